@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what Partivo needs on Debian 12, skipping what is already there.
+# Usage: scripts/setup.sh [gui]   ("gui" adds Qt 6 and a Japanese font)
+set -euo pipefail
+
+packages=(g++ cmake ninja-build pkg-config libgtest-dev)
+if [ "${1:-}" = "gui" ]; then
+  packages+=(qt6-base-dev libgl-dev fonts-noto-cjk xvfb xauth)
+fi
+if [ "${2:-}" = "bench" ] || [ "${1:-}" = "bench" ]; then
+  packages+=(hyperfine time)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,40 @@
+// partivo-cli: the engines of Partivo from a terminal.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Command {
+    const char* name;
+    const char* summary;
+    int (*run)(int argc, char** argv);  // argv[0] is the command's name
+};
+
+// Each command lives in its own file; the table names them.
+const Command kCommands[] = {
+    {nullptr, nullptr, nullptr},
+};
+
+void PrintUsage(FILE* out) {
+    std::fprintf(out, "使い方: partivo-cli COMMAND [OPTIONS]\n\nCOMMAND:\n");
+    for (const Command& command : kCommands) {
+        if (command.name != nullptr) std::fprintf(out, "  %-8s %s\n", command.name, command.summary);
+    }
+    std::fprintf(out, "\npartivo-cli COMMAND --help で各コマンドの説明を表示します。\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        PrintUsage(argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    for (const Command& command : kCommands) {
+        if (command.name != nullptr && std::strcmp(argv[1], command.name) == 0) return command.run(argc - 1, argv + 1);
+    }
+    std::fprintf(stderr, "partivo-cli: 不明なコマンドです: %s\n", argv[1]);
+    PrintUsage(stderr);
+    return 2;
+}

@@ -1,0 +1,28 @@
+// Text in files that Windows tools also read: Shift-JIS (code page 932) when every character
+// fits, UTF-8 otherwise. Inside the program all text is UTF-8.
+#pragma once
+
+#include <string>
+
+namespace partivo {
+
+enum class TextEncoding { Cp932, Utf8 };
+
+bool IsValidUtf8(const std::string& bytes);
+
+// Bytes found in a file to UTF-8: valid UTF-8 is taken as it is (a leading byte-order mark is
+// dropped), anything else is read as CP932. Bytes that are not CP932 either become U+FFFD, so
+// any input gives some text and nothing fails.
+std::string DecodeText(const std::string& bytes);
+
+// UTF-8 to CP932; false when some character has no CP932 form.
+bool EncodeCp932(const std::string& utf8, std::string& out);
+
+// The bytes to write: CP932 when every character fits, UTF-8 otherwise.
+std::string EncodeForFile(const std::string& utf8, TextEncoding* used = nullptr);
+
+// The text's bytes in the given encoding (for limits counted in bytes). For CP932, characters
+// without a CP932 form count as their UTF-8 bytes.
+std::string EncodeAs(const std::string& utf8, TextEncoding encoding);
+
+}  // namespace partivo

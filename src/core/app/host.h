@@ -1,0 +1,113 @@
+// What an engine needs from a user interface. The window program, the terminal program and the
+// tests each implement it; engines run on the calling thread and talk to nothing else.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace partivo {
+
+enum class Answer { Yes, No, Cancel };
+
+// The input problems reported before a run touches any file.
+enum class InputError {
+    NoSourceFile = 1,        // "分割するファイルが設定されていません。"
+    NoBatchTarget = 2,       // "バッチファイルの保存先が設定されていません。"
+    SourceNotValid = 3,      // "ファイル" CRLF path CRLF "は有効ではありません。"
+    SourceTooSmall = 4,      // "ファイルサイズが" N "Byteより小さいので、" CRLF N "分割できません。"
+    NoSaveTarget = 5,        // "ファイルの保存先が設定されていません。"
+    NothingToJoin = 6,       // "結合するファイルが設定されていません。"
+    UnsupportedFormat = 7,   // "対応していないファイル形式です。"
+    ZeroPieceSize = 8,       // a piece size of 0 bytes would never end
+    OffsetOutOfRange = 9,    // a two-part offset at or beyond the end of the file
+};
+
+// The message of an input problem. source is the file to split (kind 3), count the piece count
+// of the equal split (kind 4). Line breaks are CR LF.
+std::string InputErrorMessage(InputError kind, const std::string& source = std::string(), int64_t count = 0);
+
+// What the disk-change window is shown with.
+struct DiskChangeRequest {
+    std::string folder;        // the destination folder, ending in "/"
+    std::string fileName;      // the file about to be written
+    std::string sizeText;      // its planned size, "1.39 MB"
+    bool sizeOptionEnabled = false;  // "分割サイズをディスクの空き容量に合わせる(&S)"
+};
+
+struct DiskChangeResult {
+    bool ok = false;           // false: the user stopped the run
+    std::string folder;        // the folder text after OK
+    bool sameDiskSize = false; // the size option after OK
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Progress.
+    virtual void BeginProgress() = 0;
+    virtual void EndProgress() = 0;
+    virtual void AddLog(const std::string& line) = 0;
+    virtual void UpdateProgress(int64_t total, int64_t done) = 0;
+    // Called after every chunk: the window lets pending events through here.
+    virtual void Pump() = 0;
+    virtual bool AbortRequested() = 0;
+
+    // Questions.
+    virtual void ShowInputError(InputError kind, const std::string& message) = 0;
+    // Asked only when something exists at path.
+    virtual Answer AskOverwrite(const std::string& path) = 0;
+    // "ファイルサイズが小さいので" ... true for Yes.
+    virtual bool AskResume(const std::string& path) = 0;
+    virtual DiskChangeResult ShowDiskChange(const DiskChangeRequest& request) = 0;
+    // The join and restore save dialog; nothing when cancelled.
+    virtual std::optional<std::string> AskSaveFile(const std::string& initialName) = 0;
+    // The folder picker; nothing when cancelled.
+    virtual std::optional<std::string> BrowseForFolder() = 0;
+
+    // The destination moved through the disk-change window.
+    virtual void SetSaveTarget(const std::string& text) = 0;
+
+    // Bytes free on the volume that holds path. Tests replace it.
+    virtual int64_t DriveFreeSpace(const std::string& path);
+};
+
+// A platform error that ends a run: a file that cannot be opened, created, read or written.
+// The message is the user-facing text.
+class RunError : public std::runtime_error {
+public:
+    explicit RunError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// The program's texts that several engines share.
+namespace text {
+inline const char* const kStopped = "ユーザーによって中断されました。";
+inline const char* const kFinished = "処理が終了しました。";
+inline const char* const kSaveTo = "保存先:";
+inline const char* const kReadFrom = "読み取り元:";
+std::string CannotOpen(const std::string& path);    // "ファイル %s は開けません"
+std::string CannotCreate(const std::string& path);  // "ファイル %s を作成できません"
+std::string CannotRead(const std::string& path);    // reading failed or the file ended early
+std::string CannotWrite(const std::string& path);   // writing failed or fell short (disk full)
+}  // namespace text
+
+// Calls EndProgress when the run leaves its scope, on every way out.
+class ProgressScope {
+public:
+    explicit ProgressScope(Host& host) : host_(host) { host_.BeginProgress(); }
+    ~ProgressScope() { host_.EndProgress(); }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+private:
+    Host& host_;
+};
+
+}  // namespace partivo
+
+namespace partivo {
+// Builds the message of kind and shows it through the host.
+void ShowInputError(Host& host, InputError kind, const std::string& source = std::string(), int64_t count = 0);
+}  // namespace partivo

@@ -1,0 +1,64 @@
+#include "sizes/cut_sizes.h"
+
+#include "split/sizes.h"
+
+namespace partivo {
+
+const BuiltInCutSize kBuiltInCutSizes[kBuiltInCutSizeCount] = {
+    {"1.22MB フロッピーディスク [1,250,304Byte]", 1250304},
+    {"1.44MB フロッピーディスク [1,457,664Byte]", 1457664},
+    {"230MB MOディスク(FAT) [226250752Byte]", 226250752},
+    {"640MB MOディスク(FAT) [635,420,672Byte]", 635420672},
+    {"1.3GB MOディスク(FAT) [1,240,596,480Byte]", 1240596480},
+    {"650MB CD-R [681,574,400Byte]", 681574400},
+    {"700MB CD-R [734,003,200Byte]", 734003200},
+};
+
+int64_t CutSizeBytes(const typCutSize& record) {
+    int64_t bytes = 0;
+    if (record.Size < 1 || !MultiplyByUnit(record.Size, record.Power, bytes)) return 0;
+    return bytes;
+}
+
+std::string FormatCutSizeLine(const typCutSize& record, const std::string& thousandsSeparator) {
+    return record.Name + " [" + FormatThousands(CutSizeBytes(record), thousandsSeparator) + "Byte]";
+}
+
+std::string DefaultCutSizeName(int64_t n) { return "ユーザー定義" + std::to_string(n); }
+
+std::vector<typCutSize> ReadUserCutSizes(const IniFile& ini) {
+    std::vector<typCutSize> sizes;
+    const int64_t count = ini.ReadInteger("CutSize", "Count", 0);
+    for (int64_t i = 1; i <= count; ++i) {
+        const std::string section = "Size" + std::to_string(i);
+        // A Count far beyond the sections present (a damaged file) reads no phantom presets.
+        if (i > 10000 && !ini.SectionExists(section)) break;
+        typCutSize record;
+        record.Name = ini.ReadString(section, "Name", DefaultCutSizeName(i));
+        int64_t size = 1;
+        if (!ParseInt64(ini.ReadString(section, "Size", "1"), size)) size = 1;
+        record.Size = size;
+        record.Power = static_cast<uint8_t>(ini.ReadInteger(section, "Power", 1) & 0xFF);
+        sizes.push_back(record);
+    }
+    return sizes;
+}
+
+void WriteUserCutSizes(IniFile& ini, const std::vector<typCutSize>& sizes) {
+    ini.WriteInteger("CutSize", "Count", static_cast<int64_t>(sizes.size()));
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const std::string section = "Size" + std::to_string(i + 1);
+        ini.WriteString(section, "Name", sizes[i].Name);
+        ini.WriteString(section, "Size", std::to_string(sizes[i].Size));
+        ini.WriteInteger(section, "Power", sizes[i].Power);
+    }
+}
+
+int64_t PresetLineBytes(int line, const std::vector<typCutSize>& userSizes) {
+    if (line < 0) return 0;
+    if (line < kBuiltInCutSizeCount) return kBuiltInCutSizes[line].bytes;
+    const size_t user = static_cast<size_t>(line - kBuiltInCutSizeCount);
+    return user < userSizes.size() ? CutSizeBytes(userSizes[user]) : 0;
+}
+
+}  // namespace partivo

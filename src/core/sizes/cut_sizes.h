@@ -1,0 +1,47 @@
+// Piece-size presets: the seven built-in media lines and the user's own presets (cutsize.ini).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/inifile.h"
+
+namespace partivo {
+
+struct BuiltInCutSize {
+    const char* line;  // the list line, exactly as shown
+    int64_t bytes;     // fixed by the line's position, never read from its text
+};
+
+constexpr int kBuiltInCutSizeCount = 7;
+extern const BuiltInCutSize kBuiltInCutSizes[kBuiltInCutSizeCount];
+
+// One user preset.
+struct typCutSize {
+    std::string Name;
+    int64_t Size = 1;    // count of units
+    uint8_t Power = 1;   // 0 "B", 1 "KB", 2 "MB", 3 "GB"
+};
+
+// Size × 1024^Power. Values that do not fit 64 bits, and sizes below one byte, give 0, which the
+// split refuses.
+int64_t CutSizeBytes(const typCutSize& record);
+
+// Name + " [" + bytes grouped by three + "Byte]".
+std::string FormatCutSizeLine(const typCutSize& record, const std::string& thousandsSeparator = ",");
+
+// The default name of the n-th preset (1-based): "ユーザー定義" + n.
+std::string DefaultCutSizeName(int64_t n);
+
+// cutsize.ini: [CutSize] Count, then [Size1] ... [SizeCount] with Name, Size, Power.
+// A Size that is no whole number reads as the key's default, 1.
+std::vector<typCutSize> ReadUserCutSizes(const IniFile& ini);
+// Writes Count and the sections 1..n; sections above n stay in the file.
+void WriteUserCutSizes(IniFile& ini, const std::vector<typCutSize>& sizes);
+
+// The piece size of a line of the preset list (0-based: built-in lines 0 to 6, then the user's);
+// 0 for a line that does not exist.
+int64_t PresetLineBytes(int line, const std::vector<typCutSize>& userSizes);
+
+}  // namespace partivo

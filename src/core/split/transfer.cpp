@@ -1,0 +1,151 @@
+#include "split/transfer.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+#include "split/paths.h"
+
+namespace partivo {
+
+namespace {
+
+int OpenRetrying(const std::string& path, int flags, mode_t mode = 0666) {
+    for (;;) {
+        const int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EINTR) return fd;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path) {
+    if (path.empty() || DirectoryExists(path)) throw RunError(text::CannotOpen(path));
+    const int fd = OpenRetrying(path, O_RDONLY);
+    if (fd < 0) throw RunError(text::CannotOpen(path));
+    // Linux has no share modes; an advisory lock is the nearest thing. Only a lock held by
+    // another program refuses the file; file systems without locks are read all the same.
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        throw RunError(text::CannotOpen(path));
+    }
+    return std::unique_ptr<FileStream>(new FileStream(fd, path));
+}
+
+std::unique_ptr<FileStream> FileStream::Create(const std::string& path) {
+    // O_TRUNC empties an existing file; a new file is never truncated after it was made, which
+    // keeps ext4 from flushing it to disk at close.
+    const int fd = path.empty() ? -1 : OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0) throw RunError(text::CannotCreate(path));
+    return std::unique_ptr<FileStream>(new FileStream(fd, path));
+}
+
+std::unique_ptr<FileStream> FileStream::OpenWrite(const std::string& path) {
+    const int fd = path.empty() ? -1 : OpenRetrying(path, O_WRONLY);
+    if (fd < 0) throw RunError(text::CannotOpen(path));
+    return std::unique_ptr<FileStream>(new FileStream(fd, path));
+}
+
+FileStream::~FileStream() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int64_t FileStream::Read(char* buffer, int64_t count) {
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd_, buffer + done, static_cast<size_t>(count - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw RunError(text::CannotRead(path_));
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t FileStream::Write(const char* buffer, int64_t count) {
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd_, buffer + done, static_cast<size_t>(count - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw RunError(text::CannotWrite(path_));
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
+void FileStream::Seek(int64_t position) {
+    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) throw RunError(text::CannotRead(path_));
+}
+
+int64_t FileStream::Size() {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) throw RunError(text::CannotRead(path_));
+    return static_cast<int64_t>(st.st_size);
+}
+
+void FileStream::Close() {
+    if (fd_ < 0) return;
+    const int fd = fd_;
+    fd_ = -1;
+    // A delayed write error (NFS, a full disk found late) shows only here.
+    if (::close(fd) != 0 && errno != EINTR) throw RunError(text::CannotWrite(path_));
+}
+
+TransferBuffer::TransferBuffer(int64_t bufferSize) : bufferSize_(bufferSize < 1 ? 1 : bufferSize) {}
+
+char* TransferBuffer::Get(int64_t count) {
+    if (count > capacity_) {
+        data_.reset();
+        try {
+            data_.reset(new char[static_cast<size_t>(count)]);
+        } catch (const std::bad_alloc&) {
+            capacity_ = 0;
+            throw RunError("メモリが不足しています。" + std::string("\r\n") +
+                           "分割/結合に使用するメモリのサイズを小さくしてください。");
+        }
+        capacity_ = count;
+    }
+    return data_.get();
+}
+
+void CopyChunk(int64_t& Done, int64_t& PieceDone, int64_t limit, Stream& source, Stream& target,
+               TransferBuffer& buffer) {
+    int64_t n = limit - PieceDone;
+    if (n >= buffer.BufferSize()) n = buffer.BufferSize();
+    if (n <= 0) return;
+    char* data = buffer.Get(n);
+    if (source.Read(data, n) != n) throw RunError(text::CannotRead(source.Path()));
+    if (target.Write(data, n) != n) throw RunError(text::CannotWrite(target.Path()));
+    Done += n;
+    PieceDone += n;
+}
+
+bool TransferLoop(Host& host, int64_t& Done, int64_t& PieceDone, int64_t limit, int64_t total,
+                  Stream& source, Stream& target, TransferBuffer& buffer) {
+    while (PieceDone < limit) {
+        CopyChunk(Done, PieceDone, limit, source, target, buffer);
+        host.Pump();
+        if (host.AbortRequested()) {
+            host.AddLog(text::kStopped);
+            return false;
+        }
+        host.UpdateProgress(total, Done);
+    }
+    return true;
+}
+
+void DeleteSourceFile(Host& host, const std::string& path) {
+    host.AddLog("元ファイルを削除しています..." + FileNamePart(path));
+    ::unlink(path.c_str());
+}
+
+}  // namespace partivo

@@ -1,0 +1,79 @@
+// Moving bytes: streams over files, the chunk copy and the transfer loop that every engine uses.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/host.h"
+
+namespace partivo {
+
+// A file being read or written. Read and Write move what they can and report the count; the
+// callers treat anything short as an error. Errors raise RunError with the user's message.
+class Stream {
+public:
+    virtual ~Stream() = default;
+    virtual int64_t Read(char* buffer, int64_t count) = 0;         // fewer only at the end
+    virtual int64_t Write(const char* buffer, int64_t count) = 0;  // fewer means the write fell short
+    virtual void Seek(int64_t position) = 0;
+    virtual int64_t Size() = 0;
+    virtual void Close() = 0;  // idempotent; raises when the last bytes could not be stored
+    virtual const std::string& Path() const = 0;
+};
+
+class FileStream : public Stream {
+public:
+    // The source of a run: read-only, with an advisory lock so that a cooperating program that
+    // writes the file cannot hold it at the same time. RunError(CannotOpen) on failure.
+    static std::unique_ptr<FileStream> OpenRead(const std::string& path);
+    // A new target: created, or emptied when it exists. RunError(CannotCreate) on failure.
+    static std::unique_ptr<FileStream> Create(const std::string& path);
+    // An existing target continued: opened for writing, its bytes kept. RunError(CannotOpen).
+    static std::unique_ptr<FileStream> OpenWrite(const std::string& path);
+
+    ~FileStream() override;
+    int64_t Read(char* buffer, int64_t count) override;
+    int64_t Write(const char* buffer, int64_t count) override;
+    void Seek(int64_t position) override;
+    int64_t Size() override;
+    void Close() override;
+    const std::string& Path() const override { return path_; }
+
+private:
+    FileStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    int fd_;
+    std::string path_;
+};
+
+// The one chunk buffer of a run: at most BufferSize bytes, kept from chunk to chunk and
+// released when the run ends.
+class TransferBuffer {
+public:
+    explicit TransferBuffer(int64_t bufferSize);
+    int64_t BufferSize() const { return bufferSize_; }
+    char* Get(int64_t count);  // at least count bytes (count <= BufferSize)
+
+private:
+    int64_t bufferSize_;
+    int64_t capacity_ = 0;
+    std::unique_ptr<char[]> data_;
+};
+
+// Moves min(limit - PieceDone, BufferSize) bytes from source to target and advances Done and
+// PieceDone by that count. A read that ends early or a write that falls short raises RunError;
+// the counters then stay where they were.
+void CopyChunk(int64_t& Done, int64_t& PieceDone, int64_t limit, Stream& source, Stream& target,
+               TransferBuffer& buffer);
+
+// Fills target from source until PieceDone reaches limit: per chunk one CopyChunk, one Pump, one
+// AbortRequested check and one UpdateProgress(total, Done). A stop logs
+// "ユーザーによって中断されました。" and returns false; the caller then ends the run.
+bool TransferLoop(Host& host, int64_t& Done, int64_t& PieceDone, int64_t limit, int64_t total,
+                  Stream& source, Stream& target, TransferBuffer& buffer);
+
+// Logs "元ファイルを削除しています..." with the file's name and deletes it; the outcome is not
+// reported.
+void DeleteSourceFile(Host& host, const std::string& path);
+
+}  // namespace partivo

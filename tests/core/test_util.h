@@ -1,0 +1,65 @@
+// Real files in a temporary folder for the core tests.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace partivo::testing {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = "/tmp/partivo-test-XXXXXX";
+        char* made = ::mkdtemp(pattern.data());
+        path_ = made ? std::string(made) + "/" : std::string();
+    }
+    ~TempDir() {
+        if (!path_.empty()) {
+            const std::string command = "chmod -R u+w '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
+            (void)std::system(command.c_str());
+        }
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // The folder, ending in "/".
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + name; }
+
+private:
+    std::string path_;
+};
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// size bytes where byte i is a function of i, so that misplaced ranges show.
+inline std::string PatternBytes(int64_t size, unsigned seed = 0) {
+    std::string bytes(static_cast<size_t>(size), '\0');
+    for (int64_t i = 0; i < size; ++i) {
+        bytes[static_cast<size_t>(i)] = static_cast<char>((i * 131 + (i >> 8) * 7 + seed) & 0xFF);
+    }
+    return bytes;
+}
+
+inline bool Exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace partivo::testing
