@@ -121,20 +121,28 @@ TEST(IniFile, EncodingsOnDisk) {
 }
 
 TEST(IniFile, ReadOnlyFileOrFolderFailsAndKeepsTheFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes through read-only permissions";
     TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
     WriteFile(dir / "ro.ini", "[A]\r\nK=1\r\n");
     ::chmod((dir / "ro.ini").c_str(), 0444);
-    IniFile ini(dir / "ro.ini");
-    ini.Load();
-    ini.WriteInteger("A", "K", 2);
-    EXPECT_FALSE(ini.Save());
-    EXPECT_EQ(ReadFile(dir / "ro.ini"), "[A]\r\nK=1\r\n");
-
     ::mkdir((dir / "ro").c_str(), 0555);
-    IniFile inFolder(dir / "ro/x.ini");
-    inFolder.WriteInteger("A", "K", 2);
-    EXPECT_FALSE(inFolder.Save());
+
+    const auto savedFile = testing::RunWithoutRootRights([&] {
+        IniFile ini(dir / "ro.ini");
+        ini.Load();
+        ini.WriteInteger("A", "K", 2);
+        return ini.Save();
+    });
+    const auto savedInFolder = testing::RunWithoutRootRights([&] {
+        IniFile ini(dir / "ro/x.ini");
+        ini.WriteInteger("A", "K", 2);
+        return ini.Save();
+    });
+    if (!savedFile || !savedInFolder) GTEST_SKIP() << "no ordinary user to test read-only rights with";
+    EXPECT_FALSE(*savedFile);
+    EXPECT_FALSE(*savedInFolder);
+    EXPECT_EQ(ReadFile(dir / "ro.ini"), "[A]\r\nK=1\r\n");
+    EXPECT_FALSE(testing::Exists(dir / "ro/x.ini"));
 }
 
 TEST(IniFile, MissingFolderFails) {

@@ -2,11 +2,14 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -60,6 +63,21 @@ inline std::string PatternBytes(int64_t size, unsigned seed = 0) {
 inline bool Exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
+}
+
+// Runs attempt() with the rights of an ordinary user, so that read-only files and folders refuse
+// writes also when the tests run as root. Nothing when no ordinary user could be taken on.
+inline std::optional<bool> RunWithoutRootRights(const std::function<bool()>& attempt) {
+    if (::geteuid() != 0) return attempt();
+    const pid_t child = ::fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        ::_exit(attempt() ? 1 : 0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 2) return std::nullopt;
+    return WEXITSTATUS(status) == 1;
 }
 
 }  // namespace partivo::testing
