@@ -1,0 +1,64 @@
+// partivo.ini: the main window's position and every option, as stored values. The window applies
+// them to its controls (which bring numbers into their ranges) and gathers them back at close.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/inifile.h"
+
+namespace partivo {
+
+struct Settings {
+    // [Window]
+    int64_t WindowPosX = 198;
+    int64_t WindowPosY = 146;
+    bool StayOnTop = false;
+    // [Execute], in the order the window applies them.
+    std::string ReadInitDir;
+    std::string WriteInitDir;
+    std::string CombinePlusInitDir;
+    bool MakeBat = true;
+    int64_t UseMem = 1;
+    int UseMemCount = 2;          // 0 "B", 1 "KB", 2 "MB"
+    int64_t CutNCount = 2;
+    int64_t CutHurfSize = 1;
+    int CutHurfCount = 1;         // 0 "B" ... 3 "GB"
+    int CutNormalType = 0;        // 0 list, 1 drive, 2 bytes
+    int64_t CutNormalListIndex = 1;
+    bool CutNormalDriveSpace = true;
+    int CutHurfType = 0;          // 0 from the front, 1 from the back
+    int ExtFormat = 2;            // 0 "0" ... 5 "000000"
+    int64_t ExtInit = 0;
+    bool UseDefaultDir = false;
+    std::string DefaultDir;
+    bool MakeCombineData = true;
+    bool ShowWarning = true;
+    bool CutAfterDelete = false;
+    bool CombineAfterDelete = false;
+};
+
+// Reads every key; a missing file or key gives its default. A list index outside its list (unit,
+// extension format, mode, direction) and a CutHurfSize that is not a whole number give the key's
+// default, so the window never starts half-loaded or with a list left without a choice.
+Settings ReadSettings(const IniFile& ini);
+
+// The dialogs' folders are written only when the dialog holds a last file name: then the folder
+// part of that name. Empty optionals keep the stored values.
+struct DialogFolders {
+    std::optional<std::string> ReadInitDir;
+    std::optional<std::string> WriteInitDir;
+    std::optional<std::string> CombinePlusInitDir;
+};
+
+// Writes every key in the order the window saves them.
+void WriteSettings(IniFile& ini, const Settings& settings, const DialogFolders& folders);
+
+// The folder part of a dialog's last file name, with its trailing "/"; nothing for an empty name.
+std::optional<std::string> DialogFolderOf(const std::string& lastFileName);
+
+// The extension formats offered by the settings page, by index.
+const char* ExtFormatPattern(int index);
+
+}  // namespace partivo
