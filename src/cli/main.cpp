@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "commands.h"
+
 namespace {
 
 struct Command {
@@ -13,7 +15,9 @@ struct Command {
 
 // Each command lives in its own file; the table names them.
 const Command kCommands[] = {
-    {nullptr, nullptr, nullptr},
+    {"split", "ファイルを指定したサイズで分割します (単純分割)", partivo::RunSplitCommand},
+    {"equal", "ファイルを指定した個数に等しく分割します (等分割)", partivo::RunEqualCommand},
+    {"two", "ファイルを指定したバイト位置で2つに分割します (2分割)", partivo::RunTwoCommand},
 };
 
 void PrintUsage(FILE* out) {

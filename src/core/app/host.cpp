@@ -22,8 +22,7 @@ std::string InputErrorMessage(InputError kind, const std::string& source, int64_
         case InputError::ZeroPieceSize:
             return "分割サイズが0バイトです。" + crlf + "1バイト以上の分割サイズを指定してください。";
         case InputError::OffsetOutOfRange:
-            return "区切りバイト数がファイルサイズ以上です。" + crlf +
-                   "ファイルサイズより小さい区切りバイト数を指定してください。";
+            return "区切りバイト数がファイルサイズより大きいので、" + crlf + "2分割できません。";
     }
     return std::string();
 }
@@ -35,6 +34,9 @@ std::string CannotRead(const std::string& path) { return "ファイル " + path 
 std::string CannotWrite(const std::string& path) {
     return "ファイル " + path + " に書き込めません" + std::string("\r\n") +
            "保存先のディスクがいっぱいか、書き込みが拒否されました。";
+}
+std::string TargetIsSource(const std::string& path) {
+    return "ファイル " + path + " は分割するファイルそのものなので、上書きできません。";
 }
 }  // namespace text
 

@@ -11,6 +11,11 @@ namespace partivo {
 
 enum class Answer { Yes, No, Cancel };
 
+// How a run ended when it did not raise RunError: every piece or file done, stopped by the user
+// (stop button, Cancel at a question, Stop in the disk-change window), or refused by an input
+// check before anything was written.
+enum class RunEnding { Finished, Stopped, Refused };
+
 // The input problems reported before a run touches any file.
 enum class InputError {
     NoSourceFile = 1,        // "分割するファイルが設定されていません。"
@@ -21,7 +26,7 @@ enum class InputError {
     NothingToJoin = 6,       // "結合するファイルが設定されていません。"
     UnsupportedFormat = 7,   // "対応していないファイル形式です。"
     ZeroPieceSize = 8,       // a piece size of 0 bytes would never end
-    OffsetOutOfRange = 9,    // a two-part offset at or beyond the end of the file
+    OffsetOutOfRange = 9,    // a two-part offset beyond the end of the file, or past 64 bits
 };
 
 // The message of an input problem. source is the file to split (kind 3), count the piece count
@@ -91,6 +96,7 @@ std::string CannotOpen(const std::string& path);    // "ファイル %s は開�
 std::string CannotCreate(const std::string& path);  // "ファイル %s を作成できません"
 std::string CannotRead(const std::string& path);    // reading failed or the file ended early
 std::string CannotWrite(const std::string& path);   // writing failed or fell short (disk full)
+std::string TargetIsSource(const std::string& path);  // a target that is the file being split
 }  // namespace text
 
 // Calls EndProgress when the run leaves its scope, on every way out.

@@ -115,6 +115,12 @@ bool VolumeOf(const std::string& path, struct statvfs& vfs) {
 
 }  // namespace
 
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 int64_t DriveFreeSpace(const std::string& path) {
     struct statvfs vfs;
     if (!VolumeOf(path, vfs)) return 0;

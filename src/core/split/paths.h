@@ -28,6 +28,8 @@ std::string LongPathName(const std::string& path);
 int64_t GetFileSize64(const std::string& path);
 bool FileExists(const std::string& path);       // anything but a folder
 bool DirectoryExists(const std::string& path);  // a folder (following links)
+// Both paths name one file on disk (the same device and inode); false when either is missing.
+bool SameFile(const std::string& a, const std::string& b);
 
 // Bytes free to this user, and the total size, of the volume that holds path (statvfs on the
 // nearest existing ancestor). 0 on any failure.

@@ -1,0 +1,11 @@
+// The commands of partivo-cli. Each lives in its own file and is listed in main.cpp's table.
+// A command gets argv with its own name in argv[0] and returns the exit code (term_host.h).
+#pragma once
+
+namespace partivo {
+
+int RunSplitCommand(int argc, char** argv);  // split FILE (--size SIZE | --preset N)
+int RunEqualCommand(int argc, char** argv);  // equal FILE --count N
+int RunTwoCommand(int argc, char** argv);    // two FILE --offset SIZE [--from-back]
+
+}  // namespace partivo

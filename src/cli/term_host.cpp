@@ -1,0 +1,290 @@
+#include "term_host.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include "split/paths.h"
+#include "split/sizes.h"
+
+namespace partivo {
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+struct sigaction previousAction;
+
+extern "C" void OnInterrupt(int) { interrupted = 1; }
+
+// Messages keep CR LF inside; a terminal wants LF.
+std::string ForTerminal(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i];
+    }
+    return out;
+}
+
+void WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return std::string();
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+TermStop NeedsFlag(const std::string& what, const std::string& flags) {
+    return TermStop(what + "\n端末がないので確認できません。" + flags + " を指定してください。", kExitUsage);
+}
+
+TermStop StoppedAtQuestion(const TermHost& host) {
+    return TermStop(text::kStopped, host.Interrupted() ? kExitInterrupted : kExitFailed);
+}
+
+}  // namespace
+
+bool ParseAnswerPolicy(const std::string& text, AnswerPolicy& policy) {
+    if (text == "ask") policy = AnswerPolicy::Ask;
+    else if (text == "yes") policy = AnswerPolicy::Yes;
+    else if (text == "no") policy = AnswerPolicy::No;
+    else return false;
+    return true;
+}
+
+TermHost::TermHost() : bar_(::isatty(STDERR_FILENO) == 1) {
+    interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a question waiting on the terminal returns at Ctrl+C. SA_RESETHAND: a second
+    // Ctrl+C ends the program even while one long chunk is being copied.
+    action.sa_flags = SA_RESETHAND;
+    ::sigaction(SIGINT, &action, &previousAction);
+}
+
+TermHost::~TermHost() {
+    ClearBar();
+    ::sigaction(SIGINT, &previousAction, nullptr);
+}
+
+bool TermHost::Interrupted() const { return interrupted != 0; }
+
+void TermHost::BeginProgress() {
+    lastPercent_ = -1;
+    lastDraw_ = std::chrono::steady_clock::time_point();
+}
+
+void TermHost::EndProgress() { ClearBar(); }
+
+void TermHost::AddLog(const std::string& line) {
+    ClearBar();
+    std::fputs(ForTerminal(line).c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void TermHost::UpdateProgress(int64_t total, int64_t done) {
+    if (!bar_) return;
+    const int percent =
+        total > 0 ? static_cast<int>(static_cast<long double>(done) * 100 / static_cast<long double>(total)) : 100;
+    const auto now = std::chrono::steady_clock::now();
+    // Tiny buffers make many chunks; the bar is redrawn when its percent moves or now and then.
+    if (percent == lastPercent_ && now - lastDraw_ < std::chrono::milliseconds(200)) return;
+    lastPercent_ = percent;
+    lastDraw_ = now;
+    constexpr int kWidth = 30;
+    const int filled = percent * kWidth / 100;
+    std::string bar = "\r[" + std::string(static_cast<size_t>(filled), '#') +
+                      std::string(static_cast<size_t>(kWidth - filled), '-') + "] ";
+    char number[8];
+    std::snprintf(number, sizeof number, "%3d%%", percent);
+    bar += number;
+    bar += "  " + FormatByteSizeJoined(done, SizePattern::TwoDecimals, " ") + " / " +
+           FormatByteSizeJoined(total, SizePattern::TwoDecimals, " ") + "\033[K";
+    std::fflush(stdout);
+    WriteAll(STDERR_FILENO, bar);
+    barShown_ = true;
+}
+
+void TermHost::ClearBar() {
+    if (!barShown_) return;
+    WriteAll(STDERR_FILENO, "\r\033[K");
+    barShown_ = false;
+    lastPercent_ = -1;
+}
+
+void TermHost::PrintError(const std::string& message) {
+    ClearBar();
+    std::fflush(stdout);
+    WriteAll(STDERR_FILENO, "partivo-cli: " + ForTerminal(message) + "\n");
+}
+
+void TermHost::ShowInputError(InputError kind, const std::string& message) {
+    inputErrorShown_ = true;
+    PrintError(message);
+}
+
+bool TermHost::HasTerminal() const {
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+std::optional<std::string> TermHost::Prompt(const std::string& question) {
+    ClearBar();
+    std::fflush(stdout);
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    WriteAll(fd, ForTerminal(question));
+    std::string line;
+    for (;;) {
+        char c;
+        const ssize_t n = ::read(fd, &c, 1);
+        if (n < 0 && errno == EINTR && !Interrupted()) continue;
+        if (n <= 0) {
+            // Ctrl+C or end of input: the user left the question.
+            WriteAll(fd, "\n");
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (c == '\n') break;
+        line += c;
+    }
+    ::close(fd);
+    return Trim(line);
+}
+
+Answer TermHost::AskOverwrite(const std::string& path) {
+    if (overwrite_ == AnswerPolicy::Yes) return Answer::Yes;
+    if (overwrite_ == AnswerPolicy::No) return Answer::No;
+    if (!HasTerminal()) throw NeedsFlag(path + " は既に存在します。", "--overwrite yes か --overwrite no");
+    for (;;) {
+        const auto answer = Prompt(path + "\r\nは既に存在します。\r\n上書きしてよろしいですか? [y:はい/n:いいえ/c:キャンセル] ");
+        if (!answer) return Answer::Cancel;
+        const std::string a = Lower(*answer);
+        if (a == "y" || a == "yes") return Answer::Yes;
+        if (a == "n" || a == "no") return Answer::No;
+        if (a == "c" || a == "cancel") return Answer::Cancel;
+    }
+}
+
+bool TermHost::AskResume(const std::string& path) {
+    if (resume_ == AnswerPolicy::Yes) return true;
+    if (resume_ == AnswerPolicy::No) return false;
+    if (!HasTerminal()) {
+        throw NeedsFlag(path + " は途中まで書かれています。", "--resume yes か --resume no");
+    }
+    for (;;) {
+        const auto answer = Prompt(path + "\r\nファイルサイズが小さいので\r\nレジューム(途中から再開)できます。\r\n"
+                                          "レジューム機能を使用しますか? [y:はい/n:いいえ] ");
+        // Neither answer fits a user who left: No would empty the partial piece.
+        if (!answer) throw StoppedAtQuestion(*this);
+        const std::string a = Lower(*answer);
+        if (a == "y" || a == "yes") return true;
+        if (a == "n" || a == "no") return false;
+    }
+}
+
+DiskChangeResult TermHost::ShowDiskChange(const DiskChangeRequest& request) {
+    const std::string free = FormatByteSizeJoined(DriveFreeSpace(request.folder), SizePattern::UpToTwoDecimals, " ");
+    if (!HasTerminal()) {
+        throw TermStop("保存先のディスクがいっぱいです。\n" + request.folder + " の空き容量 (" + free + ") では " +
+                           request.fileName + " (" + request.sizeText + ") を作成できません。\n" +
+                           "空きのある保存先を --to で指定してください。端末から実行すると、" +
+                           "ディスクの取り替えや別の保存先の指定ができます。",
+                       kExitFailed);
+    }
+    std::string folder = request.folder;
+    for (;;) {
+        const std::string shown = FormatByteSizeJoined(DriveFreeSpace(folder), SizePattern::UpToTwoDecimals, " ");
+        const auto answer = Prompt("保存先のディスクがいっぱいになりました。\r\n"
+                                   "ディスクを取り替えるか、別の保存先を指定してください。\r\n"
+                                   "  [作成するファイル] " + request.fileName + " (" + request.sizeText + ")\r\n" +
+                                   "  [保存先ディレクトリ] " + folder + " (空き容量 " + shown + ")\r\n" +
+                                   "新しい保存先ディレクトリ (Enter: このまま再試行, q: 中止): ");
+        if (!answer || Lower(*answer) == "q") return DiskChangeResult{};
+        if (!answer->empty()) {
+            if (!DirectoryExists(*answer)) {
+                Prompt("有効なディレクトリではありません。(Enter) ");
+                continue;
+            }
+            folder = *answer;
+        }
+        if (request.sizeOptionEnabled) {
+            const auto same = Prompt(std::string("分割サイズをディスクの空き容量に合わせますか? [y/n] (") +
+                                     (sameDiskSize_ ? "y" : "n") + ") ");
+            if (!same) return DiskChangeResult{};
+            const std::string a = Lower(*same);
+            if (a == "y" || a == "yes") sameDiskSize_ = true;
+            if (a == "n" || a == "no") sameDiskSize_ = false;
+        }
+        DiskChangeResult result;
+        result.ok = true;
+        result.folder = folder;
+        result.sameDiskSize = request.sizeOptionEnabled && sameDiskSize_;
+        return result;
+    }
+}
+
+std::optional<std::string> TermHost::AskSaveFile(const std::string& initialName) {
+    if (saveAnswer_) return saveAnswer_;
+    if (!HasTerminal()) throw NeedsFlag("保存するファイル名が必要です。", saveFlag_);
+    const auto answer = Prompt("保存するファイル名 [" + initialName + "]: ");
+    if (!answer) return std::nullopt;
+    return answer->empty() ? initialName : *answer;
+}
+
+std::optional<std::string> TermHost::BrowseForFolder() {
+    if (!HasTerminal()) return std::nullopt;
+    for (;;) {
+        const auto answer = Prompt("フォルダを選択してください。: ");
+        if (!answer || answer->empty()) return std::nullopt;
+        if (DirectoryExists(*answer)) return *answer;
+        Prompt("有効なディレクトリではありません。(Enter) ");
+    }
+}
+
+int RunOnTerminal(TermHost& host, const std::function<RunEnding()>& run) {
+    try {
+        switch (run()) {
+            case RunEnding::Finished: return kExitOk;
+            case RunEnding::Refused: return kExitFailed;
+            case RunEnding::Stopped: return host.Interrupted() ? kExitInterrupted : kExitFailed;
+        }
+        return kExitFailed;
+    } catch (const TermStop& stop) {
+        host.PrintError(stop.what());
+        return stop.ExitCode();
+    } catch (const RunError& error) {
+        host.PrintError(error.what());
+        return kExitFailed;
+    } catch (const std::exception& error) {
+        host.PrintError(error.what());
+        return kExitFailed;
+    }
+}
+
+}  // namespace partivo

@@ -1,0 +1,107 @@
+// The engines' host on a terminal: log lines on stdout, a progress bar on stderr when it is a
+// terminal, questions asked on the controlling terminal (/dev/tty) or answered from flags, and
+// Ctrl+C as the stop button.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "app/host.h"
+
+namespace partivo {
+
+// How a question is answered: asked on the terminal, or always Yes, or always No.
+enum class AnswerPolicy { Ask, Yes, No };
+
+// "ask", "yes" or "no"; false for anything else.
+bool ParseAnswerPolicy(const std::string& text, AnswerPolicy& policy);
+
+// Ends a run from inside a question: no terminal could ask it (the message names the flag that
+// answers it), or the user left the question with Ctrl+C or end of input.
+class TermStop : public std::runtime_error {
+public:
+    TermStop(const std::string& message, int exitCode) : std::runtime_error(message), exitCode_(exitCode) {}
+    int ExitCode() const { return exitCode_; }
+
+private:
+    int exitCode_;
+};
+
+// Exit codes of partivo-cli.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;       // an error, a refused input, a run stopped at a question
+constexpr int kExitUsage = 2;        // bad flags, or a question that needs a flag without a terminal
+constexpr int kExitInterrupted = 130;  // Ctrl+C
+
+class TermHost : public Host {
+public:
+    // Installs the Ctrl+C handler for the life of the host. A second Ctrl+C ends the program at once.
+    TermHost();
+    ~TermHost() override;
+    TermHost(const TermHost&) = delete;
+    TermHost& operator=(const TermHost&) = delete;
+
+    void SetOverwritePolicy(AnswerPolicy policy) { overwrite_ = policy; }
+    void SetResumePolicy(AnswerPolicy policy) { resume_ = policy; }
+    // The answer of the save dialog, when a flag gave it; otherwise the terminal is asked.
+    void SetSaveFileAnswer(std::optional<std::string> answer) { saveAnswer_ = std::move(answer); }
+    // The flag named when a save-dialog question has no terminal ("--to FILE").
+    void SetSaveFileFlag(std::string flag) { saveFlag_ = std::move(flag); }
+    // The progress bar, on by default when stderr is a terminal.
+    void SetProgressBar(bool on) { bar_ = on; }
+
+    // Ctrl+C came during the run.
+    bool Interrupted() const;
+    // An input error was shown.
+    bool InputErrorShown() const { return inputErrorShown_; }
+
+    void BeginProgress() override;
+    void EndProgress() override;
+    void AddLog(const std::string& line) override;
+    void UpdateProgress(int64_t total, int64_t done) override;
+    void Pump() override {}
+    bool AbortRequested() override { return Interrupted(); }
+
+    void ShowInputError(InputError kind, const std::string& message) override;
+    Answer AskOverwrite(const std::string& path) override;
+    bool AskResume(const std::string& path) override;
+    DiskChangeResult ShowDiskChange(const DiskChangeRequest& request) override;
+    std::optional<std::string> AskSaveFile(const std::string& initialName) override;
+    std::optional<std::string> BrowseForFolder() override;
+    void SetSaveTarget(const std::string& text) override { saveTarget_ = text; }
+
+    // The destination after the last disk change (empty when there was none).
+    const std::string& SaveTarget() const { return saveTarget_; }
+
+    // Prints an error message on stderr (CR LF shown as line breaks).
+    void PrintError(const std::string& message);
+
+private:
+    // A line typed on the terminal; nothing at end of input or Ctrl+C.
+    std::optional<std::string> Prompt(const std::string& question);
+    bool HasTerminal() const;
+    void ClearBar();
+
+    AnswerPolicy overwrite_ = AnswerPolicy::Ask;
+    AnswerPolicy resume_ = AnswerPolicy::Ask;
+    std::optional<std::string> saveAnswer_;
+    std::string saveFlag_ = "--to FILE";
+    std::string saveTarget_;
+    bool bar_ = false;
+    bool barShown_ = false;
+    bool inputErrorShown_ = false;
+    bool sameDiskSize_ = false;  // the disk-change size option keeps its state between showings
+    int lastPercent_ = -1;
+    std::chrono::steady_clock::time_point lastDraw_;
+};
+
+// Runs one engine call: its ending becomes the exit code (0 finished, 1 refused or stopped at a
+// question, 130 stopped by Ctrl+C); RunError and TermStop are printed on stderr with their
+// codes (1, or the TermStop's own).
+int RunOnTerminal(TermHost& host, const std::function<RunEnding()>& run);
+
+}  // namespace partivo

@@ -1,0 +1,105 @@
+#include "join/batch.h"
+
+#include "split/paths.h"
+#include "split/placement.h"
+
+namespace partivo {
+
+namespace {
+
+const std::string kCopy = "COPY /B ";
+
+int64_t Bytes(const std::string& text, TextEncoding encoding) {
+    // ASCII is one byte in either encoding; most piece names are ASCII.
+    bool ascii = true;
+    for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii || encoding == TextEncoding::Utf8) return static_cast<int64_t>(text.size());
+    return static_cast<int64_t>(EncodeAs(text, encoding).size());
+}
+
+// Lays out the lines. close adds the closing " \"target\"" to the last line as well.
+std::vector<std::string> Layout(const std::vector<std::string>& pieces, const std::string& targetName,
+                                TextEncoding encoding, bool close) {
+    const std::string target = BatchQuotedName(targetName);
+    const int64_t targetBytes = Bytes(target, encoding);
+    std::vector<std::string> lines;
+    std::string line = kCopy;
+    int64_t lineBytes = static_cast<int64_t>(kCopy.size());
+    bool first = true;
+    for (const std::string& piece : pieces) {
+        const std::string quoted = BatchQuotedName(piece);
+        const int64_t quotedBytes = Bytes(quoted, encoding);
+        if (first) {
+            // The first piece of the file is taken without a length test.
+            line += quoted;
+            lineBytes += quotedBytes;
+            first = false;
+            continue;
+        }
+        // The candidate counts everything that would then close the line: "+", the piece, a
+        // space and the target.
+        if (lineBytes + 1 + quotedBytes + 1 + targetBytes <= kBatchLineLimit) {
+            line += "+" + quoted;
+            lineBytes += 1 + quotedBytes;
+        } else {
+            lines.push_back(line + " " + target);
+            line = kCopy + target + "+" + quoted;
+            lineBytes = static_cast<int64_t>(kCopy.size()) + targetBytes + 1 + quotedBytes;
+        }
+    }
+    lines.push_back(close ? line + " " + target : line);
+    return lines;
+}
+
+}  // namespace
+
+std::string BatchQuotedName(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        quoted += c;
+        if (c == '%') quoted += '%';
+    }
+    return quoted + "\"";
+}
+
+void RestoreBatch::BeginBatch() { pieces_.clear(); }
+
+void RestoreBatch::AddBatchPiece(const std::string& pieceName) { pieces_.push_back(pieceName); }
+
+TextEncoding RestoreBatch::BatchEncoding(const std::string& targetName) const {
+    std::string all = kCopy + targetName;
+    for (const std::string& piece : pieces_) all += piece;
+    std::string unused;
+    return EncodeCp932(all, unused) ? TextEncoding::Cp932 : TextEncoding::Utf8;
+}
+
+std::vector<std::string> RestoreBatch::BatchLines(const std::string& targetName) const {
+    return Layout(pieces_, targetName, BatchEncoding(targetName), false);
+}
+
+std::string RestoreBatch::BatchFileBytes(const std::string& targetName) const {
+    const TextEncoding encoding = BatchEncoding(targetName);
+    std::string text;
+    for (const std::string& line : Layout(pieces_, targetName, encoding, true)) text += line + "\r\n";
+    return EncodeAs(text, encoding);
+}
+
+void RestoreBatch::WriteBatchFile(Host& host, bool makeBat, const std::string& sourceFileName,
+                                  const std::string& saveDirectory, StreamFactory& streams) {
+    if (!makeBat) {
+        pieces_.clear();
+        return;
+    }
+    host.AddLog("バッチファイルを作成しています... ");
+    const std::string bytes = BatchFileBytes(FileNamePart(sourceFileName));
+    pieces_.clear();
+    if (ConfirmOverwrite(host, saveDirectory) != Answer::Yes) return;
+    // A batch path that names the kept source would replace the source with the batch.
+    if (SameFile(saveDirectory, sourceFileName)) throw RunError(text::TargetIsSource(saveDirectory));
+    std::unique_ptr<Stream> file = streams.Create(saveDirectory);
+    if (file->Write(bytes.data(), static_cast<int64_t>(bytes.size())) != static_cast<int64_t>(bytes.size()))
+        throw RunError(text::CannotWrite(saveDirectory));
+    file->Close();
+}
+
+}  // namespace partivo

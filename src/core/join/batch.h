@@ -1,0 +1,51 @@
+// The restore batch file: "COPY /B" lines that rebuild the source from its pieces with the
+// Windows command interpreter, written beside the pieces when a split finishes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/encoding.h"
+#include "app/host.h"
+#include "split/stream_factory.h"
+
+namespace partivo {
+
+// A line of the file holds at most this many bytes, counted in the encoding the file is written in.
+constexpr int64_t kBatchLineLimit = 1024;
+
+// The batch of one split run. The piece names are kept and the lines are laid out when they are
+// needed: whether the file can be CP932 depends on every name, and the line limit counts bytes of
+// the encoding actually written, so the layout can only be settled once all names are known.
+class RestoreBatch {
+public:
+    // A new batch: one line "COPY /B " and no piece.
+    void BeginBatch();
+    // Lists a piece, written or skipped; called once per piece, before its overwrite question.
+    void AddBatchPiece(const std::string& pieceName);
+    int32_t BatchPieceCount() const { return static_cast<int32_t>(pieces_.size()); }
+
+    // The encoding the file is written in: CP932 when every character of it fits, else UTF-8.
+    TextEncoding BatchEncoding(const std::string& targetName) const;
+    // The lines as they stand (UTF-8, without line ends); the last one is not closed yet.
+    // targetName is the restored file's name, the file-name part of the source.
+    std::vector<std::string> BatchLines(const std::string& targetName) const;
+    // The file's bytes: the last line closed with the target, CR LF after every line, encoded.
+    std::string BatchFileBytes(const std::string& targetName) const;
+
+    // When makeBat is on: logs "バッチファイルを作成しています... ", asks ConfirmOverwrite for
+    // saveDirectory (the batch file's path) and on Yes creates the file. The pieces are dropped
+    // in every case. A file that cannot be created or written raises RunError.
+    void WriteBatchFile(Host& host, bool makeBat, const std::string& sourceFileName,
+                        const std::string& saveDirectory, StreamFactory& streams = DefaultStreamFactory());
+
+private:
+    std::vector<std::string> pieces_;
+};
+
+// A name as it stands between the double quotes of a batch line: "%" doubled, because the
+// command interpreter would otherwise read "%name%" as a variable, even inside quotes.
+std::string BatchQuotedName(const std::string& name);
+
+}  // namespace partivo

@@ -1,0 +1,211 @@
+#include "split/split_engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "split/paths.h"
+#include "split/placement.h"
+#include "split/sizes.h"
+#include "split/transfer.h"
+
+namespace partivo {
+
+namespace {
+
+const char* RunName(SplitKind kind) {
+    switch (kind) {
+        case SplitKind::Normal: return "ノーマル分割";
+        case SplitKind::Equal: return "等分割";
+        case SplitKind::TwoPart: return "2分割";
+    }
+    return "";
+}
+
+// The offset of a two-part split, or false when it does not fit 64 bits (or is negative).
+bool TwoPartOffset(int64_t cutSize, int cutUnit, int64_t& offset) {
+    return cutSize >= 0 && MultiplyByUnit(cutSize, cutUnit, offset);
+}
+
+}  // namespace
+
+SplitRun::SplitRun(SplitKind kind, const SplitInputs& inputs, Host& host, StreamFactory& streams)
+    : kind_(kind), inputs_(inputs), host_(host), streams_(streams), numbering_(inputs.ExtFormat, inputs.ExtInit) {
+    outcome_.SaveDirectory = inputs_.SaveDirectory;
+    outcome_.PieceSize = inputs_.PieceSize;
+    outcome_.PieceNumber = numbering_.PieceNumber();
+}
+
+RunEnding SplitRun::Refuse(InputError kind, int64_t count) {
+    ShowInputError(host_, kind, inputs_.SourceFileName, count);
+    outcome_.Ending = RunEnding::Refused;
+    return RunEnding::Refused;
+}
+
+RunEnding SplitRun::Run() {
+    std::string& SaveDirectory = inputs_.SaveDirectory;
+    int64_t& PieceSize = outcome_.PieceSize;
+
+    // Checks, before anything is shown or opened.
+    if (inputs_.SourceFileName.empty()) return Refuse(InputError::NoSourceFile);
+    if (SaveDirectory.empty()) return Refuse(InputError::NoBatchTarget);
+    if (kind_ == SplitKind::Equal && !FileExists(inputs_.SourceFileName)) return Refuse(InputError::SourceNotValid);
+    // A piece size of 0 would never move the run forward.
+    if (kind_ == SplitKind::Normal && PieceSize <= 0) return Refuse(InputError::ZeroPieceSize);
+    int64_t offset = 0;
+    if (kind_ == SplitKind::TwoPart && !TwoPartOffset(inputs_.CutSize, inputs_.CutUnit, offset))
+        return Refuse(InputError::OffsetOutOfRange);
+    if (kind_ == SplitKind::Equal && inputs_.CutCount < 1)
+        throw std::invalid_argument("EqualSplit: the piece count must be at least 1");
+
+    // Start.
+    numbering_.ResetPieceNumber();
+    outcome_.PieceNumber = numbering_.PieceNumber();
+    batch_.BeginBatch();
+    Done = 0;
+    ProgressScope progress(host_);
+    std::unique_ptr<Stream> source = streams_.OpenRead(inputs_.SourceFileName);
+    Total = source->Size();
+
+    // Sizing.
+    int64_t ThisSize = 0;
+    int64_t remainder = 0;  // the equal split's r: the first r pieces are one byte larger
+    int64_t piecesDone = 0;
+    const int64_t N = inputs_.CutCount;
+    if (kind_ == SplitKind::Equal) {
+        if (Total < N) {
+            // Shown while the progress is up; nothing has been written.
+            Refuse(InputError::SourceTooSmall, N);
+            source->Close();
+            return RunEnding::Refused;
+        }
+        remainder = Total % N;
+        PieceSize = Total / N + (remainder > 0 ? 1 : 0);
+    } else if (kind_ == SplitKind::TwoPart) {
+        // Beyond the end, the pieces would hold bytes that are not in the source.
+        if (offset > Total) {
+            Refuse(InputError::OffsetOutOfRange);
+            source->Close();
+            return RunEnding::Refused;
+        }
+        ThisSize = inputs_.FromBack ? Total - offset : offset;
+    }
+
+    host_.AddLog(std::to_string(PieceSize) + "Byte" + RunName(kind_));
+    host_.AddLog(text::kReadFrom + inputs_.SourceFileName);
+    host_.AddLog(text::kSaveTo + DirectoryPart(SaveDirectory));
+
+    TransferBuffer buffer(inputs_.BufferSize);
+    while (Done < Total) {
+        if (kind_ != SplitKind::TwoPart) ThisSize = std::min(PieceSize, Total - Done);
+        const std::string pieceName = PieceName(SaveDirectory, numbering_.NextPieceExtension());
+        outcome_.PieceNumber = numbering_.PieceNumber();
+        batch_.AddBatchPiece(pieceName);
+
+        OpenMode mode = OpenMode::Create;
+        int64_t Existing = 0;
+        const Placement placement = PlacePiece(pieceName, ThisSize, mode, Existing);
+        if (placement == Placement::Stop) {
+            host_.AddLog(text::kStopped);
+            source->Close();
+            outcome_.Ending = RunEnding::Stopped;
+            return RunEnding::Stopped;
+        }
+        if (placement == Placement::Skip) {
+            // The file there counts as this piece; the next one starts after its range.
+            Done += ThisSize;
+            source->Seek(Done);
+            host_.UpdateProgress(Total, Done);
+        } else {
+            const std::string piecePath = PiecePath(SaveDirectory, pieceName);
+            int64_t PieceDone = 0;
+            // Emptying the source to make one of its pieces would lose it.
+            if (SameFile(piecePath, inputs_.SourceFileName)) throw RunError(text::TargetIsSource(piecePath));
+            host_.AddLog("分割中... " + pieceName);
+            std::unique_ptr<Stream> target = OpenTarget(streams_, piecePath, mode);
+            SeekForResume(mode, PieceDone, Existing, *target, *source, Done);
+            if (!TransferLoop(host_, Done, PieceDone, ThisSize, Total, *source, *target, buffer)) {
+                // The piece keeps what was written; a later run can continue it.
+                target->Close();
+                source->Close();
+                outcome_.Ending = RunEnding::Stopped;
+                return RunEnding::Stopped;
+            }
+            target->Close();
+        }
+
+        if (kind_ == SplitKind::Equal) {
+            ++piecesDone;
+            if (piecesDone == remainder) --PieceSize;
+        } else if (kind_ == SplitKind::TwoPart) {
+            ThisSize = Total - ThisSize;
+        }
+    }
+
+    // Finish.
+    source->Close();
+    if (inputs_.chkAfterDelete) DeleteSourceFile(host_, inputs_.SourceFileName);
+    batch_.WriteBatchFile(host_, inputs_.chkMakeBat, inputs_.SourceFileName, SaveDirectory, streams_);
+    host_.AddLog(text::kFinished);
+    outcome_.Ending = RunEnding::Finished;
+    return RunEnding::Finished;
+}
+
+SplitRun::Placement SplitRun::PlacePiece(const std::string& pieceName, int64_t& ThisSize, OpenMode& mode,
+                                         int64_t& Existing) {
+    std::string& SaveDirectory = inputs_.SaveDirectory;
+    for (;;) {
+        const std::string piecePath = PiecePath(SaveDirectory, pieceName);
+        mode = OpenMode::Create;
+        const Answer answer = ConfirmOverwrite(host_, piecePath);
+        if (answer == Answer::Cancel) return Placement::Stop;
+        if (answer == Answer::No) return Placement::Skip;
+        mode = AskResume(host_, piecePath, Existing, ThisSize);
+        if (HasRoom(host_, piecePath, ThisSize)) return Placement::Write;
+
+        DiskChangeRequest request;
+        request.folder = DirectoryPart(SaveDirectory);
+        request.fileName = pieceName;
+        request.sizeText = DiskSizeText(ThisSize);
+        request.sizeOptionEnabled = kind_ == SplitKind::Normal;
+        const DiskChangeResult result = host_.ShowDiskChange(request);
+        if (!result.ok) return Placement::Stop;
+
+        const std::string folder = IncludeTrailingSeparator(result.folder);
+        if (folder != DirectoryPart(SaveDirectory)) host_.AddLog(text::kSaveTo + folder);
+        SaveDirectory = folder + FileNamePart(SaveDirectory);
+        outcome_.SaveDirectory = SaveDirectory;
+        host_.SetSaveTarget(SaveDirectory);
+        if (kind_ == SplitKind::Normal && result.sameDiskSize) {
+            // The piece takes what the new medium holds: smaller than planned (the rest moves on
+            // to the next pieces) or larger, up to the bytes left.
+            const int64_t free = host_.DriveFreeSpace(PiecePath(SaveDirectory, pieceName));
+            if (free > 0) ThisSize = std::min(free, Total - Done);
+        }
+    }
+}
+
+SplitOutcome NormalSplit(const SplitInputs& inputs, Host& host, StreamFactory& streams) {
+    SplitRun run(SplitKind::Normal, inputs, host, streams);
+    run.Run();
+    return run.Outcome();
+}
+
+SplitOutcome EqualSplit(const SplitInputs& inputs, Host& host, StreamFactory& streams) {
+    SplitRun run(SplitKind::Equal, inputs, host, streams);
+    run.Run();
+    return run.Outcome();
+}
+
+SplitOutcome TwoPartSplit(const SplitInputs& inputs, Host& host, StreamFactory& streams) {
+    SplitRun run(SplitKind::TwoPart, inputs, host, streams);
+    run.Run();
+    return run.Outcome();
+}
+
+int64_t TwoPartPieceSize(int64_t fileSize, int64_t cutSize, int cutUnit, bool fromBack) {
+    int64_t offset = 0;
+    if (!TwoPartOffset(cutSize, cutUnit, offset) || offset >= fileSize) return 0;
+    return fromBack ? fileSize - offset : offset;
+}
+
+}  // namespace partivo

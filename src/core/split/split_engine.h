@@ -1,0 +1,83 @@
+// The three split engines: the normal split (pieces of one size), the equal split (N pieces whose
+// sizes differ by at most one byte) and the two-part split (two pieces cut at an offset). They
+// are one split run that differs only in its checks, its piece sizes and the disk-change
+// window's size option.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/host.h"
+#include "join/batch.h"
+#include "split/naming.h"
+#include "split/stream_factory.h"
+
+namespace partivo {
+
+// What a split reads when it starts: the main window's shared state and settings.
+struct SplitInputs {
+    std::string SourceFileName;
+    // The restore batch file's path: its folder receives the pieces, its name names them.
+    std::string SaveDirectory;
+    // Normal split: the piece size. Two-part split: the information line's value, only logged
+    // (TwoPartPieceSize). The equal split computes its own.
+    int64_t PieceSize = 0;
+    std::string ExtFormat = "000";  // cboExtFormat
+    int32_t ExtInit = 0;            // speExtInit
+    int64_t BufferSize = 1048576;   // bytes per chunk
+    bool chkAfterDelete = false;    // delete the source after a finished split
+    bool chkMakeBat = true;         // write the restore batch file
+    // Equal split: the piece count (speCutCount2, 2 to 100000).
+    int64_t CutCount = 2;
+    // Two-part split: the offset is CutSize × 1024^CutUnit (speCutSize3, cboCutHurf 0 "B" to
+    // 3 "GB"), counted from the back when FromBack (rgSet3).
+    int64_t CutSize = 1;
+    int CutUnit = 1;
+    bool FromBack = false;
+};
+
+// Where a run left the shared state.
+struct SplitOutcome {
+    RunEnding Ending = RunEnding::Refused;
+    std::string SaveDirectory;  // the last destination used (a disk change may have moved it)
+    int64_t PieceSize = 0;      // the equal split leaves q (or q + 1 when it ended early)
+    int32_t PieceNumber = 0;    // advanced by one per piece begun, skipped pieces included
+};
+
+enum class SplitKind { Normal, Equal, TwoPart };
+
+// One split run. Platform errors (a file that cannot be opened, created, read or written) raise
+// RunError after every stream is closed and EndProgress has run; the source is then kept and no
+// batch file is written. Outcome() tells where the run stood, also after an error.
+class SplitRun {
+public:
+    SplitRun(SplitKind kind, const SplitInputs& inputs, Host& host,
+             StreamFactory& streams = DefaultStreamFactory());
+    RunEnding Run();
+    const SplitOutcome& Outcome() const { return outcome_; }
+
+private:
+    enum class Placement { Write, Skip, Stop };
+    Placement PlacePiece(const std::string& pieceName, int64_t& ThisSize, OpenMode& mode, int64_t& Existing);
+    RunEnding Refuse(InputError kind, int64_t count = 0);
+
+    SplitKind kind_;
+    SplitInputs inputs_;
+    Host& host_;
+    StreamFactory& streams_;
+    SplitOutcome outcome_;
+    PieceNumbering numbering_;
+    RestoreBatch batch_;
+    int64_t Total = 0;
+    int64_t Done = 0;
+};
+
+SplitOutcome NormalSplit(const SplitInputs& inputs, Host& host, StreamFactory& streams = DefaultStreamFactory());
+SplitOutcome EqualSplit(const SplitInputs& inputs, Host& host, StreamFactory& streams = DefaultStreamFactory());
+SplitOutcome TwoPartSplit(const SplitInputs& inputs, Host& host, StreamFactory& streams = DefaultStreamFactory());
+
+// The two-part page's piece size for a file of fileSize bytes: the first piece's size, or 0 when
+// the offset is not below the file's size or does not fit 64 bits.
+int64_t TwoPartPieceSize(int64_t fileSize, int64_t cutSize, int cutUnit, bool fromBack);
+
+}  // namespace partivo

@@ -1,0 +1,28 @@
+// Where an engine's streams come from. Engines open every file through a factory, so that the
+// tests can hand them streams that fail on purpose; the program itself uses the files on disk.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "split/placement.h"
+#include "split/transfer.h"
+
+namespace partivo {
+
+class StreamFactory {
+public:
+    virtual ~StreamFactory() = default;
+    // The same contracts as FileStream::OpenRead, Create and OpenWrite.
+    virtual std::unique_ptr<Stream> OpenRead(const std::string& path);
+    virtual std::unique_ptr<Stream> Create(const std::string& path);
+    virtual std::unique_ptr<Stream> OpenWrite(const std::string& path);
+};
+
+// Files on disk.
+StreamFactory& DefaultStreamFactory();
+
+// Opens a target in the mode AskResume chose: Create empties or makes it, Continue keeps its bytes.
+std::unique_ptr<Stream> OpenTarget(StreamFactory& streams, const std::string& path, OpenMode mode);
+
+}  // namespace partivo
