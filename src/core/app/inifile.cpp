@@ -199,6 +199,19 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key, bool 
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
+void IniFile::ForEachValue(const std::function<void(const std::string& section, const std::string& key,
+                                                    const std::string& value)>& visit) const {
+    const std::string* section = nullptr;
+    for (const Line& line : lines_) {
+        if (line.isSection) {
+            section = &line.section;
+        } else if (section != nullptr && line.isKey) {
+            const std::string trimmed = Trim(line.text);
+            visit(*section, line.key, CutToChars(Trim(trimmed.substr(trimmed.find('=') + 1)), kMaxValueChars));
+        }
+    }
+}
+
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
     const std::string text = NoLineBreaks(key) + "=" + NoLineBreaks(value);
     bool inSection = false;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ public:
     int64_t ReadInteger(const std::string& section, const std::string& key, int64_t defaultValue) const;
     // An integer key: 0 is false, any other number true.
     bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
+
+    // Every key line in file order with its section, key and value (the value as ReadString gives
+    // it). For readers of large files that would otherwise look up key after key.
+    void ForEachValue(const std::function<void(const std::string& section, const std::string& key,
+                                               const std::string& value)>& visit) const;
 
     // Changes the text in memory; Save() writes it. CR and LF in a value become blanks, so a
     // value can never add lines to the file.

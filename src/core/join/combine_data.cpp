@@ -1,0 +1,95 @@
+#include "join/combine_data.h"
+
+#include <sys/stat.h>
+
+#include <unordered_map>
+
+#include "app/inifile.h"
+#include "split/paths.h"
+
+namespace partivo {
+
+namespace {
+
+const char* const kCannotWriteIni = "INIファイルを作成できません";
+
+bool SameFileOnDisk(const std::string& a, const std::string& b) {
+    struct stat x;
+    struct stat y;
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string CombineDataPath(const std::string& target) { return ChangeExtension(target, ".ini"); }
+
+void WriteCombineData(Host& host, const std::string& target, int64_t total, const std::vector<JoinRow>& rows,
+                      bool makeCombineData) {
+    if (!makeCombineData) return;
+    host.AddLog("結合元データを作成しています...");
+    const std::string path = CombineDataPath(target);
+    bool clash = path == target || SameFileOnDisk(path, target);
+    for (const JoinRow& row : rows) clash = clash || SameFileOnDisk(path, row.path);
+    IniFile ini(path);
+    // An existing file that cannot be read in full is not replaced by one holding only our keys.
+    const bool unreadable = FileExists(path) && !ini.Load(kMaxCombineDataBytes);
+    if (clash || unreadable || DirectoryExists(path)) {
+        host.AddLog(kCannotWriteIni);
+        return;
+    }
+    ini.WriteString("Target", "Name", FileNamePart(target));
+    ini.WriteInteger("Target", "Size", total);
+    ini.WriteInteger("Target", "Count", static_cast<int64_t>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string section = "File" + std::to_string(i + 1);
+        ini.WriteString(section, "Name", rows[i].Name());
+        ini.WriteString(section, "Size", rows[i].sizeText);
+    }
+    if (!ini.Save()) host.AddLog(kCannotWriteIni);
+}
+
+bool ReadCombineData(const std::string& path, CombineData& data) {
+    data = CombineData();
+    if (!FileExists(path)) return false;
+    IniFile ini(path);
+    if (!ini.Load(kMaxCombineDataBytes)) return false;
+
+    // One pass over the file; the first occurrence of a key wins, as a lookup would find it. A
+    // lookup per listed file would cost a pass each, and a 10 MiB file can list many.
+    std::unordered_map<std::string, std::string> values;
+    ini.ForEachValue([&](const std::string& section, const std::string& key, const std::string& value) {
+        values.emplace(LowerAscii(section) + '\n' + LowerAscii(key), value);
+    });
+    auto read = [&](const std::string& section, const char* key, const char* fallback) -> std::string {
+        const auto found = values.find(LowerAscii(section) + '\n' + key);
+        return found == values.end() ? std::string(fallback) : found->second;
+    };
+
+    const std::string joinedName = read("target", "name", "");
+    if (joinedName.empty()) return false;
+    int64_t count = 0;
+    if (!ParseIniInteger(read("target", "count", "0"), count)) count = 0;
+    if (count == 0) return false;
+    CombineData result;
+    result.joinedName = joinedName;
+    for (int64_t i = 1; i <= count; ++i) {
+        const std::string section = "file" + std::to_string(i);
+        std::string name = read(section, "name", "");
+        if (name.empty()) return false;
+        std::string size = read(section, "size", "0");
+        if (size == "0") return false;
+        result.names.push_back(std::move(name));
+        result.sizes.push_back(std::move(size));
+    }
+    data = std::move(result);
+    return true;
+}
+
+}  // namespace partivo

@@ -1,0 +1,150 @@
+#include "join/join_engine.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+
+#include "join/combine_data.h"
+#include "split/paths.h"
+
+namespace partivo {
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat x;
+    struct stat y;
+    if (a.empty() || b.empty() || ::stat(a.c_str(), &x) != 0 || ::stat(b.c_str(), &y) != 0) return false;
+    return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+std::unique_ptr<Stream> OpenTargetStream(const TargetOpener& opener, const std::string& path, OpenMode mode) {
+    if (opener) return opener(path, mode);
+    return OpenTarget(path, mode);
+}
+
+namespace text {
+std::string TargetIsSource(const std::string& path) {
+    return "ファイル " + path + " は読み込み元のファイルなので、保存先にできません。";
+}
+std::string InvalidSizeText(const std::string& sizeText) {
+    return "'" + sizeText + "' は正しいファイルサイズではありません。";
+}
+}  // namespace text
+
+namespace {
+
+void RefuseTargetThatIsListed(const std::vector<JoinRow>& rows, const std::string& target) {
+    for (const JoinRow& row : rows) {
+        if (SameFile(row.path, target)) throw RunError(text::TargetIsSource(target));
+    }
+}
+
+// The sum of the listed sizes. A text that is not a whole number of bytes cannot be planned for
+// (free space, resume point, combine data), so it ends the run before the target is touched.
+int64_t ListedTotal(const std::vector<JoinRow>& rows) {
+    int64_t total = 0;
+    for (const JoinRow& row : rows) {
+        int64_t size = 0;
+        if (!ParseSizeText(row.sizeText, size) || size > INT64_MAX - total) {
+            throw RunError(text::InvalidSizeText(row.sizeText));
+        }
+        total += size;
+    }
+    return total;
+}
+
+}  // namespace
+
+JoinRunResult RunJoin(const JoinInputs& inputs, Host& host) {
+    const std::vector<JoinRow>& rows = inputs.rows;
+    if (rows.empty()) {
+        ShowInputError(host, InputError::NothingToJoin);
+        return JoinRunResult::Refused;
+    }
+    for (const JoinRow& row : rows) {
+        if (row.path.empty()) {
+            ShowInputError(host, InputError::NoSourceFile);
+            return JoinRunResult::Refused;
+        }
+    }
+    const std::optional<std::string> chosen = host.AskSaveFile(inputs.SaveDirectory);
+    if (!chosen) return JoinRunResult::Cancelled;
+    std::string target = *chosen;
+    if (target.empty()) {
+        ShowInputError(host, InputError::NoSaveTarget);
+        return JoinRunResult::Refused;
+    }
+    RefuseTargetThatIsListed(rows, target);
+    if (ConfirmOverwrite(host, target) != Answer::Yes) return JoinRunResult::Cancelled;
+
+    ProgressScope progress(host);
+    const int64_t total = ListedTotal(rows);
+
+    int64_t existing = 0;
+    OpenMode mode;
+    for (;;) {
+        mode = AskResume(host, target, existing, total);
+        if (HasRoom(host, target, total)) break;
+        DiskChangeRequest request;
+        request.folder = DirectoryPart(target);
+        request.fileName = FileNamePart(target);
+        request.sizeText = DiskSizeText(total);
+        request.sizeOptionEnabled = false;
+        const DiskChangeResult result = host.ShowDiskChange(request);
+        if (!result.ok) {
+            host.AddLog(text::kStopped);
+            return JoinRunResult::Stopped;
+        }
+        const std::string newDir = IncludeBackslash(result.folder);
+        if (newDir.empty()) continue;  // no folder named: the target stays where it was
+        if (newDir != DirectoryPart(target)) host.AddLog(text::kSaveTo + newDir);
+        target = newDir + FileNamePart(target);
+        RefuseTargetThatIsListed(rows, target);
+    }
+
+    std::unique_ptr<Stream> out = OpenTargetStream(inputs.openTarget, target, mode);
+    host.AddLog(std::to_string(rows.size()) + "ファイル＋結合");
+    host.AddLog(text::kSaveTo + target);
+
+    TransferBuffer buffer(inputs.BufferSize);
+    int64_t doneBefore = 0;
+    bool resuming = mode == OpenMode::Continue;
+    for (const JoinRow& row : rows) {
+        host.AddLog("結合中... " + FileNamePart(row.path));
+        std::unique_ptr<FileStream> in = FileStream::OpenRead(row.path);
+        const int64_t size = in->Size();
+        int64_t s = 0;
+        bool contained = false;
+        if (resuming) {
+            if (size <= existing - doneBefore) {
+                // Already wholly in the target, including a file that ends exactly at the
+                // resume point.
+                contained = true;
+                s = size;
+            } else {
+                // The file that straddles the resume point continues at the matching offset.
+                const int64_t r = existing - doneBefore;
+                in->Seek(r);
+                out->Seek(existing);
+                s = r;
+                resuming = false;
+            }
+        }
+        if (!contained) {
+            // Done runs as doneBefore + s, which is what the progress display shows.
+            int64_t done = doneBefore + s;
+            if (!TransferLoop(host, done, s, size, total, *in, *out, buffer)) return JoinRunResult::Stopped;
+        }
+        in->Close();
+        doneBefore += s;
+        host.UpdateProgress(total, doneBefore);
+        // Reached only when every byte of this file was written: a short write raised above.
+        if (inputs.chkAfterDeletePlus) DeleteSourceFile(host, row.path);
+    }
+    out->Close();
+
+    WriteCombineData(host, target, total, rows, inputs.chkMakeCombineData);
+    host.AddLog(text::kFinished);
+    return JoinRunResult::Finished;
+}
+
+}  // namespace partivo

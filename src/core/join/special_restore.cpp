@@ -1,0 +1,242 @@
+#include "join/special_restore.h"
+
+#include <climits>
+
+#include "join/join_list.h"
+#include "split/paths.h"
+#include "split/placement.h"
+
+namespace partivo {
+
+namespace text {
+std::string JoinedFileTooShort(const std::string& joinedPath, const std::string& partName) {
+    return "ファイル " + joinedPath + " が途中で終わっています。" + std::string("\r\n") + partName +
+           " を復元するデータが足りないため、処理を中止しました。";
+}
+}  // namespace text
+
+namespace {
+
+const char* const kCannotProcess = "処理できません";
+
+// Every stored name reduced to its file-name part; false when one leaves nothing usable.
+bool UsableNames(const std::vector<std::string>& stored, std::vector<std::string>& names) {
+    names.clear();
+    for (const std::string& name : stored) {
+        const std::string safe = SafeStoredName(name);
+        if (safe.empty()) return false;
+        names.push_back(safe);
+    }
+    return true;
+}
+
+}  // namespace
+
+RestoreData ReadRestoreData(const std::string& dataFile) {
+    RestoreData data;
+    PieceList pieces;
+    if (ReadPieceList(dataFile, pieces)) {
+        // The signature is tested first: a piece list file is never read as combine data.
+        if (!UsableNames(pieces.names, data.names)) return RestoreData();
+        data.kind = RestoreData::Kind::PieceList;
+        data.storedNames = pieces.names;
+        data.text1 = pieces.text1;
+        data.text2 = pieces.text2;
+        return data;
+    }
+    CombineData combine;
+    if (ReadCombineData(dataFile, combine)) {
+        data.joinedName = SafeStoredName(combine.joinedName);
+        if (data.joinedName.empty() || !UsableNames(combine.names, data.names)) return RestoreData();
+        data.kind = RestoreData::Kind::CombineData;
+        data.storedNames = combine.names;
+        data.sizes = combine.sizes;
+    }
+    return data;
+}
+
+void FillRestoreList(std::vector<RestoreRow>& rows, const std::string& dataFile,
+                     const std::vector<std::string>& storedNames, const std::vector<std::string>& names) {
+    const std::string folder = DirectoryPart(dataFile);
+    for (size_t i = 0; i < storedNames.size() && i < names.size(); ++i) {
+        RestoreRow row;
+        row.name = storedNames[i];
+        const auto dot = storedNames[i].rfind('.');
+        row.extension = dot == std::string::npos ? std::string() : storedNames[i].substr(dot);
+        row.path = folder + names[i];
+        rows.push_back(std::move(row));
+    }
+}
+
+RestorePreview PreviewRestore(const std::string& dataFile) {
+    RestorePreview preview;
+    preview.informationLine = kCannotProcess;
+    const RestoreData data = ReadRestoreData(dataFile);
+    if (data.kind == RestoreData::Kind::None) return preview;
+    FillRestoreList(preview.rows, dataFile, data.storedNames, data.names);
+    if (data.kind == RestoreData::Kind::PieceList) {
+        preview.informationLine = data.text1;
+    } else {
+        preview.informationLine = data.joinedName + "を" + std::to_string(data.names.size()) + "個に分割";
+    }
+    return preview;
+}
+
+std::string PieceListSaveFolder(const RestoreInputs& inputs) {
+    if (inputs.chkUseDefaultDir && DirectoryExists(inputs.txtDefaultDir)) return IncludeBackslash(inputs.txtDefaultDir);
+    return DirectoryPart(inputs.dataFile);
+}
+
+namespace {
+
+JoinRunResult JoinPieces(const RestoreInputs& inputs, const RestoreData& data, Host& host) {
+    const std::string folder = DirectoryPart(inputs.dataFile);
+    for (const std::string& name : data.names) {
+        if (!FileExists(folder + name)) {
+            ShowInputError(host, InputError::NoSourceFile);
+            return JoinRunResult::Refused;
+        }
+    }
+    // The suggested name comes from the file too: only its file-name part is offered.
+    const std::optional<std::string> chosen =
+        host.AskSaveFile(PieceListSaveFolder(inputs) + SafeStoredName(data.text2));
+    if (!chosen) return JoinRunResult::Cancelled;
+    const std::string target = *chosen;
+    if (target.empty()) {
+        ShowInputError(host, InputError::NoSaveTarget);
+        return JoinRunResult::Refused;
+    }
+    if (SameFile(target, inputs.dataFile)) throw RunError(text::TargetIsSource(target));
+    for (const std::string& name : data.names) {
+        if (SameFile(target, folder + name)) throw RunError(text::TargetIsSource(target));
+    }
+    if (ConfirmOverwrite(host, target) != Answer::Yes) return JoinRunResult::Cancelled;
+
+    ProgressScope progress(host);
+    int64_t total = 0;
+    for (const std::string& name : data.names) {
+        const int64_t size = GetFileSize64(folder + name);
+        total = size > INT64_MAX - total ? INT64_MAX : total + size;
+    }
+    std::unique_ptr<Stream> out = OpenTargetStream(inputs.openTarget, target, OpenMode::Create);
+    host.AddLog(std::to_string(data.names.size()) + "ファイル特殊復元");
+    host.AddLog(text::kSaveTo + target);
+
+    TransferBuffer buffer(inputs.BufferSize);
+    int64_t done = 0;
+    for (const std::string& name : data.names) {
+        host.AddLog("結合中... " + name);
+        std::unique_ptr<FileStream> in = FileStream::OpenRead(folder + name);
+        const int64_t size = in->Size();
+        int64_t s = 0;
+        int64_t progressDone = done;
+        if (!TransferLoop(host, progressDone, s, size, total, *in, *out, buffer)) return JoinRunResult::Stopped;
+        in->Close();
+        done += s;
+    }
+    out->Close();
+    host.AddLog(text::kFinished);
+    return JoinRunResult::Finished;
+}
+
+JoinRunResult RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreData& data, Host& host) {
+    const std::optional<std::string> chosen = host.BrowseForFolder();
+    // An empty answer names no folder; taking it would write beside the current directory.
+    if (!chosen || chosen->empty()) return JoinRunResult::Cancelled;
+    std::string restoreFolder = IncludeBackslash(*chosen);
+
+    int64_t srcPos = 0;
+    ProgressScope progress(host);
+    const std::string joinedPath = DirectoryPart(inputs.dataFile) + data.joinedName;
+    std::unique_ptr<FileStream> joined = FileStream::OpenRead(joinedPath);
+    const int64_t joinedSize = joined->Size();
+    host.AddLog(std::to_string(data.names.size()) + "ファイル特殊復元");
+    host.AddLog(text::kSaveTo + *chosen);
+
+    TransferBuffer buffer(inputs.BufferSize);
+    for (size_t i = 0; i < data.names.size(); ++i) {
+        int64_t partSize = 0;
+        if (!ParseSizeText(data.sizes[i], partSize)) throw RunError(text::InvalidSizeText(data.sizes[i]));
+        const std::string& partName = data.names[i];
+
+        std::string partPath;
+        OpenMode mode = OpenMode::Create;
+        int64_t existing = 0;
+        bool skipped = false;
+        for (;;) {
+            partPath = restoreFolder + partName;
+            mode = OpenMode::Create;
+            existing = 0;
+            // The joined file and the data file are left in place, whatever the list names.
+            if (SameFile(partPath, joinedPath) || SameFile(partPath, inputs.dataFile)) {
+                throw RunError(text::TargetIsSource(partPath));
+            }
+            const Answer answer = ConfirmOverwrite(host, partPath);
+            if (answer == Answer::Cancel) {
+                host.AddLog(text::kStopped);
+                return JoinRunResult::Stopped;
+            }
+            if (answer == Answer::No) {
+                if (partSize > INT64_MAX - srcPos) throw RunError(text::InvalidSizeText(data.sizes[i]));
+                srcPos += partSize;
+                joined->Seek(srcPos);
+                host.UpdateProgress(joinedSize, srcPos);
+                skipped = true;
+                break;
+            }
+            mode = AskResume(host, partPath, existing, partSize);
+            if (HasRoom(host, partPath, partSize)) break;
+            DiskChangeRequest request;
+            request.folder = restoreFolder;
+            request.fileName = partName;
+            request.sizeText = DiskSizeText(partSize);
+            request.sizeOptionEnabled = false;
+            const DiskChangeResult result = host.ShowDiskChange(request);
+            if (!result.ok) {
+                host.AddLog(text::kStopped);
+                return JoinRunResult::Stopped;
+            }
+            const std::string newDir = IncludeBackslash(result.folder);
+            if (newDir.empty()) continue;  // no folder named: ask again where the old one was
+            if (newDir != restoreFolder) host.AddLog(text::kSaveTo + newDir);
+            restoreFolder = newDir;
+        }
+        if (skipped) continue;
+
+        // Never start a file that the joined file cannot fill: its bytes would have to be made up,
+        // or it would be left short and look restored.
+        if (srcPos > joinedSize || partSize > joinedSize - srcPos) {
+            throw RunError(text::JoinedFileTooShort(joinedPath, partName));
+        }
+        int64_t partDone = 0;
+        host.AddLog("分割中... " + partName);
+        std::unique_ptr<Stream> out = OpenTargetStream(inputs.openTarget, partPath, mode);
+        SeekForResume(mode, partDone, existing, *out, *joined, srcPos);
+        if (!TransferLoop(host, srcPos, partDone, partSize, joinedSize, *joined, *out, buffer)) {
+            return JoinRunResult::Stopped;
+        }
+        out->Close();
+    }
+    joined->Close();
+    host.AddLog(text::kFinished);
+    return JoinRunResult::Finished;
+}
+
+}  // namespace
+
+JoinRunResult RunSpecialRestore(const RestoreInputs& inputs, Host& host) {
+    if (inputs.dataFile.empty()) {
+        ShowInputError(host, InputError::NothingToJoin);
+        return JoinRunResult::Refused;
+    }
+    const RestoreData data = ReadRestoreData(inputs.dataFile);
+    switch (data.kind) {
+        case RestoreData::Kind::PieceList: return JoinPieces(inputs, data, host);
+        case RestoreData::Kind::CombineData: return RestoreFromJoinedFile(inputs, data, host);
+        case RestoreData::Kind::None: break;
+    }
+    ShowInputError(host, InputError::UnsupportedFormat);
+    return JoinRunResult::Refused;
+}
+
+}  // namespace partivo
