@@ -1,0 +1,479 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "app/encoding.h"
+#include "join/combine_data.h"
+#include "join/join_engine.h"
+#include "split/paths.h"
+#include "fault_streams.h"
+#include "scripted_host.h"
+#include "test_util.h"
+
+namespace partivo {
+namespace {
+
+using testing::Exists;
+using testing::PatternBytes;
+using testing::ReadFile;
+using testing::ScriptedHost;
+using testing::TempDir;
+using testing::WriteFile;
+
+const int64_t kPlenty = int64_t(1) << 40;
+
+struct Listed {
+    std::string name;
+    std::string bytes;
+};
+
+// Writes the files into dir and makes the join list from them.
+JoinInputs ListOf(const TempDir& dir, const std::vector<Listed>& files, int64_t bufferSize = 700) {
+    JoinInputs inputs;
+    for (const Listed& file : files) {
+        WriteFile(dir / file.name, file.bytes);
+        inputs.rows.push_back(MakeJoinRow(dir / file.name));
+    }
+    inputs.SaveDirectory = dir / "start.bat";
+    inputs.BufferSize = bufferSize;
+    return inputs;
+}
+
+std::string Concatenation(const std::vector<Listed>& files) {
+    std::string all;
+    for (const Listed& file : files) all += file.bytes;
+    return all;
+}
+
+std::vector<Listed> ThreeFiles() {
+    return {{"a.dat", PatternBytes(1000, 1)}, {"b.dat", PatternBytes(1500, 2)}, {"c.txt", PatternBytes(500, 3)}};
+}
+
+std::string WithoutBlankLines(const std::string& text) {
+    std::string out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        end = end == std::string::npos ? text.size() : end + 2;
+        if (text.compare(start, end - start, "\r\n") != 0) out += text.substr(start, end - start);
+        start = end;
+    }
+    return out;
+}
+
+TEST(RunJoin, ThreeFilesAndTheirCombineData) {
+    TempDir dir;
+    const auto files = ThreeFiles();
+    JoinInputs inputs = ListOf(dir, files);
+    ScriptedHost host;
+    host.freeSpace[dir.path()] = kPlenty;
+    host.saveAnswers.push_back(dir / "all.bin");
+
+    ASSERT_EQ(RunJoin(inputs, host), JoinRunResult::Finished);
+    EXPECT_EQ(host.saveDialogs, std::vector<std::string>{dir / "start.bat"});
+    EXPECT_EQ(ReadFile(dir / "all.bin"), Concatenation(files));
+    EXPECT_EQ(WithoutBlankLines(ReadFile(dir / "all.ini")),
+              "[Target]\r\nName=all.bin\r\nSize=3000\r\nCount=3\r\n[File1]\r\nName=a.dat\r\nSize=1000\r\n"
+              "[File2]\r\nName=b.dat\r\nSize=1500\r\n[File3]\r\nName=c.txt\r\nSize=500\r\n");
+    EXPECT_EQ(host.log, (std::vector<std::string>{"3ファイル＋結合", "保存先:" + dir / "all.bin", "結合中... a.dat",
+                                                  "結合中... b.dat", "結合中... c.txt", "結合元データを作成しています...",
+                                                  "処理が終了しました。"}));
+    EXPECT_EQ(host.beginCount, 1);
+    EXPECT_EQ(host.endCount, 1);
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.back(), std::make_pair(int64_t(3000), int64_t(3000)));
+    // The listed files stay without the delete setting.
+    for (const Listed& file : files) EXPECT_TRUE(Exists(dir / file.name));
+}
+
+TEST(RunJoin, CombineDataEncoding) {
+    TempDir dir;
+    ScriptedHost host;
+    host.freeSpace[dir.path()] = kPlenty;
+    host.saveAnswers.push_back(dir / "全部.bin");
+    host.saveAnswers.push_back(dir / "emoji.bin");
+    const std::vector<Listed> japanese = {{"分割１.dat", "12"}, {"表ソ.txt", "345"}};
+    ASSERT_EQ(RunJoin(ListOf(dir, japanese), host), JoinRunResult::Finished);
+    std::string expected;
+    ASSERT_TRUE(EncodeCp932("[Target]\r\nName=全部.bin\r\nSize=5\r\nCount=2\r\n[File1]\r\nName=分割１.dat\r\nSize=2\r\n"
+                            "[File2]\r\nName=表ソ.txt\r\nSize=3\r\n",
+                            expected));
+    EXPECT_EQ(WithoutBlankLines(ReadFile(dir / "全部.ini")), expected);
+
+    // A name without a CP932 form writes the whole file in UTF-8.
+    ASSERT_EQ(RunJoin(ListOf(dir, {{"clip\xF0\x9F\x8E\xAC.dat", "1"}}), host), JoinRunResult::Finished);
+    const std::string utf8 = ReadFile(dir / "emoji.ini");
+    EXPECT_TRUE(IsValidUtf8(utf8));
+    EXPECT_NE(utf8.find("Name=clip\xF0\x9F\x8E\xAC.dat\r\n"), std::string::npos);
+}
+
+TEST(RunJoin, CombineDataUpdatedInPlaceOrSkipped) {
+    TempDir dir;
+    ScriptedHost host;
+    host.freeSpace[dir.path()] = kPlenty;
+    WriteFile(dir / "all.ini",
+              "[Target]\r\nName=old.bin\r\nSize=9\r\nCount=5\r\nNote=kept\r\n[File4]\r\nName=d\r\nSize=4\r\n"
+              "[File5]\r\nName=e\r\nSize=5\r\n[Mine]\r\nKey=1\r\n");
+    host.saveAnswers.push_back(dir / "all.bin");
+    ASSERT_EQ(RunJoin(ListOf(dir, {{"a", "1"}, {"b", "22"}}), host), JoinRunResult::Finished);
+    CombineData data;
+    ASSERT_TRUE(ReadCombineData(dir / "all.ini", data));
+    EXPECT_EQ(data.joinedName, "all.bin");
+    EXPECT_EQ(data.names, (std::vector<std::string>{"a", "b"}));
+    const std::string text = ReadFile(dir / "all.ini");
+    for (const char* kept : {"Note=kept", "[File4]", "Name=e", "[Mine]", "Count=2", "Size=3"}) {
+        EXPECT_NE(text.find(kept), std::string::npos) << kept;
+    }
+
+    // A target named like its combine-data file keeps its joined bytes.
+    host.saveAnswers.push_back(dir / "joined.ini");
+    ASSERT_EQ(RunJoin(ListOf(dir, {{"a", "[x]\r\n"}, {"b", "y=1\r\n"}}), host), JoinRunResult::Finished);
+    EXPECT_EQ(ReadFile(dir / "joined.ini"), "[x]\r\ny=1\r\n");
+    EXPECT_EQ(host.log[host.log.size() - 2], "INIファイルを作成できません");
+
+    // Nor is a listed file rewritten as the combine-data file of another target.
+    host.saveAnswers.push_back(dir / "list.bin");
+    ASSERT_EQ(RunJoin(ListOf(dir, {{"list.ini", "[Keep]\r\n"}}), host), JoinRunResult::Finished);
+    EXPECT_EQ(ReadFile(dir / "list.ini"), "[Keep]\r\n");
+    EXPECT_EQ(host.log[host.log.size() - 2], "INIファイルを作成できません");
+
+    // Off: nothing written, nothing logged about it.
+    host.saveAnswers.push_back(dir / "none.bin");
+    JoinInputs off = ListOf(dir, {{"a", "1"}});
+    off.chkMakeCombineData = false;
+    host.log.clear();
+    ASSERT_EQ(RunJoin(off, host), JoinRunResult::Finished);
+    EXPECT_FALSE(Exists(dir / "none.ini"));
+    EXPECT_EQ(host.log.size(), 4u);
+}
+
+TEST(RunJoin, CombineDataFailureStillFinishes) {
+    TempDir dir;
+    ScriptedHost host;
+    host.freeSpace[dir.path()] = kPlenty;
+    ASSERT_EQ(::mkdir((dir / "all.ini").c_str(), 0755), 0);  // nothing can be written there
+    host.saveAnswers.push_back(dir / "all.bin");
+    ASSERT_EQ(RunJoin(ListOf(dir, {{"a", "1"}}), host), JoinRunResult::Finished);
+    EXPECT_EQ(host.log[host.log.size() - 3], "結合元データを作成しています...");
+    EXPECT_EQ(host.log[host.log.size() - 2], "INIファイルを作成できません");
+    EXPECT_EQ(host.log.back(), "処理が終了しました。");
+}
+
+struct CheckCase {
+    const char* name;
+    bool emptyList;
+    bool emptyPath;
+    std::optional<std::string> saveAnswer;  // relative to the folder; nullopt: cancelled
+    bool existingTarget;
+    std::optional<Answer> overwrite;
+    JoinRunResult result;
+    std::vector<InputError> errors;
+};
+
+class RunJoinChecks : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(RunJoinChecks, EndBeforeAnythingIsWritten) {
+    const CheckCase& c = GetParam();
+    TempDir dir;
+    JoinInputs inputs = c.emptyList ? JoinInputs() : ListOf(dir, {{"a", "1"}, {"b", "2"}});
+    if (c.emptyPath) inputs.rows[1].path.clear();
+    ScriptedHost host;
+    if (c.existingTarget) WriteFile(dir / "out.bin", "old");
+    if (!c.emptyList && !c.emptyPath) {
+        host.saveAnswers.push_back(c.saveAnswer ? std::optional<std::string>(c.saveAnswer->empty() ? "" : dir / *c.saveAnswer)
+                                                : std::nullopt);
+    }
+    if (c.overwrite) host.overwriteAnswers.push_back(*c.overwrite);
+    EXPECT_EQ(RunJoin(inputs, host), c.result);
+    EXPECT_EQ(host.inputErrors, c.errors);
+    EXPECT_EQ(host.beginCount, 0);
+    EXPECT_TRUE(host.log.empty());
+    if (c.existingTarget) EXPECT_EQ(ReadFile(dir / "out.bin"), "old");
+    EXPECT_FALSE(Exists(dir / "out.ini"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunJoinChecks,
+    ::testing::Values(
+        CheckCase{"EmptyList", true, false, std::nullopt, false, std::nullopt, JoinRunResult::Refused, {InputError::NothingToJoin}},
+        CheckCase{"RowWithoutPath", false, true, std::nullopt, false, std::nullopt, JoinRunResult::Refused, {InputError::NoSourceFile}},
+        CheckCase{"SaveDialogCancelled", false, false, std::nullopt, false, std::nullopt, JoinRunResult::Cancelled, {}},
+        CheckCase{"EmptyName", false, false, std::string(), false, std::nullopt, JoinRunResult::Refused, {InputError::NoSaveTarget}},
+        CheckCase{"OverwriteNo", false, false, std::string("out.bin"), true, Answer::No, JoinRunResult::Cancelled, {}},
+        CheckCase{"OverwriteCancel", false, false, std::string("out.bin"), true, Answer::Cancel, JoinRunResult::Cancelled, {}}),
+    [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+TEST(RunJoin, EmptyListMessage) {
+    ScriptedHost host;
+    EXPECT_EQ(RunJoin(JoinInputs(), host), JoinRunResult::Refused);
+    EXPECT_EQ(host.inputErrorMessages, std::vector<std::string>{"結合するファイルが設定されていません。"});
+}
+
+// Files of 100, 200, 150 and 50 bytes: they end at 100, 300, 450 and 500.
+std::vector<Listed> FourFiles() {
+    return {{"p1", PatternBytes(100, 11)}, {"p2", PatternBytes(200, 12)}, {"p3", PatternBytes(150, 13)},
+            {"p4", PatternBytes(50, 14)}};
+}
+
+struct ResumeCase {
+    const char* name;
+    int64_t existing;
+    std::vector<std::string> copied;  // rows whose bytes are read again
+};
+
+class RunJoinResume : public ::testing::TestWithParam<ResumeCase> {};
+
+TEST_P(RunJoinResume, ContinuesAtTheResumePoint) {
+    const ResumeCase& c = GetParam();
+    TempDir dir;
+    const auto files = FourFiles();
+    JoinInputs inputs = ListOf(dir, files, 64);
+    inputs.chkAfterDeletePlus = true;
+    // The bytes already in the target are marked, so that any file copied again shows.
+    const std::string all = Concatenation(files);
+    WriteFile(dir / "out.bin", std::string(static_cast<size_t>(c.existing), 'Z'));
+    ScriptedHost host;
+    host.freeSpace[dir.path()] = kPlenty;
+    host.saveAnswers.push_back(dir / "out.bin");
+    host.overwriteAnswers.push_back(Answer::Yes);
+    host.resumeAnswers.push_back(true);
+
+    ASSERT_EQ(RunJoin(inputs, host), JoinRunResult::Finished);
+    EXPECT_EQ(ReadFile(dir / "out.bin"), std::string(static_cast<size_t>(c.existing), 'Z') + all.substr(c.existing));
+    // Every file, contained or copied, is deleted as it is passed.
+    for (const Listed& file : files) EXPECT_FALSE(Exists(dir / file.name)) << file.name;
+    int64_t firstCopiedProgress = -1;
+    for (const auto& step : host.progress) {
+        if (step.second > c.existing) {
+            firstCopiedProgress = step.second;
+            break;
+        }
+    }
+    EXPECT_EQ(host.progress.back(), std::make_pair(int64_t(500), int64_t(500)));
+    // The first chunk after the resume point starts exactly there.
+    EXPECT_LE(firstCopiedProgress - c.existing, 64);
+    // Only the named files are read again, each from where the target stops.
+    int chunks = 0;
+    std::vector<std::string> copied;
+    for (size_t i = 0, end = 0; i < files.size(); ++i) {
+        const int64_t start = static_cast<int64_t>(end);
+        end += files[i].bytes.size();
+        if (static_cast<int64_t>(end) <= c.existing) continue;
+        copied.push_back(files[i].name);
+        chunks += static_cast<int>((static_cast<int64_t>(end) - std::max(start, c.existing) + 63) / 64);
+    }
+    EXPECT_EQ(copied, c.copied);
+    EXPECT_EQ(host.pumps, chunks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunJoinResume,
+                         ::testing::Values(ResumeCase{"EndsExactlyAtResumePoint", 300, {"p3", "p4"}},
+                                           ResumeCase{"StraddlingFileContinues", 360, {"p3", "p4"}},
+                                           ResumeCase{"InsideTheFirstFile", 1, {"p1", "p2", "p3", "p4"}},
+                                           ResumeCase{"InsideTheLastFile", 499, {"p4"}}),
+                         [](const ::testing::TestParamInfo<ResumeCase>& info) { return std::string(info.param.name); });
+
+TEST(RunJoin, StoppedJoinResumesByteIdentical) {
+    TempDir dir;
+    const auto files = FourFiles();
+    ScriptedHost host;
+    host.freeSpace[dir.path()] = kPlenty;
+    host.saveAnswers.push_back(dir / "out.bin");
+    host.abortAfterPumps = 5;  // p1 in 64 + 36 bytes, then three chunks of p2
+    ASSERT_EQ(RunJoin(ListOf(dir, files, 64), host), JoinRunResult::Stopped);
+    EXPECT_EQ(host.log.back(), "ユーザーによって中断されました。");
+    EXPECT_EQ(host.endCount, 1);
+    EXPECT_EQ(GetFileSize64(dir / "out.bin"), 100 + 3 * 64);
+    EXPECT_FALSE(Exists(dir / "out.ini"));
+
+    ScriptedHost again;
+    again.freeSpace[dir.path()] = kPlenty;
+    again.saveAnswers.push_back(dir / "out.bin");
+    again.overwriteAnswers.push_back(Answer::Yes);
+    again.resumeAnswers.push_back(true);
+    ASSERT_EQ(RunJoin(ListOf(dir, files, 64), again), JoinRunResult::Finished);
+    EXPECT_EQ(ReadFile(dir / "out.bin"), Concatenation(files));
+    EXPECT_EQ(again.resumeQuestions, std::vector<std::string>{dir / "out.bin"});
+}
+
+TEST(RunJoin, DeletesEachFileOnlyAfterItWasAppended) {
+    TempDir dir;
+    const auto files = ThreeFiles();
+    JoinInputs inputs = ListOf(dir, files, 2000);  // one chunk per file
+    inputs.chkAfterDeletePlus = true;
+    ScriptedHost host;
+    host.freeSpace[dir.path()] = kPlenty;
+    host.saveAnswers.push_back(dir / "all.bin");
+    std::vector<std::string> seen;
+    host.onPump = [&](int pump) {
+        // Pump n follows the chunk of file n: it and the later files are still there.
+        for (size_t i = 0; i < files.size(); ++i) {
+            const bool expected = static_cast<int>(i) >= pump - 1;
+            if (Exists(dir / files[i].name) != expected) seen.push_back(files[i].name + " at pump " + std::to_string(pump));
+        }
+    };
+    ASSERT_EQ(RunJoin(inputs, host), JoinRunResult::Finished);
+    EXPECT_TRUE(seen.empty()) << seen.front();
+    EXPECT_EQ(ReadFile(dir / "all.bin"), Concatenation(files));
+    EXPECT_EQ(host.log, (std::vector<std::string>{"3ファイル＋結合", "保存先:" + dir / "all.bin", "結合中... a.dat",
+                                                  "元ファイルを削除しています...a.dat", "結合中... b.dat",
+                                                  "元ファイルを削除しています...b.dat", "結合中... c.txt",
+                                                  "元ファイルを削除しています...c.txt", "結合元データを作成しています...",
+                                                  "処理が終了しました。"}));
+}
+
+TEST(RunJoin, ShortWriteKeepsThatFileAndTheRest) {
+    TempDir dir;
+    const auto files = ThreeFiles();
+    JoinInputs inputs = ListOf(dir, files, 400);
+    inputs.chkAfterDeletePlus = true;
+    inputs.openTarget = testing::ShortWriteOpener(1000 + 1499);  // b.dat's last byte does not fit
+    ScriptedHost host;
+    host.freeSpace[dir.path()] = kPlenty;
+    host.saveAnswers.push_back(dir / "all.bin");
+    try {
+        RunJoin(inputs, host);
+        FAIL() << "a short write must end the run";
+    } catch (const RunError& error) {
+        EXPECT_EQ(std::string(error.what()), text::CannotWrite(dir / "all.bin"));
+    }
+    EXPECT_FALSE(Exists(dir / "a.dat"));
+    EXPECT_TRUE(Exists(dir / "b.dat"));
+    EXPECT_TRUE(Exists(dir / "c.txt"));
+    EXPECT_FALSE(Exists(dir / "all.ini"));
+    EXPECT_EQ(host.endCount, 1);
+    EXPECT_NE(host.log.back(), "処理が終了しました。");
+}
+
+TEST(RunJoin, EmptyFilesTotalZero) {
+    TempDir dir;
+    ScriptedHost host;
+    host.freeSpace[dir.path()] = 0;  // no room needed for nothing
+    host.saveAnswers.push_back(dir / "empty.bin");
+    ASSERT_EQ(RunJoin(ListOf(dir, {{"e1", ""}, {"e2", ""}}), host), JoinRunResult::Finished);
+    EXPECT_TRUE(Exists(dir / "empty.bin"));
+    EXPECT_EQ(GetFileSize64(dir / "empty.bin"), 0);
+    for (const auto& step : host.progress) EXPECT_EQ(step, std::make_pair(int64_t(0), int64_t(0)));
+    EXPECT_EQ(host.progress.size(), 2u);  // once per file
+    const std::string ini = ReadFile(dir / "empty.ini");
+    EXPECT_NE(ini.find("Size=0\r\nCount=2"), std::string::npos);
+}
+
+TEST(RunJoin, DiskChangeMovesTheTargetAndAsksResumeAgain) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "small").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "big").c_str(), 0755), 0);
+    const auto files = ThreeFiles();
+    WriteFile(dir / "big/all.bin", Concatenation(files).substr(0, 1200));
+    ScriptedHost host;
+    host.freeSpace[dir / "small"] = 2999;
+    host.freeSpace[dir / "big"] = 1800;  // with the 1200 bytes already there: room
+    host.saveAnswers.push_back(dir / "small/all.bin");
+    host.diskChangeAnswers.push_back(DiskChangeResult{true, dir / "big", false});
+    host.resumeAnswers.push_back(true);
+    ASSERT_EQ(RunJoin(ListOf(dir, files), host), JoinRunResult::Finished);
+
+    ASSERT_EQ(host.diskChanges.size(), 1u);
+    EXPECT_EQ(host.diskChanges[0].folder, dir / "small/");
+    EXPECT_EQ(host.diskChanges[0].fileName, "all.bin");
+    EXPECT_EQ(host.diskChanges[0].sizeText, "2.93 KB");
+    EXPECT_FALSE(host.diskChanges[0].sizeOptionEnabled);
+    EXPECT_EQ(host.resumeQuestions, std::vector<std::string>{dir / "big/all.bin"});
+    EXPECT_EQ(ReadFile(dir / "big/all.bin"), Concatenation(files));
+    EXPECT_TRUE(Exists(dir / "big/all.ini"));
+    EXPECT_FALSE(Exists(dir / "small/all.bin"));
+    ASSERT_GE(host.log.size(), 3u);
+    EXPECT_EQ(host.log[0], "保存先:" + dir / "big/");
+    EXPECT_EQ(host.log[1], "3ファイル＋結合");
+    EXPECT_EQ(host.log[2], "保存先:" + dir / "big/all.bin");
+}
+
+TEST(RunJoin, DiskChangeStopAndSameFolder) {
+    TempDir dir;
+    ScriptedHost host;
+    host.freeSpace[dir.path()] = 1;
+    host.saveAnswers.push_back(dir / "all.bin");
+    // OK on the same folder (a swapped medium): no "保存先:" line, the test runs again.
+    host.diskChangeAnswers.push_back(DiskChangeResult{true, dir.path(), false});
+    host.diskChangeAnswers.push_back(DiskChangeResult{false, "", false});
+    ASSERT_EQ(RunJoin(ListOf(dir, {{"a", "12"}}), host), JoinRunResult::Stopped);
+    EXPECT_EQ(host.diskChanges.size(), 2u);
+    EXPECT_EQ(host.log, std::vector<std::string>{"ユーザーによって中断されました。"});
+    EXPECT_FALSE(Exists(dir / "all.bin"));
+    EXPECT_EQ(host.endCount, 1);
+}
+
+TEST(RunJoin, ErrorsEndTheRunWithoutCombineData) {
+    TempDir dir;
+    {
+        // A listed file removed after it was listed.
+        JoinInputs inputs = ListOf(dir, {{"a", "1"}, {"gone", "2"}});
+        ASSERT_EQ(::unlink((dir / "gone").c_str()), 0);
+        ScriptedHost host;
+        host.freeSpace[dir.path()] = kPlenty;
+        host.saveAnswers.push_back(dir / "out.bin");
+        EXPECT_THROW(RunJoin(inputs, host), RunError);
+        EXPECT_EQ(host.endCount, 1);
+        EXPECT_FALSE(Exists(dir / "out.ini"));
+    }
+    {
+        // A target in a folder that does not exist.
+        ScriptedHost host;
+        host.freeSpace[dir.path()] = kPlenty;
+        host.saveAnswers.push_back(dir / "nowhere/out.bin");
+        try {
+            RunJoin(ListOf(dir, {{"a", "1"}}), host);
+            FAIL();
+        } catch (const RunError& error) {
+            EXPECT_EQ(std::string(error.what()), text::CannotCreate(dir / "nowhere/out.bin"));
+        }
+    }
+    {
+        // A target that is one of the listed files is refused before it is touched.
+        ScriptedHost host;
+        host.saveAnswers.push_back(dir / "b");
+        try {
+            RunJoin(ListOf(dir, {{"a", "1"}, {"b", "2"}}), host);
+            FAIL();
+        } catch (const RunError& error) {
+            EXPECT_EQ(std::string(error.what()), text::TargetIsSource(dir / "b"));
+        }
+        EXPECT_EQ(ReadFile(dir / "b"), "2");
+        EXPECT_EQ(host.beginCount, 0);
+    }
+    {
+        // A size text that is no number ends the run before the target is created.
+        JoinInputs inputs = ListOf(dir, {{"a", "1"}});
+        inputs.rows[0].sizeText = "1x";
+        ScriptedHost host;
+        host.saveAnswers.push_back(dir / "bad.bin");
+        try {
+            RunJoin(inputs, host);
+            FAIL();
+        } catch (const RunError& error) {
+            EXPECT_EQ(std::string(error.what()), text::InvalidSizeText("1x"));
+        }
+        EXPECT_FALSE(Exists(dir / "bad.bin"));
+        EXPECT_EQ(host.endCount, 1);
+    }
+}
+
+TEST(RunJoin, SameFileTwiceAndChangedSizes) {
+    TempDir dir;
+    JoinInputs inputs = ListOf(dir, {{"a", "xy"}});
+    inputs.rows.push_back(inputs.rows[0]);
+    WriteFile(dir / "a", "xyz");  // grew after it was listed
+    ScriptedHost host;
+    host.freeSpace[dir.path()] = kPlenty;
+    host.saveAnswers.push_back(dir / "twice.bin");
+    ASSERT_EQ(RunJoin(inputs, host), JoinRunResult::Finished);
+    EXPECT_EQ(ReadFile(dir / "twice.bin"), "xyzxyz");  // actual bytes copied
+    EXPECT_EQ(host.log[0], "2ファイル＋結合");
+    EXPECT_NE(ReadFile(dir / "twice.ini").find("Size=4\r\nCount=2"), std::string::npos);  // listed sizes
+}
+
+}  // namespace
+}  // namespace partivo
