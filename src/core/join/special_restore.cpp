@@ -184,6 +184,11 @@ JoinRunResult RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreDa
                 skipped = true;
                 break;
             }
+            // Never start a file that the joined file cannot fill: its bytes would have to be
+            // made up, or it would be left short and look restored.
+            if (srcPos > joinedSize || partSize > joinedSize - srcPos) {
+                throw RunError(text::JoinedFileTooShort(joinedPath, partName));
+            }
             mode = AskResume(host, partPath, existing, partSize);
             if (HasRoom(host, partPath, partSize)) break;
             DiskChangeRequest request;
@@ -202,12 +207,6 @@ JoinRunResult RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreDa
             restoreFolder = newDir;
         }
         if (skipped) continue;
-
-        // Never start a file that the joined file cannot fill: its bytes would have to be made up,
-        // or it would be left short and look restored.
-        if (srcPos > joinedSize || partSize > joinedSize - srcPos) {
-            throw RunError(text::JoinedFileTooShort(joinedPath, partName));
-        }
         int64_t partDone = 0;
         host.AddLog("分割中... " + partName);
         std::unique_ptr<Stream> out = OpenTargetStream(inputs.openTarget, partPath, mode);
