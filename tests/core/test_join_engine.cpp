@@ -9,7 +9,7 @@
 #include "join/combine_data.h"
 #include "join/join_engine.h"
 #include "split/paths.h"
-#include "fault_streams.h"
+#include "short_write_streams.h"
 #include "scripted_host.h"
 #include "test_util.h"
 
@@ -72,7 +72,7 @@ TEST(RunJoin, ThreeFilesAndTheirCombineData) {
     host.freeSpace[dir.path()] = kPlenty;
     host.saveAnswers.push_back(dir / "all.bin");
 
-    ASSERT_EQ(RunJoin(inputs, host), JoinRunResult::Finished);
+    ASSERT_EQ(RunJoin(inputs, host), RunEnding::Finished);
     EXPECT_EQ(host.saveDialogs, std::vector<std::string>{dir / "start.bat"});
     EXPECT_EQ(ReadFile(dir / "all.bin"), Concatenation(files));
     EXPECT_EQ(WithoutBlankLines(ReadFile(dir / "all.ini")),
@@ -96,7 +96,7 @@ TEST(RunJoin, CombineDataEncoding) {
     host.saveAnswers.push_back(dir / "全部.bin");
     host.saveAnswers.push_back(dir / "emoji.bin");
     const std::vector<Listed> japanese = {{"分割１.dat", "12"}, {"表ソ.txt", "345"}};
-    ASSERT_EQ(RunJoin(ListOf(dir, japanese), host), JoinRunResult::Finished);
+    ASSERT_EQ(RunJoin(ListOf(dir, japanese), host), RunEnding::Finished);
     std::string expected;
     ASSERT_TRUE(EncodeCp932("[Target]\r\nName=全部.bin\r\nSize=5\r\nCount=2\r\n[File1]\r\nName=分割１.dat\r\nSize=2\r\n"
                             "[File2]\r\nName=表ソ.txt\r\nSize=3\r\n",
@@ -104,7 +104,7 @@ TEST(RunJoin, CombineDataEncoding) {
     EXPECT_EQ(WithoutBlankLines(ReadFile(dir / "全部.ini")), expected);
 
     // A name without a CP932 form writes the whole file in UTF-8.
-    ASSERT_EQ(RunJoin(ListOf(dir, {{"clip\xF0\x9F\x8E\xAC.dat", "1"}}), host), JoinRunResult::Finished);
+    ASSERT_EQ(RunJoin(ListOf(dir, {{"clip\xF0\x9F\x8E\xAC.dat", "1"}}), host), RunEnding::Finished);
     const std::string utf8 = ReadFile(dir / "emoji.ini");
     EXPECT_TRUE(IsValidUtf8(utf8));
     EXPECT_NE(utf8.find("Name=clip\xF0\x9F\x8E\xAC.dat\r\n"), std::string::npos);
@@ -118,7 +118,7 @@ TEST(RunJoin, CombineDataUpdatedInPlaceOrSkipped) {
               "[Target]\r\nName=old.bin\r\nSize=9\r\nCount=5\r\nNote=kept\r\n[File4]\r\nName=d\r\nSize=4\r\n"
               "[File5]\r\nName=e\r\nSize=5\r\n[Mine]\r\nKey=1\r\n");
     host.saveAnswers.push_back(dir / "all.bin");
-    ASSERT_EQ(RunJoin(ListOf(dir, {{"a", "1"}, {"b", "22"}}), host), JoinRunResult::Finished);
+    ASSERT_EQ(RunJoin(ListOf(dir, {{"a", "1"}, {"b", "22"}}), host), RunEnding::Finished);
     CombineData data;
     ASSERT_TRUE(ReadCombineData(dir / "all.ini", data));
     EXPECT_EQ(data.joinedName, "all.bin");
@@ -130,13 +130,13 @@ TEST(RunJoin, CombineDataUpdatedInPlaceOrSkipped) {
 
     // A target named like its combine-data file keeps its joined bytes.
     host.saveAnswers.push_back(dir / "joined.ini");
-    ASSERT_EQ(RunJoin(ListOf(dir, {{"a", "[x]\r\n"}, {"b", "y=1\r\n"}}), host), JoinRunResult::Finished);
+    ASSERT_EQ(RunJoin(ListOf(dir, {{"a", "[x]\r\n"}, {"b", "y=1\r\n"}}), host), RunEnding::Finished);
     EXPECT_EQ(ReadFile(dir / "joined.ini"), "[x]\r\ny=1\r\n");
     EXPECT_EQ(host.log[host.log.size() - 2], "INIファイルを作成できません");
 
     // Nor is a listed file rewritten as the combine-data file of another target.
     host.saveAnswers.push_back(dir / "list.bin");
-    ASSERT_EQ(RunJoin(ListOf(dir, {{"list.ini", "[Keep]\r\n"}}), host), JoinRunResult::Finished);
+    ASSERT_EQ(RunJoin(ListOf(dir, {{"list.ini", "[Keep]\r\n"}}), host), RunEnding::Finished);
     EXPECT_EQ(ReadFile(dir / "list.ini"), "[Keep]\r\n");
     EXPECT_EQ(host.log[host.log.size() - 2], "INIファイルを作成できません");
 
@@ -145,7 +145,7 @@ TEST(RunJoin, CombineDataUpdatedInPlaceOrSkipped) {
     JoinInputs off = ListOf(dir, {{"a", "1"}});
     off.chkMakeCombineData = false;
     host.log.clear();
-    ASSERT_EQ(RunJoin(off, host), JoinRunResult::Finished);
+    ASSERT_EQ(RunJoin(off, host), RunEnding::Finished);
     EXPECT_FALSE(Exists(dir / "none.ini"));
     EXPECT_EQ(host.log.size(), 4u);
 }
@@ -156,7 +156,7 @@ TEST(RunJoin, CombineDataFailureStillFinishes) {
     host.freeSpace[dir.path()] = kPlenty;
     ASSERT_EQ(::mkdir((dir / "all.ini").c_str(), 0755), 0);  // nothing can be written there
     host.saveAnswers.push_back(dir / "all.bin");
-    ASSERT_EQ(RunJoin(ListOf(dir, {{"a", "1"}}), host), JoinRunResult::Finished);
+    ASSERT_EQ(RunJoin(ListOf(dir, {{"a", "1"}}), host), RunEnding::Finished);
     EXPECT_EQ(host.log[host.log.size() - 3], "結合元データを作成しています...");
     EXPECT_EQ(host.log[host.log.size() - 2], "INIファイルを作成できません");
     EXPECT_EQ(host.log.back(), "処理が終了しました。");
@@ -169,7 +169,7 @@ struct CheckCase {
     std::optional<std::string> saveAnswer;  // relative to the folder; nullopt: cancelled
     bool existingTarget;
     std::optional<Answer> overwrite;
-    JoinRunResult result;
+    RunEnding result;
     std::vector<InputError> errors;
 };
 
@@ -198,17 +198,17 @@ TEST_P(RunJoinChecks, EndBeforeAnythingIsWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunJoinChecks,
     ::testing::Values(
-        CheckCase{"EmptyList", true, false, std::nullopt, false, std::nullopt, JoinRunResult::Refused, {InputError::NothingToJoin}},
-        CheckCase{"RowWithoutPath", false, true, std::nullopt, false, std::nullopt, JoinRunResult::Refused, {InputError::NoSourceFile}},
-        CheckCase{"SaveDialogCancelled", false, false, std::nullopt, false, std::nullopt, JoinRunResult::Cancelled, {}},
-        CheckCase{"EmptyName", false, false, std::string(), false, std::nullopt, JoinRunResult::Refused, {InputError::NoSaveTarget}},
-        CheckCase{"OverwriteNo", false, false, std::string("out.bin"), true, Answer::No, JoinRunResult::Cancelled, {}},
-        CheckCase{"OverwriteCancel", false, false, std::string("out.bin"), true, Answer::Cancel, JoinRunResult::Cancelled, {}}),
+        CheckCase{"EmptyList", true, false, std::nullopt, false, std::nullopt, RunEnding::Refused, {InputError::NothingToJoin}},
+        CheckCase{"RowWithoutPath", false, true, std::nullopt, false, std::nullopt, RunEnding::Refused, {InputError::NoSourceFile}},
+        CheckCase{"SaveDialogCancelled", false, false, std::nullopt, false, std::nullopt, RunEnding::Refused, {}},
+        CheckCase{"EmptyName", false, false, std::string(), false, std::nullopt, RunEnding::Refused, {InputError::NoSaveTarget}},
+        CheckCase{"OverwriteNo", false, false, std::string("out.bin"), true, Answer::No, RunEnding::Refused, {}},
+        CheckCase{"OverwriteCancel", false, false, std::string("out.bin"), true, Answer::Cancel, RunEnding::Refused, {}}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
 TEST(RunJoin, EmptyListMessage) {
     ScriptedHost host;
-    EXPECT_EQ(RunJoin(JoinInputs(), host), JoinRunResult::Refused);
+    EXPECT_EQ(RunJoin(JoinInputs(), host), RunEnding::Refused);
     EXPECT_EQ(host.inputErrorMessages, std::vector<std::string>{"結合するファイルが設定されていません。"});
 }
 
@@ -241,7 +241,7 @@ TEST_P(RunJoinResume, ContinuesAtTheResumePoint) {
     host.overwriteAnswers.push_back(Answer::Yes);
     host.resumeAnswers.push_back(true);
 
-    ASSERT_EQ(RunJoin(inputs, host), JoinRunResult::Finished);
+    ASSERT_EQ(RunJoin(inputs, host), RunEnding::Finished);
     EXPECT_EQ(ReadFile(dir / "out.bin"), std::string(static_cast<size_t>(c.existing), 'Z') + all.substr(c.existing));
     // Every file, contained or copied, is deleted as it is passed.
     for (const Listed& file : files) EXPECT_FALSE(Exists(dir / file.name)) << file.name;
@@ -283,7 +283,7 @@ TEST(RunJoin, StoppedJoinResumesByteIdentical) {
     host.freeSpace[dir.path()] = kPlenty;
     host.saveAnswers.push_back(dir / "out.bin");
     host.abortAfterPumps = 5;  // p1 in 64 + 36 bytes, then three chunks of p2
-    ASSERT_EQ(RunJoin(ListOf(dir, files, 64), host), JoinRunResult::Stopped);
+    ASSERT_EQ(RunJoin(ListOf(dir, files, 64), host), RunEnding::Stopped);
     EXPECT_EQ(host.log.back(), "ユーザーによって中断されました。");
     EXPECT_EQ(host.endCount, 1);
     EXPECT_EQ(GetFileSize64(dir / "out.bin"), 100 + 3 * 64);
@@ -294,7 +294,7 @@ TEST(RunJoin, StoppedJoinResumesByteIdentical) {
     again.saveAnswers.push_back(dir / "out.bin");
     again.overwriteAnswers.push_back(Answer::Yes);
     again.resumeAnswers.push_back(true);
-    ASSERT_EQ(RunJoin(ListOf(dir, files, 64), again), JoinRunResult::Finished);
+    ASSERT_EQ(RunJoin(ListOf(dir, files, 64), again), RunEnding::Finished);
     EXPECT_EQ(ReadFile(dir / "out.bin"), Concatenation(files));
     EXPECT_EQ(again.resumeQuestions, std::vector<std::string>{dir / "out.bin"});
 }
@@ -315,7 +315,7 @@ TEST(RunJoin, DeletesEachFileOnlyAfterItWasAppended) {
             if (Exists(dir / files[i].name) != expected) seen.push_back(files[i].name + " at pump " + std::to_string(pump));
         }
     };
-    ASSERT_EQ(RunJoin(inputs, host), JoinRunResult::Finished);
+    ASSERT_EQ(RunJoin(inputs, host), RunEnding::Finished);
     EXPECT_TRUE(seen.empty()) << seen.front();
     EXPECT_EQ(ReadFile(dir / "all.bin"), Concatenation(files));
     EXPECT_EQ(host.log, (std::vector<std::string>{"3ファイル＋結合", "保存先:" + dir / "all.bin", "結合中... a.dat",
@@ -330,12 +330,12 @@ TEST(RunJoin, ShortWriteKeepsThatFileAndTheRest) {
     const auto files = ThreeFiles();
     JoinInputs inputs = ListOf(dir, files, 400);
     inputs.chkAfterDeletePlus = true;
-    inputs.openTarget = testing::ShortWriteOpener(1000 + 1499);  // b.dat's last byte does not fit
+    testing::ShortWriteStreams streams(1000 + 1499);  // b.dat's last byte does not fit
     ScriptedHost host;
     host.freeSpace[dir.path()] = kPlenty;
     host.saveAnswers.push_back(dir / "all.bin");
     try {
-        RunJoin(inputs, host);
+        RunJoin(inputs, host, streams);
         FAIL() << "a short write must end the run";
     } catch (const RunError& error) {
         EXPECT_EQ(std::string(error.what()), text::CannotWrite(dir / "all.bin"));
@@ -353,7 +353,7 @@ TEST(RunJoin, EmptyFilesTotalZero) {
     ScriptedHost host;
     host.freeSpace[dir.path()] = 0;  // no room needed for nothing
     host.saveAnswers.push_back(dir / "empty.bin");
-    ASSERT_EQ(RunJoin(ListOf(dir, {{"e1", ""}, {"e2", ""}}), host), JoinRunResult::Finished);
+    ASSERT_EQ(RunJoin(ListOf(dir, {{"e1", ""}, {"e2", ""}}), host), RunEnding::Finished);
     EXPECT_TRUE(Exists(dir / "empty.bin"));
     EXPECT_EQ(GetFileSize64(dir / "empty.bin"), 0);
     for (const auto& step : host.progress) EXPECT_EQ(step, std::make_pair(int64_t(0), int64_t(0)));
@@ -374,7 +374,7 @@ TEST(RunJoin, DiskChangeMovesTheTargetAndAsksResumeAgain) {
     host.saveAnswers.push_back(dir / "small/all.bin");
     host.diskChangeAnswers.push_back(DiskChangeResult{true, dir / "big", false});
     host.resumeAnswers.push_back(true);
-    ASSERT_EQ(RunJoin(ListOf(dir, files), host), JoinRunResult::Finished);
+    ASSERT_EQ(RunJoin(ListOf(dir, files), host), RunEnding::Finished);
 
     ASSERT_EQ(host.diskChanges.size(), 1u);
     EXPECT_EQ(host.diskChanges[0].folder, dir / "small/");
@@ -399,7 +399,7 @@ TEST(RunJoin, DiskChangeStopAndSameFolder) {
     // OK on the same folder (a swapped medium): no "保存先:" line, the test runs again.
     host.diskChangeAnswers.push_back(DiskChangeResult{true, dir.path(), false});
     host.diskChangeAnswers.push_back(DiskChangeResult{false, "", false});
-    ASSERT_EQ(RunJoin(ListOf(dir, {{"a", "12"}}), host), JoinRunResult::Stopped);
+    ASSERT_EQ(RunJoin(ListOf(dir, {{"a", "12"}}), host), RunEnding::Stopped);
     EXPECT_EQ(host.diskChanges.size(), 2u);
     EXPECT_EQ(host.log, std::vector<std::string>{"ユーザーによって中断されました。"});
     EXPECT_FALSE(Exists(dir / "all.bin"));
@@ -439,7 +439,7 @@ TEST(RunJoin, ErrorsEndTheRunWithoutCombineData) {
             RunJoin(ListOf(dir, {{"a", "1"}, {"b", "2"}}), host);
             FAIL();
         } catch (const RunError& error) {
-            EXPECT_EQ(std::string(error.what()), text::TargetIsSource(dir / "b"));
+            EXPECT_EQ(std::string(error.what()), text::TargetIsInput(dir / "b"));
         }
         EXPECT_EQ(ReadFile(dir / "b"), "2");
         EXPECT_EQ(host.beginCount, 0);
@@ -469,7 +469,7 @@ TEST(RunJoin, SameFileTwiceAndChangedSizes) {
     ScriptedHost host;
     host.freeSpace[dir.path()] = kPlenty;
     host.saveAnswers.push_back(dir / "twice.bin");
-    ASSERT_EQ(RunJoin(inputs, host), JoinRunResult::Finished);
+    ASSERT_EQ(RunJoin(inputs, host), RunEnding::Finished);
     EXPECT_EQ(ReadFile(dir / "twice.bin"), "xyzxyz");  // actual bytes copied
     EXPECT_EQ(host.log[0], "2ファイル＋結合");
     EXPECT_NE(ReadFile(dir / "twice.ini").find("Size=4\r\nCount=2"), std::string::npos);  // listed sizes

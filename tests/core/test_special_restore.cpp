@@ -109,12 +109,12 @@ TEST(SpecialRestore, JoinThenRestoreIntoAnotherFolder) {
     ScriptedHost host;
     host.freeSpace[dir.path()] = kPlenty;
     host.saveAnswers.push_back(dir / "src/all.bin");
-    ASSERT_EQ(RunJoin(join, host), JoinRunResult::Finished);
+    ASSERT_EQ(RunJoin(join, host), RunEnding::Finished);
 
     host.log.clear();
     host.progress.clear();
     host.folderAnswers.push_back(dir / "out");
-    ASSERT_EQ(RunSpecialRestore(Inputs(dir / "src/all.ini"), host), JoinRunResult::Finished);
+    ASSERT_EQ(RunSpecialRestore(Inputs(dir / "src/all.ini"), host), RunEnding::Finished);
     for (const auto& file : files) EXPECT_EQ(ReadFile(dir / ("out/" + file.first)), file.second) << file.first;
     EXPECT_EQ(host.log, (std::vector<std::string>{"3ファイル特殊復元", "保存先:" + dir / "out", "分割中... a.dat",
                                                   "分割中... b.dat", "分割中... c.txt", "処理が終了しました。"}));
@@ -135,7 +135,7 @@ TEST(SpecialRestore, HandWrittenCp932CombineData) {
     ScriptedHost host;
     host.freeSpace[dir.path()] = kPlenty;
     host.folderAnswers.push_back(dir / "out/");
-    ASSERT_EQ(RunSpecialRestore(Inputs(dir / "data/list.ini", 3), host), JoinRunResult::Finished);
+    ASSERT_EQ(RunSpecialRestore(Inputs(dir / "data/list.ini", 3), host), RunEnding::Finished);
     // "あいうえお" is 15 bytes of UTF-8 on disk: the listed sizes cut where they say.
     EXPECT_EQ(ReadFile(dir / "out/表ソ１.txt"), std::string("あいうえおXYZ-tail").substr(0, 10));
     EXPECT_EQ(ReadFile(dir / "out/能.dat"), std::string("あいうえおXYZ-tail").substr(10, 8));
@@ -151,7 +151,7 @@ TEST(SpecialRestore, NoSkipsExactlyTheListedSize) {
     host.freeSpace[dir.path()] = kPlenty;
     host.folderAnswers.push_back(dir / "out");
     host.overwriteAnswers.push_back(Answer::No);
-    ASSERT_EQ(RunSpecialRestore(Inputs(data), host), JoinRunResult::Finished);
+    ASSERT_EQ(RunSpecialRestore(Inputs(data), host), RunEnding::Finished);
     EXPECT_EQ(host.overwriteQuestions, std::vector<std::string>{dir / "out/b.dat"});
     EXPECT_EQ(ReadFile(dir / "out/a.dat"), kA);
     EXPECT_EQ(ReadFile(dir / "out/b.dat"), "keep me");
@@ -169,7 +169,7 @@ TEST(SpecialRestore, StoppedRestoreResumes) {
     host.freeSpace[dir.path()] = kPlenty;
     host.folderAnswers.push_back(dir / "out");
     host.abortAfterPumps = 4;  // a.dat in 400 + 400 + 200, then one chunk of b.dat
-    ASSERT_EQ(RunSpecialRestore(Inputs(data), host), JoinRunResult::Stopped);
+    ASSERT_EQ(RunSpecialRestore(Inputs(data), host), RunEnding::Stopped);
     EXPECT_EQ(host.log.back(), "ユーザーによって中断されました。");
     EXPECT_EQ(GetFileSize64(dir / "out/b.dat"), 400);
     EXPECT_FALSE(Exists(dir / "out/c.txt"));
@@ -179,7 +179,7 @@ TEST(SpecialRestore, StoppedRestoreResumes) {
     again.folderAnswers.push_back(dir / "out");
     again.overwriteAnswers = {Answer::No, Answer::Yes};
     again.resumeAnswers.push_back(true);
-    ASSERT_EQ(RunSpecialRestore(Inputs(data), again), JoinRunResult::Finished);
+    ASSERT_EQ(RunSpecialRestore(Inputs(data), again), RunEnding::Finished);
     EXPECT_EQ(again.resumeQuestions, std::vector<std::string>{dir / "out/b.dat"});
     EXPECT_EQ(ReadFile(dir / "out/a.dat"), kA);
     EXPECT_EQ(ReadFile(dir / "out/b.dat"), kB);
@@ -198,7 +198,7 @@ TEST(SpecialRestore, DiskChangeSendsThisAndLaterFilesToTheNewFolder) {
     host.freeSpace[dir / "second"] = kPlenty;
     host.folderAnswers.push_back(dir / "first");
     host.diskChangeAnswers.push_back(DiskChangeResult{true, dir / "second", false});
-    ASSERT_EQ(RunSpecialRestore(Inputs(data), host), JoinRunResult::Finished);
+    ASSERT_EQ(RunSpecialRestore(Inputs(data), host), RunEnding::Finished);
     ASSERT_EQ(host.diskChanges.size(), 1u);
     EXPECT_EQ(host.diskChanges[0].folder, dir / "first/");
     EXPECT_EQ(host.diskChanges[0].fileName, "b.dat");
@@ -216,7 +216,7 @@ TEST(SpecialRestore, DiskChangeSendsThisAndLaterFilesToTheNewFolder) {
     stop.folderAnswers.push_back(dir / "first");
     stop.overwriteAnswers.push_back(Answer::No);  // a.dat is there already
     stop.diskChangeAnswers.push_back(DiskChangeResult{});
-    EXPECT_EQ(RunSpecialRestore(Inputs(data), stop), JoinRunResult::Stopped);
+    EXPECT_EQ(RunSpecialRestore(Inputs(data), stop), RunEnding::Stopped);
     EXPECT_EQ(stop.log.back(), "ユーザーによって中断されました。");
 }
 
@@ -254,7 +254,7 @@ TEST(SpecialRestore, NegativeCountRestoresNothing) {
     WriteFile(dir / "data/j.ini", "[Target]\r\nName=j.bin\r\nCount=-1\r\n");
     ScriptedHost host;
     host.folderAnswers.push_back(dir.path());
-    ASSERT_EQ(RunSpecialRestore(Inputs(dir / "data/j.ini"), host), JoinRunResult::Finished);
+    ASSERT_EQ(RunSpecialRestore(Inputs(dir / "data/j.ini"), host), RunEnding::Finished);
     EXPECT_EQ(host.log, (std::vector<std::string>{"0ファイル特殊復元", "保存先:" + dir.path(), "処理が終了しました。"}));
 }
 
@@ -283,7 +283,7 @@ TEST(SpecialRestore, PieceListJoinsIntoTheChosenTarget) {
     RestoreInputs inputs = Inputs(dir / "pieces/list.rez", 256);
     inputs.chkUseDefaultDir = true;
     inputs.txtDefaultDir = dir / "default";
-    ASSERT_EQ(RunSpecialRestore(inputs, host), JoinRunResult::Finished);
+    ASSERT_EQ(RunSpecialRestore(inputs, host), RunEnding::Finished);
     EXPECT_EQ(host.saveDialogs, std::vector<std::string>{dir / "default/動画.avi"});
     EXPECT_EQ(ReadFile(dir / "joined.avi"), bytes[0] + bytes[1] + bytes[2]);
     EXPECT_EQ(host.log, (std::vector<std::string>{"3ファイル特殊復元", "保存先:" + dir / "joined.avi", "結合中... 動画.001",
@@ -295,7 +295,7 @@ TEST(SpecialRestore, PieceListJoinsIntoTheChosenTarget) {
     // A default folder that does not exist: the save dialog starts beside the list.
     inputs.txtDefaultDir = dir / "missing";
     host.saveAnswers.push_back(std::nullopt);
-    EXPECT_EQ(RunSpecialRestore(inputs, host), JoinRunResult::Cancelled);
+    EXPECT_EQ(RunSpecialRestore(inputs, host), RunEnding::Refused);
     EXPECT_EQ(host.saveDialogs.back(), dir / "pieces/動画.avi");
 }
 
@@ -306,7 +306,7 @@ TEST(SpecialRestore, PieceListWithNoPiecesAndItsFailures) {
     ScriptedHost host;
     host.saveAnswers.push_back(dir / "out.bin");
     host.overwriteAnswers.push_back(Answer::Yes);
-    ASSERT_EQ(RunSpecialRestore(Inputs(dir / "none.rez"), host), JoinRunResult::Finished);
+    ASSERT_EQ(RunSpecialRestore(Inputs(dir / "none.rez"), host), RunEnding::Finished);
     EXPECT_TRUE(Exists(dir / "out.bin"));
     EXPECT_EQ(GetFileSize64(dir / "out.bin"), 0);
     EXPECT_EQ(host.log.front(), "0ファイル特殊復元");
@@ -315,7 +315,7 @@ TEST(SpecialRestore, PieceListWithNoPiecesAndItsFailures) {
     WriteFile(dir / "p1", "1");
     WriteFile(dir / "two.rez", PieceListBytes("t", "o", {"p1", "p2"}));
     ScriptedHost missing;
-    EXPECT_EQ(RunSpecialRestore(Inputs(dir / "two.rez"), missing), JoinRunResult::Refused);
+    EXPECT_EQ(RunSpecialRestore(Inputs(dir / "two.rez"), missing), RunEnding::Refused);
     EXPECT_EQ(missing.inputErrors, std::vector<InputError>{InputError::NoSourceFile});
 
     // Every file that ends before its fields do is refused with kind 7.
@@ -324,7 +324,7 @@ TEST(SpecialRestore, PieceListWithNoPiecesAndItsFailures) {
     for (size_t length = 0; length < full.size(); ++length) {
         WriteFile(dir / "cut.rez", full.substr(0, length));
         ScriptedHost cut;
-        EXPECT_EQ(RunSpecialRestore(Inputs(dir / "cut.rez"), cut), JoinRunResult::Refused) << length;
+        EXPECT_EQ(RunSpecialRestore(Inputs(dir / "cut.rez"), cut), RunEnding::Refused) << length;
         EXPECT_EQ(cut.inputErrors, std::vector<InputError>{InputError::UnsupportedFormat}) << length;
         EXPECT_EQ(cut.inputErrorMessages, std::vector<std::string>{"対応していないファイル形式です。"});
     }
@@ -342,7 +342,7 @@ TEST(SpecialRestore, SignatureTestedFirst) {
     EXPECT_EQ(PreviewRestore(dir / "both.ini").informationLine, "list");
     ScriptedHost host;
     host.saveAnswers.push_back(std::nullopt);
-    EXPECT_EQ(RunSpecialRestore(Inputs(dir / "both.ini"), host), JoinRunResult::Cancelled);
+    EXPECT_EQ(RunSpecialRestore(Inputs(dir / "both.ini"), host), RunEnding::Refused);
     EXPECT_EQ(host.folderDialogs, 0);
 }
 
@@ -363,8 +363,8 @@ TEST(SpecialRestore, Preview) {
         EXPECT_TRUE(none.rows.empty());
     }
     ScriptedHost host;
-    EXPECT_EQ(RunSpecialRestore(Inputs(""), host), JoinRunResult::Refused);
-    EXPECT_EQ(RunSpecialRestore(Inputs(dir / "data/joined.dat"), host), JoinRunResult::Refused);
+    EXPECT_EQ(RunSpecialRestore(Inputs(""), host), RunEnding::Refused);
+    EXPECT_EQ(RunSpecialRestore(Inputs(dir / "data/joined.dat"), host), RunEnding::Refused);
     EXPECT_EQ(host.inputErrors, (std::vector<InputError>{InputError::NothingToJoin, InputError::UnsupportedFormat}));
 }
 
@@ -380,7 +380,7 @@ TEST(SpecialRestore, NeverWritesOverTheFilesItReads) {
         RunSpecialRestore(Inputs(dir / "data/j.ini"), host);
         FAIL();
     } catch (const RunError& error) {
-        EXPECT_EQ(std::string(error.what()), text::TargetIsSource(dir / "data/j.bin"));
+        EXPECT_EQ(std::string(error.what()), text::TargetIsInput(dir / "data/j.bin"));
     }
     EXPECT_EQ(ReadFile(dir / "data/j.bin"), "0123456789");
     EXPECT_TRUE(host.overwriteQuestions.empty());
@@ -425,8 +425,8 @@ TEST_P(HostileDataFiles, StayInsideTheChosenFolder) {
     }
     bool raised = false;
     try {
-        const JoinRunResult result = RunSpecialRestore(Inputs(dir / "box/data/d.ini"), host);
-        EXPECT_EQ(result, c.refused ? JoinRunResult::Refused : JoinRunResult::Finished);
+        const RunEnding result = RunSpecialRestore(Inputs(dir / "box/data/d.ini"), host);
+        EXPECT_EQ(result, c.refused ? RunEnding::Refused : RunEnding::Finished);
     } catch (const RunError& error) {
         raised = true;
         EXPECT_FALSE(std::string(error.what()).empty());

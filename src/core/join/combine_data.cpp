@@ -1,7 +1,5 @@
 #include "join/combine_data.h"
 
-#include <sys/stat.h>
-
 #include <unordered_map>
 
 #include "app/inifile.h"
@@ -12,12 +10,6 @@ namespace partivo {
 namespace {
 
 const char* const kCannotWriteIni = "INIファイルを作成できません";
-
-bool SameFileOnDisk(const std::string& a, const std::string& b) {
-    struct stat x;
-    struct stat y;
-    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
-}
 
 std::string LowerAscii(std::string text) {
     for (char& c : text) {
@@ -35,8 +27,8 @@ void WriteCombineData(Host& host, const std::string& target, int64_t total, cons
     if (!makeCombineData) return;
     host.AddLog("結合元データを作成しています...");
     const std::string path = CombineDataPath(target);
-    bool clash = path == target || SameFileOnDisk(path, target);
-    for (const JoinRow& row : rows) clash = clash || SameFileOnDisk(path, row.path);
+    bool clash = path == target || SameFile(path, target);
+    for (const JoinRow& row : rows) clash = clash || SameFile(path, row.path);
     IniFile ini(path);
     // An existing file that cannot be read in full is not replaced by one holding only our keys.
     const bool unreadable = FileExists(path) && !ini.Load(kMaxCombineDataBytes);

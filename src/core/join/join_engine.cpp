@@ -1,7 +1,5 @@
 #include "join/join_engine.h"
 
-#include <sys/stat.h>
-
 #include <climits>
 
 #include "join/combine_data.h"
@@ -9,20 +7,8 @@
 
 namespace partivo {
 
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat x;
-    struct stat y;
-    if (a.empty() || b.empty() || ::stat(a.c_str(), &x) != 0 || ::stat(b.c_str(), &y) != 0) return false;
-    return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
-}
-
-std::unique_ptr<Stream> OpenTargetStream(const TargetOpener& opener, const std::string& path, OpenMode mode) {
-    if (opener) return opener(path, mode);
-    return OpenTarget(path, mode);
-}
-
 namespace text {
-std::string TargetIsSource(const std::string& path) {
+std::string TargetIsInput(const std::string& path) {
     return "ファイル " + path + " は読み込み元のファイルなので、保存先にできません。";
 }
 std::string InvalidSizeText(const std::string& sizeText) {
@@ -34,7 +20,7 @@ namespace {
 
 void RefuseTargetThatIsListed(const std::vector<JoinRow>& rows, const std::string& target) {
     for (const JoinRow& row : rows) {
-        if (SameFile(row.path, target)) throw RunError(text::TargetIsSource(target));
+        if (SameFile(row.path, target)) throw RunError(text::TargetIsInput(target));
     }
 }
 
@@ -54,27 +40,27 @@ int64_t ListedTotal(const std::vector<JoinRow>& rows) {
 
 }  // namespace
 
-JoinRunResult RunJoin(const JoinInputs& inputs, Host& host) {
+RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams) {
     const std::vector<JoinRow>& rows = inputs.rows;
     if (rows.empty()) {
         ShowInputError(host, InputError::NothingToJoin);
-        return JoinRunResult::Refused;
+        return RunEnding::Refused;
     }
     for (const JoinRow& row : rows) {
         if (row.path.empty()) {
             ShowInputError(host, InputError::NoSourceFile);
-            return JoinRunResult::Refused;
+            return RunEnding::Refused;
         }
     }
     const std::optional<std::string> chosen = host.AskSaveFile(inputs.SaveDirectory);
-    if (!chosen) return JoinRunResult::Cancelled;
+    if (!chosen) return RunEnding::Refused;
     std::string target = *chosen;
     if (target.empty()) {
         ShowInputError(host, InputError::NoSaveTarget);
-        return JoinRunResult::Refused;
+        return RunEnding::Refused;
     }
     RefuseTargetThatIsListed(rows, target);
-    if (ConfirmOverwrite(host, target) != Answer::Yes) return JoinRunResult::Cancelled;
+    if (ConfirmOverwrite(host, target) != Answer::Yes) return RunEnding::Refused;
 
     ProgressScope progress(host);
     const int64_t total = ListedTotal(rows);
@@ -92,7 +78,7 @@ JoinRunResult RunJoin(const JoinInputs& inputs, Host& host) {
         const DiskChangeResult result = host.ShowDiskChange(request);
         if (!result.ok) {
             host.AddLog(text::kStopped);
-            return JoinRunResult::Stopped;
+            return RunEnding::Stopped;
         }
         const std::string newDir = IncludeBackslash(result.folder);
         if (newDir.empty()) continue;  // no folder named: the target stays where it was
@@ -101,7 +87,7 @@ JoinRunResult RunJoin(const JoinInputs& inputs, Host& host) {
         RefuseTargetThatIsListed(rows, target);
     }
 
-    std::unique_ptr<Stream> out = OpenTargetStream(inputs.openTarget, target, mode);
+    std::unique_ptr<Stream> out = OpenTarget(streams, target, mode);
     host.AddLog(std::to_string(rows.size()) + "ファイル＋結合");
     host.AddLog(text::kSaveTo + target);
 
@@ -110,7 +96,7 @@ JoinRunResult RunJoin(const JoinInputs& inputs, Host& host) {
     bool resuming = mode == OpenMode::Continue;
     for (const JoinRow& row : rows) {
         host.AddLog("結合中... " + FileNamePart(row.path));
-        std::unique_ptr<FileStream> in = FileStream::OpenRead(row.path);
+        std::unique_ptr<Stream> in = streams.OpenRead(row.path);
         const int64_t size = in->Size();
         int64_t s = 0;
         bool contained = false;
@@ -132,7 +118,7 @@ JoinRunResult RunJoin(const JoinInputs& inputs, Host& host) {
         if (!contained) {
             // Done runs as doneBefore + s, which is what the progress display shows.
             int64_t done = doneBefore + s;
-            if (!TransferLoop(host, done, s, size, total, *in, *out, buffer)) return JoinRunResult::Stopped;
+            if (!TransferLoop(host, done, s, size, total, *in, *out, buffer)) return RunEnding::Stopped;
         }
         in->Close();
         doneBefore += s;
@@ -144,7 +130,7 @@ JoinRunResult RunJoin(const JoinInputs& inputs, Host& host) {
 
     WriteCombineData(host, target, total, rows, inputs.chkMakeCombineData);
     host.AddLog(text::kFinished);
-    return JoinRunResult::Finished;
+    return RunEnding::Finished;
 }
 
 }  // namespace partivo

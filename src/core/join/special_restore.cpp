@@ -89,28 +89,28 @@ std::string PieceListSaveFolder(const RestoreInputs& inputs) {
 
 namespace {
 
-JoinRunResult JoinPieces(const RestoreInputs& inputs, const RestoreData& data, Host& host) {
+RunEnding JoinPieces(const RestoreInputs& inputs, const RestoreData& data, Host& host, StreamFactory& streams) {
     const std::string folder = DirectoryPart(inputs.dataFile);
     for (const std::string& name : data.names) {
         if (!FileExists(folder + name)) {
             ShowInputError(host, InputError::NoSourceFile);
-            return JoinRunResult::Refused;
+            return RunEnding::Refused;
         }
     }
     // The suggested name comes from the file too: only its file-name part is offered.
     const std::optional<std::string> chosen =
         host.AskSaveFile(PieceListSaveFolder(inputs) + SafeStoredName(data.text2));
-    if (!chosen) return JoinRunResult::Cancelled;
+    if (!chosen) return RunEnding::Refused;
     const std::string target = *chosen;
     if (target.empty()) {
         ShowInputError(host, InputError::NoSaveTarget);
-        return JoinRunResult::Refused;
+        return RunEnding::Refused;
     }
-    if (SameFile(target, inputs.dataFile)) throw RunError(text::TargetIsSource(target));
+    if (SameFile(target, inputs.dataFile)) throw RunError(text::TargetIsInput(target));
     for (const std::string& name : data.names) {
-        if (SameFile(target, folder + name)) throw RunError(text::TargetIsSource(target));
+        if (SameFile(target, folder + name)) throw RunError(text::TargetIsInput(target));
     }
-    if (ConfirmOverwrite(host, target) != Answer::Yes) return JoinRunResult::Cancelled;
+    if (ConfirmOverwrite(host, target) != Answer::Yes) return RunEnding::Refused;
 
     ProgressScope progress(host);
     int64_t total = 0;
@@ -118,7 +118,7 @@ JoinRunResult JoinPieces(const RestoreInputs& inputs, const RestoreData& data, H
         const int64_t size = GetFileSize64(folder + name);
         total = size > INT64_MAX - total ? INT64_MAX : total + size;
     }
-    std::unique_ptr<Stream> out = OpenTargetStream(inputs.openTarget, target, OpenMode::Create);
+    std::unique_ptr<Stream> out = streams.Create(target);
     host.AddLog(std::to_string(data.names.size()) + "ファイル特殊復元");
     host.AddLog(text::kSaveTo + target);
 
@@ -126,29 +126,29 @@ JoinRunResult JoinPieces(const RestoreInputs& inputs, const RestoreData& data, H
     int64_t done = 0;
     for (const std::string& name : data.names) {
         host.AddLog("結合中... " + name);
-        std::unique_ptr<FileStream> in = FileStream::OpenRead(folder + name);
+        std::unique_ptr<Stream> in = streams.OpenRead(folder + name);
         const int64_t size = in->Size();
         int64_t s = 0;
         int64_t progressDone = done;
-        if (!TransferLoop(host, progressDone, s, size, total, *in, *out, buffer)) return JoinRunResult::Stopped;
+        if (!TransferLoop(host, progressDone, s, size, total, *in, *out, buffer)) return RunEnding::Stopped;
         in->Close();
         done += s;
     }
     out->Close();
     host.AddLog(text::kFinished);
-    return JoinRunResult::Finished;
+    return RunEnding::Finished;
 }
 
-JoinRunResult RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreData& data, Host& host) {
+RunEnding RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreData& data, Host& host, StreamFactory& streams) {
     const std::optional<std::string> chosen = host.BrowseForFolder();
     // An empty answer names no folder; taking it would write beside the current directory.
-    if (!chosen || chosen->empty()) return JoinRunResult::Cancelled;
+    if (!chosen || chosen->empty()) return RunEnding::Refused;
     std::string restoreFolder = IncludeBackslash(*chosen);
 
     int64_t srcPos = 0;
     ProgressScope progress(host);
     const std::string joinedPath = DirectoryPart(inputs.dataFile) + data.joinedName;
-    std::unique_ptr<FileStream> joined = FileStream::OpenRead(joinedPath);
+    std::unique_ptr<Stream> joined = streams.OpenRead(joinedPath);
     const int64_t joinedSize = joined->Size();
     host.AddLog(std::to_string(data.names.size()) + "ファイル特殊復元");
     host.AddLog(text::kSaveTo + *chosen);
@@ -169,12 +169,12 @@ JoinRunResult RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreDa
             existing = 0;
             // The joined file and the data file are left in place, whatever the list names.
             if (SameFile(partPath, joinedPath) || SameFile(partPath, inputs.dataFile)) {
-                throw RunError(text::TargetIsSource(partPath));
+                throw RunError(text::TargetIsInput(partPath));
             }
             const Answer answer = ConfirmOverwrite(host, partPath);
             if (answer == Answer::Cancel) {
                 host.AddLog(text::kStopped);
-                return JoinRunResult::Stopped;
+                return RunEnding::Stopped;
             }
             if (answer == Answer::No) {
                 if (partSize > INT64_MAX - srcPos) throw RunError(text::InvalidSizeText(data.sizes[i]));
@@ -199,7 +199,7 @@ JoinRunResult RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreDa
             const DiskChangeResult result = host.ShowDiskChange(request);
             if (!result.ok) {
                 host.AddLog(text::kStopped);
-                return JoinRunResult::Stopped;
+                return RunEnding::Stopped;
             }
             const std::string newDir = IncludeBackslash(result.folder);
             if (newDir.empty()) continue;  // no folder named: ask again where the old one was
@@ -209,33 +209,33 @@ JoinRunResult RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreDa
         if (skipped) continue;
         int64_t partDone = 0;
         host.AddLog("分割中... " + partName);
-        std::unique_ptr<Stream> out = OpenTargetStream(inputs.openTarget, partPath, mode);
+        std::unique_ptr<Stream> out = OpenTarget(streams, partPath, mode);
         SeekForResume(mode, partDone, existing, *out, *joined, srcPos);
         if (!TransferLoop(host, srcPos, partDone, partSize, joinedSize, *joined, *out, buffer)) {
-            return JoinRunResult::Stopped;
+            return RunEnding::Stopped;
         }
         out->Close();
     }
     joined->Close();
     host.AddLog(text::kFinished);
-    return JoinRunResult::Finished;
+    return RunEnding::Finished;
 }
 
 }  // namespace
 
-JoinRunResult RunSpecialRestore(const RestoreInputs& inputs, Host& host) {
+RunEnding RunSpecialRestore(const RestoreInputs& inputs, Host& host, StreamFactory& streams) {
     if (inputs.dataFile.empty()) {
         ShowInputError(host, InputError::NothingToJoin);
-        return JoinRunResult::Refused;
+        return RunEnding::Refused;
     }
     const RestoreData data = ReadRestoreData(inputs.dataFile);
     switch (data.kind) {
-        case RestoreData::Kind::PieceList: return JoinPieces(inputs, data, host);
-        case RestoreData::Kind::CombineData: return RestoreFromJoinedFile(inputs, data, host);
+        case RestoreData::Kind::PieceList: return JoinPieces(inputs, data, host, streams);
+        case RestoreData::Kind::CombineData: return RestoreFromJoinedFile(inputs, data, host, streams);
         case RestoreData::Kind::None: break;
     }
     ShowInputError(host, InputError::UnsupportedFormat);
-    return JoinRunResult::Refused;
+    return RunEnding::Refused;
 }
 
 }  // namespace partivo

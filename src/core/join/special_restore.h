@@ -54,14 +54,14 @@ struct RestoreInputs {
     int64_t BufferSize = 1048576;
     bool chkUseDefaultDir = false;  // the save dialog of a piece list starts in txtDefaultDir
     std::string txtDefaultDir;
-    TargetOpener openTarget;        // empty: the real files
 };
 
 // Execute on the special restore page. Refuses an empty path (kind 6), a file that is neither
 // kind of data file or whose names are unusable (kind 7) and a missing piece (kind 1) before
 // anything is written. A joined file that ends before the listed sizes do stops the run with
 // RunError(JoinedFileTooShort) before the file that would come out short is opened.
-JoinRunResult RunSpecialRestore(const RestoreInputs& inputs, Host& host);
+// Refused also covers a cancelled dialog or overwrite question before the run started.
+RunEnding RunSpecialRestore(const RestoreInputs& inputs, Host& host, StreamFactory& streams = DefaultStreamFactory());
 
 // The save dialog's starting folder for the result of a piece list file.
 std::string PieceListSaveFolder(const RestoreInputs& inputs);
