@@ -10,6 +10,7 @@
 #include "join/special_restore.h"
 #include "split/paths.h"
 #include "scripted_host.h"
+#include "short_write_streams.h"
 #include "test_util.h"
 
 namespace partivo {
@@ -245,6 +246,26 @@ TEST(SpecialRestore, ShortJoinedFileStopsWithAMessage) {
     empty.folderAnswers.push_back(dir / "out2");
     EXPECT_THROW(RunSpecialRestore(Inputs(data), empty), RunError);
     EXPECT_FALSE(Exists(dir / "out2"));
+}
+
+TEST(SpecialRestore, ShortWriteEndsTheRun) {
+    TempDir dir;
+    const std::string data = MakeJoined(dir);
+    MakeDir(dir / "out");
+    ScriptedHost host;
+    host.freeSpace[dir.path()] = kPlenty;
+    host.folderAnswers.push_back(dir / "out");
+    testing::ShortWriteStreams streams(1000 + 1000);  // the disk fills inside b.dat
+    try {
+        RunSpecialRestore(Inputs(data), host, streams);
+        FAIL() << "a short write must end the run";
+    } catch (const RunError& error) {
+        EXPECT_EQ(std::string(error.what()), text::CannotWrite(dir / "out/b.dat"));
+    }
+    EXPECT_NE(host.log.back(), "処理が終了しました。");
+    EXPECT_EQ(host.endCount, 1);
+    EXPECT_FALSE(Exists(dir / "out/c.txt"));
+    EXPECT_EQ(ReadFile(dir / "data/joined.dat"), kA + kB + kC);
 }
 
 TEST(SpecialRestore, NegativeCountRestoresNothing) {

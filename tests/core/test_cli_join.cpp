@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/encoding.h"
+#include "test_util.h"
+
+namespace partivo {
+namespace {
+
+using testing::Exists;
+using testing::PatternBytes;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+struct CliResult {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') quoted += "'\\''";
+        else quoted += c;
+    }
+    return quoted + "'";
+}
+
+// Runs partivo-cli in its own session, so that no terminal can answer its questions.
+CliResult RunCli(const std::string& folder, const std::vector<std::string>& args) {
+    std::string command = "cd " + Quote(folder) + " && setsid -w " + Quote(PARTIVO_CLI_PATH);
+    for (const std::string& arg : args) command += " " + Quote(arg);
+    command += " </dev/null 2>&1";
+    CliResult result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(CliJoin, JoinThenRestoreRoundTrip) {
+    TempDir dir;
+    const std::string a = PatternBytes(300000, 1);
+    const std::string b = PatternBytes(5, 2);
+    const std::string c = PatternBytes(70000, 3);
+    WriteFile(dir / "a.part", a);
+    WriteFile(dir / "b.part", b);
+    WriteFile(dir / "c.part", c);
+    CliResult join = RunCli(dir.path(), {"join", "all.bin", "a.part", "b.part", "c.part", "--buffer", "64KB"});
+    ASSERT_EQ(join.exitCode, 0) << join.output;
+    EXPECT_TRUE(Contains(join.output, "3ファイル＋結合")) << join.output;
+    EXPECT_TRUE(Contains(join.output, "処理が終了しました。"));
+    EXPECT_EQ(ReadFile(dir / "all.bin"), a + b + c);
+    EXPECT_TRUE(Contains(ReadFile(dir / "all.ini"), "Count=3\r\n"));
+
+    ASSERT_EQ(::mkdir((dir / "back").c_str(), 0755), 0);
+    CliResult restore = RunCli(dir.path(), {"restore", "all.ini", "--into", "back"});
+    ASSERT_EQ(restore.exitCode, 0) << restore.output;
+    EXPECT_TRUE(Contains(restore.output, "3ファイル特殊復元"));
+    EXPECT_EQ(ReadFile(dir / "back/a.part"), a);
+    EXPECT_EQ(ReadFile(dir / "back/b.part"), b);
+    EXPECT_EQ(ReadFile(dir / "back/c.part"), c);
+
+    // Again into the same folder: without a terminal the overwrite question needs its flag.
+    CliResult again = RunCli(dir.path(), {"restore", "all.ini", "--into", "back"});
+    EXPECT_EQ(again.exitCode, 2);
+    EXPECT_TRUE(Contains(again.output, "--overwrite")) << again.output;
+    // Without --into there is no folder to restore into.
+    CliResult noFolder = RunCli(dir.path(), {"restore", "all.ini"});
+    EXPECT_EQ(noFolder.exitCode, 2);
+    EXPECT_TRUE(Contains(noFolder.output, "--into DIR")) << noFolder.output;
+}
+
+TEST(CliJoin, OverwriteResumeDeleteAndCombineDataFlags) {
+    TempDir dir;
+    const std::string a = PatternBytes(1000, 4);
+    const std::string b = PatternBytes(2000, 5);
+    WriteFile(dir / "a", a);
+    WriteFile(dir / "b", b);
+    WriteFile(dir / "out.bin", (a + b).substr(0, 1500));
+
+    CliResult asked = RunCli(dir.path(), {"join", "out.bin", "a", "b"});
+    EXPECT_EQ(asked.exitCode, 2) << asked.output;
+    CliResult no = RunCli(dir.path(), {"join", "out.bin", "a", "b", "--overwrite", "no"});
+    EXPECT_EQ(no.exitCode, 1) << no.output;
+    EXPECT_EQ(ReadFile(dir / "out.bin").size(), 1500u);
+
+    CliResult resumed = RunCli(dir.path(), {"join", "--overwrite=yes", "--resume", "yes", "--delete-joined",
+                                            "--no-combine-data", "out.bin", "a", "b"});
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.output;
+    EXPECT_EQ(ReadFile(dir / "out.bin"), a + b);
+    EXPECT_FALSE(Exists(dir / "a"));
+    EXPECT_FALSE(Exists(dir / "b"));
+    EXPECT_FALSE(Exists(dir / "out.ini"));
+    EXPECT_TRUE(Contains(resumed.output, "元ファイルを削除しています...a"));
+}
+
+TEST(CliJoin, ErrorsAndUsage) {
+    TempDir dir;
+    WriteFile(dir / "a", "1");
+    CliResult missing = RunCli(dir.path(), {"join", "out.bin", "a", "gone"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(Contains(missing.output, "ファイル gone は開けません")) << missing.output;
+    EXPECT_FALSE(Exists(dir / "out.ini"));
+
+    CliResult itself = RunCli(dir.path(), {"join", "a", "a"});
+    EXPECT_EQ(itself.exitCode, 1);
+    EXPECT_TRUE(Contains(itself.output, "読み込み元のファイルなので")) << itself.output;
+    EXPECT_EQ(ReadFile(dir / "a"), "1");
+
+    EXPECT_EQ(RunCli(dir.path(), {"join", "out.bin"}).exitCode, 2);
+    EXPECT_EQ(RunCli(dir.path(), {"join", "out.bin", "a", "--buffer", "0"}).exitCode, 2);
+    EXPECT_EQ(RunCli(dir.path(), {"join", "out.bin", "a", "--bogus"}).exitCode, 2);
+    EXPECT_EQ(RunCli(dir.path(), {"join", "out.bin", dir.path()}).exitCode, 2);
+    EXPECT_EQ(RunCli(dir.path(), {"restore"}).exitCode, 2);
+    EXPECT_EQ(RunCli(dir.path(), {"join", "--help"}).exitCode, 0);
+
+    WriteFile(dir / "bad.ini", "[Target]\r\nName=x\r\nCount=2000000000\r\n");
+    CliResult bad = RunCli(dir.path(), {"restore", "bad.ini", "--into", "."});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(Contains(bad.output, "対応していないファイル形式です。")) << bad.output;
+}
+
+TEST(CliJoin, RestorePieceList) {
+    TempDir dir;
+    std::string name;
+    ASSERT_TRUE(EncodeCp932("部分.001", name));
+    WriteFile(dir / "部分.001", "piece-one");
+    WriteFile(dir / "p2", "|two");
+    std::string list("REZ\0\x02\0\0\0\x01\0T\x03\0r.b", 16);
+    list += std::string(6, '\0');
+    list += static_cast<char>(name.size());
+    list += '\0' + name + std::string(6, '\0');
+    list += std::string("\x02\0p2", 4) + std::string(6, '\0');
+    WriteFile(dir / "list.rez", list);
+    CliResult restore = RunCli(dir.path(), {"restore", "list.rez", "--to", "whole.bin"});
+    ASSERT_EQ(restore.exitCode, 0) << restore.output;
+    EXPECT_TRUE(Contains(restore.output, "結合中... 部分.001"));
+    EXPECT_EQ(ReadFile(dir / "whole.bin"), "piece-one|two");
+    CliResult noTarget = RunCli(dir.path(), {"restore", "list.rez"});
+    EXPECT_EQ(noTarget.exitCode, 2);
+    EXPECT_TRUE(Contains(noTarget.output, "--to FILE")) << noTarget.output;
+}
+
+}  // namespace
+}  // namespace partivo
