@@ -1,0 +1,78 @@
+// Streams for engine tests: files on disk that can be made to fall short on purpose (a disk filled
+// by another program, a source cut short while it is read), and that count what they move.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "split/stream_factory.h"
+
+namespace partivo::testing {
+
+class FaultStreamFactory : public StreamFactory {
+public:
+    // The n-th write of any target (1-based, counted over the run) stores only half its bytes
+    // and reports that; 0: never.
+    int64_t shortWriteAt = 0;
+    // The n-th read of the source returns only half its bytes; 0: never.
+    int64_t shortReadAt = 0;
+
+    // Counted.
+    int64_t writes = 0;
+    int64_t reads = 0;
+    int64_t bytesRead = 0;
+    std::vector<int64_t> sourceSeeks;  // positions the source was moved to
+    int open = 0;                      // streams not yet destroyed
+    std::vector<std::string> created;  // paths made by Create, in order
+
+    std::unique_ptr<Stream> OpenRead(const std::string& path) override {
+        return Wrap(StreamFactory::OpenRead(path), true);
+    }
+    std::unique_ptr<Stream> Create(const std::string& path) override {
+        created.push_back(path);
+        return Wrap(StreamFactory::Create(path), false);
+    }
+    std::unique_ptr<Stream> OpenWrite(const std::string& path) override {
+        return Wrap(StreamFactory::OpenWrite(path), false);
+    }
+
+private:
+    class Faulty : public Stream {
+    public:
+        Faulty(std::unique_ptr<Stream> inner, FaultStreamFactory& owner, bool source)
+            : inner_(std::move(inner)), owner_(owner), source_(source) {
+            ++owner_.open;
+        }
+        ~Faulty() override { --owner_.open; }
+        int64_t Read(char* buffer, int64_t count) override {
+            const int64_t n = ++owner_.reads == owner_.shortReadAt ? count / 2 : count;
+            const int64_t got = inner_->Read(buffer, n);
+            owner_.bytesRead += got;
+            return got;
+        }
+        int64_t Write(const char* buffer, int64_t count) override {
+            const int64_t n = ++owner_.writes == owner_.shortWriteAt ? count / 2 : count;
+            return inner_->Write(buffer, n);
+        }
+        void Seek(int64_t position) override {
+            if (source_) owner_.sourceSeeks.push_back(position);
+            inner_->Seek(position);
+        }
+        int64_t Size() override { return inner_->Size(); }
+        void Close() override { inner_->Close(); }
+        const std::string& Path() const override { return inner_->Path(); }
+
+    private:
+        std::unique_ptr<Stream> inner_;
+        FaultStreamFactory& owner_;
+        bool source_;
+    };
+
+    std::unique_ptr<Stream> Wrap(std::unique_ptr<Stream> inner, bool source) {
+        return std::make_unique<Faulty>(std::move(inner), *this, source);
+    }
+};
+
+}  // namespace partivo::testing

@@ -1,0 +1,747 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fault_streams.h"
+#include "scripted_host.h"
+#include "split/paths.h"
+#include "split/split_engine.h"
+#include "test_util.h"
+
+namespace partivo {
+namespace {
+
+using testing::Exists;
+using testing::FaultStreamFactory;
+using testing::PatternBytes;
+using testing::ReadFile;
+using testing::ScriptedHost;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr int64_t kFloppy = 1457664;
+constexpr int64_t kMovie = 3145728;
+constexpr int64_t kPlenty = int64_t(1) << 50;
+
+// Records whether the progress was up when an input error was shown.
+class RecordingHost : public ScriptedHost {
+public:
+    std::vector<bool> errorDuringProgress;
+    void ShowInputError(InputError kind, const std::string& message) override {
+        errorDuringProgress.push_back(inProgress);
+        ScriptedHost::ShowInputError(kind, message);
+    }
+};
+
+SplitOutcome RunKind(SplitKind kind, const SplitInputs& inputs, partivo::Host& host,
+                     StreamFactory& streams = DefaultStreamFactory()) {
+    SplitRun run(kind, inputs, host, streams);
+    run.Run();
+    return run.Outcome();
+}
+
+// The names between the double quotes of the batch file, the target last.
+std::vector<std::string> BatchNames(const std::string& batch) {
+    std::vector<std::string> names;
+    for (size_t at = batch.find('"'); at != std::string::npos; at = batch.find('"', at)) {
+        const size_t end = batch.find('"', at + 1);
+        names.push_back(batch.substr(at + 1, end - at - 1));
+        at = end + 1;
+    }
+    return names;
+}
+
+std::string ReadAt(const std::string& path, int64_t offset, int64_t count) {
+    std::string bytes(static_cast<size_t>(count), '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    EXPECT_GE(fd, 0) << path;
+    const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), offset);
+    ::close(fd);
+    bytes.resize(n < 0 ? 0 : static_cast<size_t>(n));
+    return bytes;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> FilesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* entry = ::readdir(d)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+SplitInputs MovieInputs(const TempDir& dir, int64_t total = kMovie) {
+    WriteFile(dir / "movie.avi", PatternBytes(total));
+    SplitInputs inputs;
+    inputs.SourceFileName = dir / "movie.avi";
+    inputs.SaveDirectory = dir / "movie.bat";
+    inputs.PieceSize = kFloppy;
+    return inputs;
+}
+
+// ---- The road of a normal split ----
+
+TEST(NormalSplit, RoadOfTheMovie) {
+    TempDir dir;
+    const SplitInputs inputs = MovieInputs(dir);
+    RecordingHost host;
+    const SplitOutcome outcome = NormalSplit(inputs, host);
+
+    EXPECT_EQ(outcome.Ending, RunEnding::Finished);
+    EXPECT_EQ(outcome.PieceNumber, 3);
+    EXPECT_EQ(outcome.SaveDirectory, inputs.SaveDirectory);
+    const std::string source = PatternBytes(kMovie);
+    EXPECT_EQ(ReadFile(dir / "movie.000"), source.substr(0, kFloppy));
+    EXPECT_EQ(ReadFile(dir / "movie.001"), source.substr(kFloppy, kFloppy));
+    EXPECT_EQ(ReadFile(dir / "movie.002"), source.substr(2 * kFloppy));
+    EXPECT_EQ(ReadFile(dir / "movie.002").size(), 230400u);
+    EXPECT_EQ(ReadFile(dir / "movie.bat"), "COPY /B \"movie.000\"+\"movie.001\"+\"movie.002\" \"movie.avi\"\r\n");
+    EXPECT_TRUE(Exists(inputs.SourceFileName));
+    EXPECT_EQ(host.log, (std::vector<std::string>{
+                            "1457664Byteノーマル分割", "読み取り元:" + inputs.SourceFileName,
+                            "保存先:" + dir.path(), "分割中... movie.000", "分割中... movie.001",
+                            "分割中... movie.002", "バッチファイルを作成しています... ", "処理が終了しました。"}));
+    // 1 MB chunks: 1048576 + 409088 per full piece, then 230400.
+    const std::vector<std::pair<int64_t, int64_t>> progress = {
+        {kMovie, 1048576}, {kMovie, kFloppy}, {kMovie, kFloppy + 1048576}, {kMovie, 2 * kFloppy}, {kMovie, kMovie}};
+    EXPECT_EQ(host.progress, progress);
+    EXPECT_EQ(host.beginCount, 1);
+    EXPECT_EQ(host.endCount, 1);
+    EXPECT_EQ(host.pumps, 5);
+}
+
+// ---- Piece sizes of the three engines ----
+
+struct SizeCase {
+    const char* name;
+    SplitKind kind;
+    int64_t total;
+    int64_t pieceSize;  // normal
+    int64_t count;      // equal
+    int64_t cutSize;    // two-part
+    int cutUnit;
+    bool fromBack;
+    std::vector<int64_t> sizes;
+    const char* firstLog;
+    int64_t pieceSizeAfter;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+class SplitSizesTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SplitSizesTest, PiecesJoinToTheSource) {
+    const SizeCase& c = GetParam();
+    TempDir dir;
+    const std::string source = PatternBytes(c.total, 3);
+    WriteFile(dir / "data.bin", source);
+    SplitInputs inputs;
+    inputs.SourceFileName = dir / "data.bin";
+    inputs.SaveDirectory = dir / "data.bat";
+    inputs.PieceSize = c.kind == SplitKind::TwoPart ? TwoPartPieceSize(c.total, c.cutSize, c.cutUnit, c.fromBack)
+                                                     : c.pieceSize;
+    inputs.BufferSize = 1000;  // several chunks per piece
+    inputs.CutCount = c.count;
+    inputs.CutSize = c.cutSize;
+    inputs.CutUnit = c.cutUnit;
+    inputs.FromBack = c.fromBack;
+    RecordingHost host;
+    const SplitOutcome outcome = RunKind(c.kind, inputs, host);
+
+    ASSERT_EQ(outcome.Ending, RunEnding::Finished);
+    EXPECT_EQ(host.log.front(), c.firstLog);
+    EXPECT_EQ(outcome.PieceSize, c.pieceSizeAfter);
+    EXPECT_EQ(outcome.PieceNumber, static_cast<int32_t>(c.sizes.size()));
+    // The batch lists the pieces; joined in its order they give the source back.
+    const std::vector<std::string> names = BatchNames(ReadFile(dir / "data.bat"));
+    ASSERT_EQ(names.size(), c.sizes.size() + 1);
+    EXPECT_EQ(names.back(), "data.bin");
+    std::string joined;
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+        char ext[24];
+        std::snprintf(ext, sizeof ext, "%03zu", i);
+        EXPECT_EQ(names[i], std::string("data.") + ext);
+        const std::string piece = ReadFile(dir / names[i]);
+        EXPECT_TRUE(Exists(dir / names[i])) << names[i];
+        EXPECT_EQ(static_cast<int64_t>(piece.size()), c.sizes[i]) << names[i];
+        joined += piece;
+    }
+    EXPECT_FALSE(Exists(dir / ("data." + std::string(c.sizes.size() < 10 ? "00" : "0") +
+                                std::to_string(c.sizes.size()))));
+    EXPECT_TRUE(joined == source) << "the pieces do not join to the source";
+}
+
+constexpr auto kNormal = SplitKind::Normal;
+constexpr auto kEqual = SplitKind::Equal;
+constexpr auto kTwo = SplitKind::TwoPart;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SplitSizesTest,
+    ::testing::Values(
+        SizeCase{"normal_empty_source", kNormal, 0, 1000, 0, 0, 0, false, {}, "1000Byteノーマル分割", 1000},
+        SizeCase{"normal_exact_multiple", kNormal, 3000, 1000, 0, 0, 0, false, {1000, 1000, 1000}, "1000Byteノーマル分割", 1000},
+        SizeCase{"normal_last_shorter", kNormal, 2500000, 1000000, 0, 0, 0, false, {1000000, 1000000, 500000},
+                 "1000000Byteノーマル分割", 1000000},
+        SizeCase{"normal_piece_above_total", kNormal, 700, 1000, 0, 0, 0, false, {700}, "1000Byteノーマル分割", 1000},
+        SizeCase{"equal_10_in_3", kEqual, 10, 0, 3, 0, 0, false, {4, 3, 3}, "4Byte等分割", 3},
+        SizeCase{"equal_9_in_3", kEqual, 9, 0, 3, 0, 0, false, {3, 3, 3}, "3Byte等分割", 3},
+        SizeCase{"equal_n_is_total", kEqual, 5, 0, 5, 0, 0, false, {1, 1, 1, 1, 1}, "1Byte等分割", 1},
+        SizeCase{"equal_10007_in_4", kEqual, 10007, 0, 4, 0, 0, false, {2502, 2502, 2502, 2501}, "2502Byte等分割", 2501},
+        SizeCase{"two_3KB_from_front", kTwo, 10000, 0, 0, 3, 1, false, {3072, 6928}, "3072Byte2分割", 3072},
+        SizeCase{"two_3KB_from_back", kTwo, 10000, 0, 0, 3, 1, true, {6928, 3072}, "6928Byte2分割", 6928},
+        SizeCase{"two_offset_total_from_front", kTwo, 10000, 0, 0, 10000, 0, false, {10000}, "0Byte2分割", 0},
+        SizeCase{"two_offset_total_from_back", kTwo, 10000, 0, 0, 10000, 0, true, {0, 10000}, "0Byte2分割", 0}),
+    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+TEST(NormalSplit, EmptySourceWritesTheBatchAndDeletes) {
+    TempDir dir;
+    SplitInputs inputs = MovieInputs(dir, 0);
+    inputs.chkAfterDelete = true;
+    RecordingHost host;
+    EXPECT_EQ(NormalSplit(inputs, host).Ending, RunEnding::Finished);
+    EXPECT_EQ(ReadFile(dir / "movie.bat"), "COPY /B  \"movie.avi\"\r\n");
+    EXPECT_FALSE(Exists(inputs.SourceFileName));
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"movie.bat"});
+    EXPECT_EQ(host.log, (std::vector<std::string>{"1457664Byteノーマル分割", "読み取り元:" + inputs.SourceFileName,
+                                                  "保存先:" + dir.path(), "元ファイルを削除しています...movie.avi",
+                                                  "バッチファイルを作成しています... ", "処理が終了しました。"}));
+}
+
+// ---- Refusals: nothing written ----
+
+struct RefusalCase {
+    const char* name;
+    SplitKind kind;
+    int64_t total;  // -1: no source file
+    bool emptySource;
+    bool emptyTarget;
+    int64_t pieceSize;
+    int64_t count;
+    int64_t cutSize;
+    int cutUnit;
+    InputError error;
+    bool duringProgress;
+    const char* message;  // "" when checked elsewhere
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class SplitRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(SplitRefusalTest, RefusedBeforeWriting) {
+    const RefusalCase& c = GetParam();
+    TempDir dir;
+    if (c.total >= 0) WriteFile(dir / "data.bin", PatternBytes(c.total));
+    SplitInputs inputs;
+    inputs.SourceFileName = c.emptySource ? "" : dir / "data.bin";
+    inputs.SaveDirectory = c.emptyTarget ? "" : dir / "data.bat";
+    inputs.PieceSize = c.pieceSize;
+    inputs.CutCount = c.count;
+    inputs.CutSize = c.cutSize;
+    inputs.CutUnit = c.cutUnit;
+    inputs.chkAfterDelete = true;
+    RecordingHost host;
+    const SplitOutcome outcome = RunKind(c.kind, inputs, host);
+
+    EXPECT_EQ(outcome.Ending, RunEnding::Refused);
+    ASSERT_EQ(host.inputErrors, std::vector<InputError>{c.error});
+    EXPECT_EQ(host.errorDuringProgress, std::vector<bool>{c.duringProgress});
+    if (*c.message) {
+        EXPECT_EQ(host.inputErrorMessages[0], c.message);
+    }
+    EXPECT_EQ(host.beginCount, c.duringProgress ? 1 : 0);
+    EXPECT_EQ(host.endCount, host.beginCount);
+    EXPECT_TRUE(host.log.empty()) << host.log.front();
+    EXPECT_EQ(FilesIn(dir.path()), c.total >= 0 ? std::vector<std::string>{"data.bin"} : std::vector<std::string>{});
+}
+
+constexpr int64_t kNoFile = -1;
+constexpr int64_t kHuge = int64_t(1) << 40;  // speCutSize3's largest value
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SplitRefusalTest,
+    ::testing::Values(
+        RefusalCase{"normal_no_source", kNormal, 10, true, false, 4, 2, 1, 0, InputError::NoSourceFile, false,
+                    "分割するファイルが設定されていません。"},
+        RefusalCase{"normal_no_target", kNormal, 10, false, true, 4, 2, 1, 0, InputError::NoBatchTarget, false,
+                    "バッチファイルの保存先が設定されていません。"},
+        RefusalCase{"normal_zero_piece_size", kNormal, 10, false, false, 0, 2, 1, 0, InputError::ZeroPieceSize, false,
+                    "分割サイズが0バイトです。\r\n1バイト以上の分割サイズを指定してください。"},
+        RefusalCase{"equal_missing_source", kEqual, kNoFile, false, false, 0, 2, 1, 0, InputError::SourceNotValid,
+                    false, ""},
+        RefusalCase{"equal_total_is_n_minus_1", kEqual, 4, false, false, 0, 5, 1, 0, InputError::SourceTooSmall, true,
+                    "ファイルサイズが5Byteより小さいので、\r\n5分割できません。"},
+        RefusalCase{"equal_empty_source", kEqual, 0, false, false, 0, 2, 1, 0, InputError::SourceTooSmall, true, ""},
+        RefusalCase{"two_no_target", kTwo, 10, false, true, 0, 2, 1, 0, InputError::NoBatchTarget, false, ""},
+        RefusalCase{"two_offset_past_the_end", kTwo, 10000, false, false, 0, 2, 10001, 0, InputError::OffsetOutOfRange,
+                    true, "区切りバイト数がファイルサイズより大きいので、\r\n2分割できません。"},
+        RefusalCase{"two_offset_past_64_bits", kTwo, 10000, false, false, 0, 2, kHuge, 3, InputError::OffsetOutOfRange,
+                    false, ""}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST(EqualSplit, MissingSourceNamesIt) {
+    TempDir dir;
+    SplitInputs inputs;
+    inputs.SourceFileName = dir / "gone.avi";
+    inputs.SaveDirectory = dir / "gone.bat";
+    RecordingHost host;
+    EqualSplit(inputs, host);
+    ASSERT_EQ(host.inputErrorMessages.size(), 1u);
+    EXPECT_EQ(host.inputErrorMessages[0], "ファイル\r\n" + dir / "gone.avi" + "\r\nは有効ではありません。");
+}
+
+// ---- Questions at existing pieces ----
+
+TEST(NormalSplit, NoAtAnExistingPieceSkipsAndListsIt) {
+    TempDir dir;
+    const SplitInputs inputs = MovieInputs(dir);
+    WriteFile(dir / "movie.001", "xyz");
+    RecordingHost host;
+    host.overwriteAnswers = {Answer::No};
+    FaultStreamFactory streams;
+    EXPECT_EQ(NormalSplit(inputs, host, streams).Ending, RunEnding::Finished);
+
+    const std::string source = PatternBytes(kMovie);
+    EXPECT_EQ(host.overwriteQuestions, std::vector<std::string>{dir / "movie.001"});
+    EXPECT_EQ(ReadFile(dir / "movie.001"), "xyz");
+    EXPECT_EQ(ReadFile(dir / "movie.000"), source.substr(0, kFloppy));
+    EXPECT_EQ(ReadFile(dir / "movie.002"), source.substr(2 * kFloppy));
+    EXPECT_EQ(ReadFile(dir / "movie.bat"), "COPY /B \"movie.000\"+\"movie.001\"+\"movie.002\" \"movie.avi\"\r\n");
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "分割中... movie.001"), 0);
+    EXPECT_NE(std::find(host.progress.begin(), host.progress.end(), std::make_pair(kMovie, 2 * kFloppy)),
+              host.progress.end());
+    EXPECT_EQ(streams.bytesRead, kMovie - kFloppy) << "the skipped range is not read";
+    EXPECT_EQ(streams.sourceSeeks, std::vector<int64_t>{2 * kFloppy});
+}
+
+TEST(TwoPartSplit, NoAtTheFirstPieceWritesTheSecondFromItsStart) {
+    TempDir dir;
+    WriteFile(dir / "data.bin", PatternBytes(10000));
+    WriteFile(dir / "data.000", "keep");
+    SplitInputs inputs;
+    inputs.SourceFileName = dir / "data.bin";
+    inputs.SaveDirectory = dir / "data.bat";
+    inputs.CutSize = 3;
+    inputs.CutUnit = 1;
+    RecordingHost host;
+    host.overwriteAnswers = {Answer::No};
+    EXPECT_EQ(TwoPartSplit(inputs, host).Ending, RunEnding::Finished);
+    EXPECT_EQ(ReadFile(dir / "data.000"), "keep");
+    EXPECT_EQ(ReadFile(dir / "data.001"), PatternBytes(10000).substr(3072));
+}
+
+TEST(EqualSplit, SkippedPieceStillCountsTowardTheSizes) {
+    TempDir dir;
+    WriteFile(dir / "data.bin", PatternBytes(10));
+    WriteFile(dir / "data.000", "");
+    SplitInputs inputs;
+    inputs.SourceFileName = dir / "data.bin";
+    inputs.SaveDirectory = dir / "data.bat";
+    inputs.CutCount = 3;
+    RecordingHost host;
+    host.overwriteAnswers = {Answer::No};
+    EXPECT_EQ(EqualSplit(inputs, host).Ending, RunEnding::Finished);
+    EXPECT_EQ(ReadFile(dir / "data.001"), PatternBytes(10).substr(4, 3));
+    EXPECT_EQ(ReadFile(dir / "data.002"), PatternBytes(10).substr(7, 3));
+}
+
+TEST(NormalSplit, CancelAtTheFirstQuestionStops) {
+    TempDir dir;
+    SplitInputs inputs = MovieInputs(dir);
+    inputs.chkAfterDelete = true;
+    WriteFile(dir / "movie.000", "old");
+    RecordingHost host;
+    host.overwriteAnswers = {Answer::Cancel};
+    const SplitOutcome outcome = NormalSplit(inputs, host);
+    EXPECT_EQ(outcome.Ending, RunEnding::Stopped);
+    EXPECT_EQ(outcome.PieceNumber, 1);
+    EXPECT_EQ(ReadFile(dir / "movie.000"), "old");
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"movie.000", "movie.avi"}));
+    EXPECT_EQ(host.log.back(), "ユーザーによって中断されました。");
+    EXPECT_EQ(host.log.size(), 4u);
+    EXPECT_EQ(host.endCount, 1);
+}
+
+TEST(NormalSplit, StopAfterAChunkKeepsThePartialPiece) {
+    TempDir dir;
+    SplitInputs inputs = MovieInputs(dir);
+    inputs.chkAfterDelete = true;
+    inputs.BufferSize = 524288;
+    RecordingHost host;
+    host.abortAfterPumps = 4;  // three chunks of movie.000, one of movie.001
+    const SplitOutcome outcome = NormalSplit(inputs, host);
+    EXPECT_EQ(outcome.Ending, RunEnding::Stopped);
+    const std::string source = PatternBytes(kMovie);
+    EXPECT_EQ(ReadFile(dir / "movie.000"), source.substr(0, kFloppy));
+    EXPECT_EQ(ReadFile(dir / "movie.001"), source.substr(kFloppy, 524288));
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"movie.000", "movie.001", "movie.avi"}));
+    EXPECT_EQ(host.log.back(), "ユーザーによって中断されました。");
+    EXPECT_EQ(host.progress.size(), 3u) << "no progress after the stop";
+    EXPECT_EQ(host.endCount, 1);
+}
+
+TEST(NormalSplit, ResumeReadsOnlyTheMissingBytes) {
+    TempDir dir;
+    const SplitInputs inputs = MovieInputs(dir);
+    // Other bytes than the source's: a rewritten piece would show the source's bytes here.
+    const std::string head = PatternBytes(500000, 77);
+    WriteFile(dir / "movie.000", head);
+    RecordingHost host;
+    host.overwriteAnswers = {Answer::Yes};
+    host.resumeAnswers = {true};
+    FaultStreamFactory streams;
+    EXPECT_EQ(NormalSplit(inputs, host, streams).Ending, RunEnding::Finished);
+
+    const std::string source = PatternBytes(kMovie);
+    EXPECT_EQ(host.resumeQuestions, std::vector<std::string>{dir / "movie.000"});
+    EXPECT_EQ(ReadFile(dir / "movie.000"), head + source.substr(500000, kFloppy - 500000));
+    EXPECT_EQ(streams.sourceSeeks, std::vector<int64_t>{500000});
+    EXPECT_EQ(streams.bytesRead, kMovie - 500000) << "957664 bytes for movie.000, the rest for the others";
+    EXPECT_EQ(ReadFile(dir / "movie.001"), source.substr(kFloppy, kFloppy));
+    // The first chunk after the resume starts from 500000 done.
+    EXPECT_EQ(host.progress.front(), std::make_pair(kMovie, int64_t{500000 + 957664}));
+}
+
+TEST(NormalSplit, ResumeAnsweredNoWritesThePieceAnew) {
+    TempDir dir;
+    const SplitInputs inputs = MovieInputs(dir);
+    WriteFile(dir / "movie.000", PatternBytes(500000, 77));
+    RecordingHost host;
+    host.overwriteAnswers = {Answer::Yes};
+    host.resumeAnswers = {false};
+    EXPECT_EQ(NormalSplit(inputs, host).Ending, RunEnding::Finished);
+    EXPECT_EQ(ReadFile(dir / "movie.000"), PatternBytes(kMovie).substr(0, kFloppy));
+}
+
+// ---- Disk change ----
+
+TEST(NormalSplit, DiskChangeWithTheSizeOption) {
+    TempDir dir;
+    const SplitInputs inputs = MovieInputs(dir);
+    RecordingHost host;
+    host.freeSpace[dir.path()] = 1000000;
+    host.diskChangeAnswers = {DiskChangeResult{true, dir.path(), true}};
+    // The new medium's space is used up by the shortened piece; then another, larger one.
+    host.onPump = [&](int) { host.freeSpace[dir.path()] = kPlenty; };
+    const SplitOutcome outcome = NormalSplit(inputs, host);
+    EXPECT_EQ(outcome.Ending, RunEnding::Finished);
+
+    ASSERT_EQ(host.diskChanges.size(), 1u);
+    EXPECT_EQ(host.diskChanges[0].folder, dir.path());
+    EXPECT_EQ(host.diskChanges[0].fileName, "movie.000");
+    EXPECT_EQ(host.diskChanges[0].sizeText, "1.39 MB");
+    EXPECT_TRUE(host.diskChanges[0].sizeOptionEnabled);
+    EXPECT_EQ(host.saveTargets, std::vector<std::string>{inputs.SaveDirectory});
+    EXPECT_EQ(std::count_if(host.log.begin(), host.log.end(),
+                            [](const std::string& line) { return line.rfind("保存先:", 0) == 0; }),
+              1)
+        << "the same folder logs no new destination";
+    const std::string source = PatternBytes(kMovie);
+    EXPECT_EQ(ReadFile(dir / "movie.000"), source.substr(0, 1000000));
+    EXPECT_EQ(ReadFile(dir / "movie.001"), source.substr(1000000, kFloppy));
+    EXPECT_EQ(ReadFile(dir / "movie.002"), source.substr(1000000 + kFloppy));
+}
+
+TEST(NormalSplit, DiskChangeSizeOptionTakesAtMostTheBytesLeft) {
+    TempDir dir;
+    TempDir other;
+    const SplitInputs inputs = MovieInputs(dir);
+    RecordingHost host;
+    host.freeSpace[dir.path()] = 0;
+    host.freeSpace[other.path()] = kPlenty;
+    host.diskChangeAnswers = {DiskChangeResult{true, other.path(), true}};
+    const SplitOutcome outcome = NormalSplit(inputs, host);
+    EXPECT_EQ(outcome.Ending, RunEnding::Finished);
+    EXPECT_EQ(outcome.PieceNumber, 1);
+    EXPECT_EQ(ReadFile(other / "movie.000"), PatternBytes(kMovie));
+    EXPECT_EQ(ReadFile(other / "movie.bat"), "COPY /B \"movie.000\" \"movie.avi\"\r\n");
+}
+
+TEST(NormalSplit, DiskChangeToAnotherFolder) {
+    TempDir dir;
+    TempDir other;
+    const SplitInputs inputs = MovieInputs(dir);
+    RecordingHost host;
+    host.freeSpace[dir.path()] = kPlenty;
+    host.freeSpace[other.path()] = kPlenty;
+    // The first medium fills up with movie.000 (two chunks).
+    host.onPump = [&](int pump) {
+        if (pump == 2) host.freeSpace[dir.path()] = 0;
+    };
+    std::string folder = other.path();
+    folder.pop_back();  // the window may give the folder without its trailing "/"
+    host.diskChangeAnswers = {DiskChangeResult{true, folder, false}};
+    const SplitOutcome outcome = NormalSplit(inputs, host);
+    EXPECT_EQ(outcome.Ending, RunEnding::Finished);
+    EXPECT_EQ(outcome.SaveDirectory, other / "movie.bat");
+    EXPECT_EQ(host.saveTargets, std::vector<std::string>{other / "movie.bat"});
+    EXPECT_EQ(host.log, (std::vector<std::string>{
+                            "1457664Byteノーマル分割", "読み取り元:" + inputs.SourceFileName, "保存先:" + dir.path(),
+                            "分割中... movie.000", "保存先:" + other.path(), "分割中... movie.001",
+                            "分割中... movie.002", "バッチファイルを作成しています... ", "処理が終了しました。"}));
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"movie.000", "movie.avi"}));
+    EXPECT_EQ(FilesIn(other.path()), (std::vector<std::string>{"movie.001", "movie.002", "movie.bat"}));
+    EXPECT_EQ(ReadFile(other / "movie.bat"), "COPY /B \"movie.000\"+\"movie.001\"+\"movie.002\" \"movie.avi\"\r\n");
+    EXPECT_EQ(ReadFile(dir / "movie.000") + ReadFile(other / "movie.001") + ReadFile(other / "movie.002"),
+              PatternBytes(kMovie));
+}
+
+TEST(NormalSplit, StopInTheDiskChangeWindow) {
+    TempDir dir;
+    const SplitInputs inputs = MovieInputs(dir);
+    RecordingHost host;
+    host.freeSpace[dir.path()] = 0;
+    host.diskChangeAnswers = {DiskChangeResult{}};
+    EXPECT_EQ(NormalSplit(inputs, host).Ending, RunEnding::Stopped);
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"movie.avi"});
+    EXPECT_EQ(host.log.back(), "ユーザーによって中断されました。");
+}
+
+TEST(EqualSplit, DiskChangeIgnoresTheSizeOption) {
+    TempDir dir;
+    TempDir other;
+    WriteFile(dir / "data.bin", PatternBytes(10));
+    SplitInputs inputs;
+    inputs.SourceFileName = dir / "data.bin";
+    inputs.SaveDirectory = dir / "data.bat";
+    inputs.CutCount = 3;
+    RecordingHost host;
+    host.freeSpace[dir.path()] = 2;
+    // Applied, the option would make one 10-byte piece on the new medium.
+    host.freeSpace[other.path()] = kPlenty;
+    host.diskChangeAnswers = {DiskChangeResult{true, other.path(), true}};
+    EXPECT_EQ(EqualSplit(inputs, host).Ending, RunEnding::Finished);
+    ASSERT_EQ(host.diskChanges.size(), 1u);
+    EXPECT_FALSE(host.diskChanges[0].sizeOptionEnabled);
+    EXPECT_EQ(host.diskChanges[0].sizeText, "4 B");
+    EXPECT_EQ(ReadFile(other / "data.000"), PatternBytes(10).substr(0, 4));
+    EXPECT_EQ(ReadFile(other / "data.001").size(), 3u);
+    EXPECT_EQ(ReadFile(other / "data.002").size(), 3u);
+}
+
+// ---- Errors ----
+
+struct FaultCase {
+    const char* name;
+    int64_t shortWriteAt;
+    int64_t shortReadAt;
+    const char* failingFile;  // the file the message names
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class SplitFaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+// 512 KiB chunks: movie.000 and movie.001 take three each, movie.002 one: seven in all.
+TEST_P(SplitFaultTest, ShortTransferEndsTheRun) {
+    const FaultCase& c = GetParam();
+    TempDir dir;
+    SplitInputs inputs = MovieInputs(dir);
+    inputs.BufferSize = 524288;
+    inputs.chkAfterDelete = true;
+    RecordingHost host;
+    FaultStreamFactory streams;
+    streams.shortWriteAt = c.shortWriteAt;
+    streams.shortReadAt = c.shortReadAt;
+    SplitRun run(SplitKind::Normal, inputs, host, streams);
+    const std::string failing = dir / c.failingFile;
+    try {
+        run.Run();
+        FAIL() << "the run did not fail";
+    } catch (const RunError& error) {
+        const std::string expected = c.shortWriteAt ? text::CannotWrite(failing) : text::CannotRead(failing);
+        EXPECT_EQ(std::string(error.what()), expected);
+    }
+    EXPECT_EQ(streams.open, 0) << "every stream closed";
+    EXPECT_EQ(host.endCount, 1);
+    EXPECT_TRUE(Exists(inputs.SourceFileName)) << "the source is never deleted after an error";
+    EXPECT_FALSE(Exists(inputs.SaveDirectory)) << "no batch after an error";
+    EXPECT_NE(host.log.back(), "処理が終了しました。");
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "バッチファイルを作成しています... "), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SplitFaultTest,
+                         ::testing::Values(FaultCase{"short_write_at_the_first_chunk", 1, 0, "movie.000"},
+                                           FaultCase{"short_write_at_a_middle_chunk", 4, 0, "movie.001"},
+                                           FaultCase{"short_write_at_the_last_chunk", 7, 0, "movie.002"},
+                                           FaultCase{"short_read_at_a_middle_chunk", 0, 5, "movie.avi"}),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+TEST(SplitErrors, PlatformErrorsReachTheCaller) {
+    TempDir dir;
+    RecordingHost host;
+    SplitInputs inputs;
+    inputs.SourceFileName = dir / "missing.avi";
+    inputs.SaveDirectory = dir / "missing.bat";
+    inputs.PieceSize = 10;
+    try {
+        NormalSplit(inputs, host);
+        FAIL();
+    } catch (const RunError& error) {
+        EXPECT_EQ(std::string(error.what()), text::CannotOpen(inputs.SourceFileName));
+    }
+    EXPECT_EQ(host.endCount, 1);
+    EXPECT_TRUE(host.log.empty());
+
+    WriteFile(dir / "data.bin", "0123456789");
+    inputs.SourceFileName = dir / "data.bin";
+    inputs.SaveDirectory = dir / "no/such/folder/data.bat";
+    try {
+        NormalSplit(inputs, host);
+        FAIL();
+    } catch (const RunError& error) {
+        EXPECT_EQ(std::string(error.what()), text::CannotCreate(dir / "no/such/folder/data.000"));
+    }
+    EXPECT_EQ(host.endCount, 2);
+}
+
+TEST(SplitErrors, APieceThatIsTheSourceIsNotEmptied) {
+    TempDir dir;
+    const std::string source = PatternBytes(5000);
+    WriteFile(dir / "data.000", source);
+    SplitInputs inputs;
+    inputs.SourceFileName = dir / "data.000";
+    inputs.SaveDirectory = dir / "data.bat";
+    inputs.PieceSize = 1000;
+    RecordingHost host;
+    host.overwriteAnswers = {Answer::Yes};
+    try {
+        NormalSplit(inputs, host);
+        FAIL();
+    } catch (const RunError& error) {
+        EXPECT_EQ(std::string(error.what()), text::TargetIsSource(dir / "data.000"));
+    }
+    EXPECT_EQ(ReadFile(dir / "data.000"), source);
+}
+
+// ---- Sources above 4 GiB, sparse, so the disk holds only the few bytes written ----
+
+class SparseFile {
+public:
+    SparseFile(const std::string& path, int64_t size) : path_(path) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::ftruncate(fd, size), 0);
+        ::close(fd);
+    }
+    // Marker bytes that tell their position.
+    void Mark(int64_t offset, int64_t count = 64) {
+        std::string bytes = PatternBytes(count, static_cast<unsigned>(offset % 251));
+        const int fd = ::open(path_.c_str(), O_WRONLY);
+        EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), offset), static_cast<ssize_t>(bytes.size()));
+        ::close(fd);
+    }
+
+private:
+    std::string path_;
+};
+
+struct LargeCase {
+    const char* name;
+    SplitKind kind;
+    int64_t total;
+    int64_t pieceSize;
+    int64_t count;
+    int64_t cutSize;
+    bool fromBack;
+    std::vector<Answer> overwrite;
+    std::vector<bool> resume;
+    // Pieces made beforehand: .000 as a small file (skipped with No), or sparse of a size
+    // (continued with Yes, Yes). -1: none.
+    std::vector<int64_t> existing;
+    std::vector<int64_t> sizes;   // the pieces afterwards
+    std::vector<int64_t> starts;  // where each piece starts in the source
+};
+
+void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
+
+class LargeSourceTest : public ::testing::TestWithParam<LargeCase> {};
+
+TEST_P(LargeSourceTest, CutsAtExact64BitPositions) {
+    const LargeCase& c = GetParam();
+    TempDir dir;
+    const std::string sourcePath = dir / "big.bin";
+    SparseFile source(sourcePath, c.total);
+    SplitInputs inputs;
+    inputs.SourceFileName = sourcePath;
+    inputs.SaveDirectory = dir / "big.bat";
+    inputs.PieceSize = c.pieceSize;
+    inputs.CutCount = c.count;
+    inputs.CutSize = c.cutSize;
+    inputs.CutUnit = 0;
+    inputs.FromBack = c.fromBack;
+    if (c.kind == SplitKind::TwoPart) inputs.PieceSize = TwoPartPieceSize(c.total, c.cutSize, 0, c.fromBack);
+    for (size_t i = 0; i < c.existing.size(); ++i) {
+        const std::string piece = dir / ("big.00" + std::to_string(i));
+        if (c.existing[i] == 0) WriteFile(piece, "skip me");
+        if (c.existing[i] > 0) SparseFile(piece, c.existing[i]);
+    }
+    // Marks at the ends of every written range (and around 4 GiB).
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+        const int64_t from = std::max(c.starts[i], i < c.existing.size() ? c.starts[i] + c.existing[i] : 0);
+        if (c.sizes[i] > 0) {
+            source.Mark(from);
+            source.Mark(c.starts[i] + c.sizes[i] - 64);
+        }
+    }
+    RecordingHost host;
+    host.freeSpace[dir.path()] = kPlenty;
+    host.overwriteAnswers.assign(c.overwrite.begin(), c.overwrite.end());
+    host.resumeAnswers.assign(c.resume.begin(), c.resume.end());
+    FaultStreamFactory streams;
+    ASSERT_EQ(RunKind(c.kind, inputs, host, streams).Ending, RunEnding::Finished);
+
+    int64_t written = 0;
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+        const std::string piece = dir / ("big.00" + std::to_string(i));
+        const bool skipped = i < c.existing.size() && c.existing[i] == 0;
+        if (skipped) {
+            EXPECT_EQ(ReadFile(piece), "skip me");
+            continue;
+        }
+        ASSERT_EQ(GetFileSize64(piece), c.sizes[i]) << piece;
+        const int64_t kept = i < c.existing.size() && c.existing[i] > 0 ? c.existing[i] : 0;
+        written += c.sizes[i] - kept;
+        // The first and last bytes written into the piece are the source's at the same place.
+        for (int64_t at : {kept, c.sizes[i] - 64}) {
+            if (c.sizes[i] - kept < 64 && at != kept) continue;
+            EXPECT_EQ(ReadAt(piece, at, 64), ReadAt(sourcePath, c.starts[i] + at, 64))
+                << piece << " at " << at;
+        }
+    }
+    EXPECT_EQ(streams.bytesRead, written) << "only the written ranges are read";
+}
+
+constexpr int64_t k4G = int64_t(1) << 32;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LargeSourceTest,
+    ::testing::Values(
+        // A piece above 4 GiB skipped: the next starts at 4 GiB + 1000.
+        LargeCase{"normal_after_a_skipped_piece_above_4GiB", kNormal, k4G + 5000, k4G + 1000, 2, 1, false,
+                  {Answer::No}, {}, {0}, {k4G + 1000, 4000}, {0, k4G + 1000}},
+        // A piece above 4 GiB continued from 4 GiB + 900 on both streams.
+        LargeCase{"normal_resume_above_4GiB", kNormal, k4G + 5000, k4G + 1000, 2, 1, false,
+                  {Answer::Yes}, {true}, {k4G + 900}, {k4G + 1000, 4000}, {0, k4G + 1000}},
+        // 8 GiB + 7 in two: 4 GiB + 4 and 4 GiB + 3; the second continued near its end.
+        LargeCase{"equal_second_piece_continued_past_8GiB", kEqual, 2 * k4G + 7, 0, 2, 1, false,
+                  {Answer::No, Answer::Yes}, {true}, {0, k4G + 3 - 100}, {k4G + 4, k4G + 3}, {0, k4G + 4}},
+        // 77 bytes from the back of 5 GiB + 77: the second piece starts at 5 GiB.
+        LargeCase{"two_from_back_after_a_skipped_5GiB_piece", kTwo, 5 * (k4G / 4) + 77, 0, 2, 77, true,
+                  {Answer::No}, {}, {0}, {5 * (k4G / 4), 77}, {0, 5 * (k4G / 4)}}),
+    [](const ::testing::TestParamInfo<LargeCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace partivo
