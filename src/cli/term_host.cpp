@@ -209,21 +209,24 @@ bool TermHost::AskResume(const std::string& path) {
 }
 
 DiskChangeResult TermHost::ShowDiskChange(const DiskChangeRequest& request) {
-    const std::string free = FormatByteSizeJoined(DriveFreeSpace(request.folder), SizePattern::UpToTwoDecimals, " ");
+    // A destination given without a folder lies in the current one.
+    const std::string shownFolder = request.folder.empty() ? "./" : request.folder;
+    const std::string free = FormatByteSizeJoined(DriveFreeSpace(shownFolder), SizePattern::UpToTwoDecimals, " ");
     if (!HasTerminal()) {
-        throw TermStop("保存先のディスクがいっぱいです。\n" + request.folder + " の空き容量 (" + free + ") では " +
+        throw TermStop("保存先のディスクがいっぱいです。\n" + shownFolder + " の空き容量 (" + free + ") では " +
                            request.fileName + " (" + request.sizeText + ") を作成できません。\n" +
                            "空きのある保存先を --to で指定してください。端末から実行すると、" +
                            "ディスクの取り替えや別の保存先の指定ができます。",
                        kExitFailed);
     }
-    std::string folder = request.folder;
+    std::string folder = request.folder;  // Enter keeps it: the medium was swapped
     for (;;) {
-        const std::string shown = FormatByteSizeJoined(DriveFreeSpace(folder), SizePattern::UpToTwoDecimals, " ");
+        const std::string where = folder.empty() ? "./" : folder;
+        const std::string shown = FormatByteSizeJoined(DriveFreeSpace(where), SizePattern::UpToTwoDecimals, " ");
         const auto answer = Prompt("保存先のディスクがいっぱいになりました。\r\n"
                                    "ディスクを取り替えるか、別の保存先を指定してください。\r\n"
                                    "  [作成するファイル] " + request.fileName + " (" + request.sizeText + ")\r\n" +
-                                   "  [保存先ディレクトリ] " + folder + " (空き容量 " + shown + ")\r\n" +
+                                   "  [保存先ディレクトリ] " + where + " (空き容量 " + shown + ")\r\n" +
                                    "新しい保存先ディレクトリ (Enter: このまま再試行, q: 中止): ");
         if (!answer || Lower(*answer) == "q") return DiskChangeResult{};
         if (!answer->empty()) {
