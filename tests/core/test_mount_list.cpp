@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "controls/mount_list.h"
+#include "test_util.h"
+
+namespace partivo {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+TEST(MountList, ParsesEscapesAndOptionalFields) {
+    MountEntry entry;
+    std::string majorMinor;
+    ASSERT_TRUE(ParseMountinfoLine(
+        "36 35 8:17 / /media/my\\040stick rw,nosuid shared:1 master:2 - vfat /dev/sdb1 rw", entry, majorMinor));
+    EXPECT_EQ(entry.mountPoint, "/media/my stick");
+    EXPECT_EQ(entry.fsType, "vfat");
+    EXPECT_EQ(entry.source, "/dev/sdb1");
+    EXPECT_EQ(majorMinor, "8:17");
+    EXPECT_FALSE(ParseMountinfoLine("garbage line", entry, majorMinor));
+    EXPECT_FALSE(ParseMountinfoLine("1 2 3:4 / /x rw no-dash ext4 /dev/x rw", entry, majorMinor));
+}
+
+TEST(MountList, KindsLabelsOrderAndPseudoFileSystems) {
+    TempDir dir;
+    // Fake sysfs: 8:16 is a removable disk whose partition 8:17 carries no flag of its own.
+    ASSERT_EQ(::mkdir((dir / "block").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "block/disk").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "block/disk/sdb1").c_str(), 0755), 0);
+    WriteFile(dir / "block/disk/removable", "1\n");
+    ASSERT_EQ(::symlink((dir / "block/disk/sdb1").c_str(), (dir / "block/8:17").c_str()), 0);
+    ASSERT_EQ(::mkdir((dir / "block/fixed").c_str(), 0755), 0);
+    WriteFile(dir / "block/fixed/removable", "0\n");
+    ASSERT_EQ(::symlink((dir / "block/fixed").c_str(), (dir / "block/8:1").c_str()), 0);
+    // Fake by-label: a device node stand-in and its label link.
+    ASSERT_EQ(::mkdir((dir / "labels").c_str(), 0755), 0);
+    WriteFile(dir / "sda1", "");
+    ASSERT_EQ(::symlink((dir / "sda1").c_str(), (dir / "labels/SYSTEM\\x20DISK").c_str()), 0);
+    WriteFile(dir / "hosts", "");
+
+    const std::string sda1 = dir / "sda1";
+    WriteFile(dir / "mountinfo",
+              "30 1 8:1 / /data rw - ext4 " + sda1 + " rw\n"
+              "21 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+              "22 21 0:5 / /proc rw - proc proc rw\n"
+              "23 21 0:6 / /run rw - tmpfs tmpfs rw\n"
+              "24 21 8:17 / /mnt/usb rw - vfat /dev/sdb1 rw\n"
+              "25 21 11:0 / /mnt/cd ro - iso9660 /dev/sr0 ro\n"
+              "26 21 0:50 / /net/share rw - nfs4 server:/export rw\n"
+              "27 21 0:51 / /media/user/card rw - exfat /dev/mmcblk0p1 rw\n"
+              "28 21 8:1 /x " + dir.path() + "hosts rw - ext4 /dev/sda1 rw\n"
+              "29 21 0:52 / /data rw - xfs /dev/sdc1 rw\n");
+    MountSources sources;
+    sources.mountinfoPath = dir / "mountinfo";
+    sources.labelDirectory = dir / "labels";
+    sources.blockDeviceDirectory = dir / "block";
+
+    const std::vector<MountEntry> mounts = ListMounts(sources);
+    std::vector<std::string> points;
+    for (const MountEntry& m : mounts) points.push_back(m.mountPoint);
+    // "/" first, then by path; proc and tmpfs left out; the file bind mount left out; /data
+    // mounted over keeps its last entry.
+    EXPECT_EQ(points, (std::vector<std::string>{"/", "/data", "/media/user/card", "/mnt/cd", "/mnt/usb", "/net/share"}));
+    ASSERT_EQ(mounts.size(), 6u);
+    EXPECT_EQ(mounts[0].kind, MountKind::Fixed);
+    EXPECT_EQ(mounts[1].fsType, "xfs");
+    EXPECT_EQ(mounts[2].kind, MountKind::Removable);  // under /media
+    EXPECT_EQ(mounts[3].kind, MountKind::CdRom);
+    EXPECT_EQ(mounts[4].kind, MountKind::Removable);  // sysfs flag of the disk
+    EXPECT_EQ(mounts[5].kind, MountKind::Network);
+    EXPECT_EQ(mounts[5].label, "server:/export");
+
+    // The label link names the device of a mount.
+    WriteFile(dir / "mountinfo2", "30 1 8:1 / /data rw - ext4 " + sda1 + " rw\n");
+    sources.mountinfoPath = dir / "mountinfo2";
+    const std::vector<MountEntry> one = ListMounts(sources);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].label, "SYSTEM DISK");
+    EXPECT_EQ(one[0].kind, MountKind::Fixed);  // flag 0
+
+    sources.mountinfoPath = dir / "missing";
+    EXPECT_TRUE(ListMounts(sources).empty());
+}
+
+TEST(MountList, MountOfPathIsTheLongestPrefix) {
+    std::vector<MountEntry> mounts(3);
+    mounts[0].mountPoint = "/";
+    mounts[1].mountPoint = "/home";
+    mounts[2].mountPoint = "/home/user/disk";
+    EXPECT_EQ(MountIndexOfPath(mounts, "/etc"), 0);
+    EXPECT_EQ(MountIndexOfPath(mounts, "/home/user"), 1);
+    EXPECT_EQ(MountIndexOfPath(mounts, "/home/user/disk/x"), 2);
+    EXPECT_EQ(MountIndexOfPath(mounts, "/homework"), 0);  // a prefix of the text, not of the path
+    EXPECT_EQ(MountIndexOfPath(mounts, "relative"), -1);
+}
+
+}  // namespace
+}  // namespace partivo
