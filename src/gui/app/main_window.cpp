@@ -1,6 +1,250 @@
 #include "app/main_window.h"
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QShowEvent>
+
+#include "controls/page_control.h"
+#include "controls/themed_containers.h"
+#include "split/paths.h"
+#include "controls/win_spin_edit.h"
+#include "split/sizes.h"
+
+namespace {
+
+constexpr int kClientWidth = 440;
+constexpr int kClientHeight = 285;
+
+// Setting a text raises the field's change reaction only when the text differs; setting the
+// same text leaves the field (and its caret) alone.
+void SetEditText(QLineEdit* edit, const QString& text) {
+    if (edit->text() != text) edit->setText(text);
+}
+
+std::string Utf8(const QString& text) { return text.toStdString(); }
+
+}  // namespace
+
+TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Partivo"));
-    setFixedSize(440, 285);
+    // Single border, system menu and minimise only: the window has one size.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidth, kClientHeight);
+
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+
+    pgcMain = new TPageControl(client);
+    pgcMain->setGeometry(4, 4, kClientWidth - 8, 248);
+    tbsCutNorm = new TXPTabSheet;
+    tbsCutN = new TXPTabSheet;
+    tbsCutHurf = new TXPTabSheet;
+    tbsJoinNorm = new TXPTabSheet;
+    tbsJoinPlus = new TXPTabSheet;
+    tbsSetting = new TXPTabSheet;
+    pgcMain->addTab(tbsCutNorm, QStringLiteral("単純分割"));
+    pgcMain->addTab(tbsCutN, QStringLiteral("等分割"));
+    pgcMain->addTab(tbsCutHurf, QStringLiteral("2分割"));
+    pgcMain->addTab(tbsJoinNorm, QStringLiteral("特殊復元"));
+    pgcMain->addTab(tbsJoinPlus, QStringLiteral("＋結合"));
+    pgcMain->addTab(tbsSetting, QStringLiteral("設定"));
+
+    const QString outputHint = QStringLiteral("処理の予測や情報");
+    lblOutPut = new QLabel(QStringLiteral("[情報]"), client);
+    lblOutPut->setGeometry(8, 259, 44, 18);
+    lblOutPut->setToolTip(outputHint);
+    lblVirtual = new QLabel(QStringLiteral("0"), client);
+    lblVirtual->setGeometry(54, 259, 206, 18);
+    lblVirtual->setToolTip(outputHint);
+    btnCut = new QPushButton(QStringLiteral("処理実行(&E)"), client);
+    btnCut->setGeometry(264, 255, 94, 26);
+    btnCut->setToolTip(QStringLiteral("分割・結合処理を実行します"));
+    btnCut->setDefault(true);
+    btnExit = new QPushButton(QStringLiteral("終了(&X)"), client);
+    btnExit->setGeometry(362, 255, 74, 26);
+    btnExit->setToolTip(QStringLiteral("プログラムを終了します"));
+
+    odlMain.filter = QStringLiteral("全てのファイル(*.*)|*.*");
+    sdlMain.filter = QStringLiteral("バッチファイル(*.bat)|*.bat");
+    sdlMain.defaultExtension = QStringLiteral("bat");
+    sdlCombinePlus.filter = QStringLiteral("すべてのファイル(*.*)|*.*");
+
+    BuildSplitPages();
+    BuildSizePanel();
+    BuildRestorePage();
+    BuildJoinPage();
+    BuildSettingsPage();
+
+    connect(btnCut, &QPushButton::clicked, this, &TfrmMain::btnCutClick);
+    connect(btnExit, &QPushButton::clicked, this, &TfrmMain::btnExitClick);
+    connect(pgcMain, &TPageControl::PageShow, this, &TfrmMain::PageShow);
+    for (QPushButton* browse : {btnReadFromOpen1, btnReadFromOpen2, btnReadFromOpen3, btnRead})
+        connect(browse, &QPushButton::clicked, this, &TfrmMain::btnReadFromOpen1Click);
+    for (QPushButton* save : {btnSave1, btnSave2, btnSave3})
+        connect(save, &QPushButton::clicked, this, &TfrmMain::btnSave1Click);
+    connect(EditReadFrom1, &QLineEdit::textChanged, this, &TfrmMain::EditReadFrom1Change);
+    connect(EditReadFrom2, &QLineEdit::textChanged, this, &TfrmMain::EditReadFrom2Change);
+    connect(EditReadFrom3, &QLineEdit::textChanged, this, &TfrmMain::EditReadFrom3Change);
+    connect(EditReadFrom4, &QLineEdit::textChanged, this, &TfrmMain::EditReadFrom4Change);
+    connect(EditSaveTo1, &QLineEdit::textChanged, this, &TfrmMain::EditSaveTo1Change);
+    connect(EditSaveTo2, &QLineEdit::textChanged, this, &TfrmMain::EditSaveTo2Change);
+    connect(EditSaveTo3, &QLineEdit::textChanged, this, &TfrmMain::EditSaveTo3Change);
+
+    // Enter anywhere in the window presses the default button, or the push button that has
+    // the focus.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* enter = new QShortcut(key, this);
+        enter->setContext(Qt::WindowShortcut);
+        connect(enter, &QShortcut::activated, this, [this] {
+            auto* focused = qobject_cast<QPushButton*>(focusWidget());
+            (focused != nullptr && focused->isEnabled() ? focused : btnCut)->click();
+        });
+    }
+
+    pgcMain->SetActivePageIndex(kPageCutNorm);
+    FormCreate(arguments);
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::FormCreate(const QStringList& arguments) {
+    LoadSettings();
+    ApplyStayOnTop();
+    SortDirection = {{1, 1, 1, 1}};
+    if (!arguments.isEmpty())
+        EditReadFrom1->setText(QString::fromStdString(partivo::LongPathName(Utf8(arguments.first()))));
+    if (arguments.size() < 2) {
+        tbsCutNormShow();
+    } else {
+        QStringList paths;
+        for (const QString& argument : arguments) paths << QString::fromStdString(partivo::LongPathName(Utf8(argument)));
+        AddJoinFiles(paths);
+        pgcMain->SetActivePageIndex(kPageJoinPlus);
+    }
+}
+
+void TfrmMain::FormClose() {
+    SaveSettings();
+    UserCutSizes.clear();
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The active page shows itself with the window, once.
+    if (!firstShowDone_ && !event->spontaneous()) {
+        firstShowDone_ = true;
+        pgcMain->ShowCurrentPage();
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TfrmMain::btnExitClick() { close(); }
+
+// ---- Source and destination --------------------------------------------------------------
+
+void TfrmMain::SetSourceFile(const QString& path) {
+    SourceFileName = path;
+    SetEditText(EditReadFrom1, path);
+    SetEditText(EditReadFrom2, path);
+    SetEditText(EditReadFrom3, path);
+    SetEditText(EditReadFrom4, path);
+    const std::string source = Utf8(path);
+    const std::string batchName = partivo::ChangeExtension(partivo::FileNamePart(source), ".bat");
+    std::string folder;
+    const std::string defaultDir = Utf8(txtDefaultDir->text());
+    if (chkUseDefaultDir->isChecked() && !defaultDir.empty() && partivo::DirectoryExists(defaultDir))
+        folder = partivo::IncludeBackslash(defaultDir);
+    else
+        folder = partivo::DirectoryPart(source);
+    SetEditText(EditSaveTo1, QString::fromStdString(folder + batchName));
+}
+
+void TfrmMain::SetSaveTarget(const QString& text) {
+    SaveDirectory = text;
+    SetEditText(EditSaveTo1, text);
+    SetEditText(EditSaveTo2, text);
+    SetEditText(EditSaveTo3, text);
+}
+
+void TfrmMain::EditReadFrom1Change() {
+    SetSourceFile(EditReadFrom1->text());
+    rgSet1Click();
+}
+
+void TfrmMain::EditReadFrom2Change() {
+    SetSourceFile(EditReadFrom2->text());
+    speCutCount2Change();
+}
+
+void TfrmMain::EditReadFrom3Change() {
+    SetSourceFile(EditReadFrom3->text());
+    speCutSize3Change();
+}
+
+void TfrmMain::EditReadFrom4Change() {
+    SetSourceFile(EditReadFrom4->text());
+    PreviewRestore();
+}
+
+void TfrmMain::EditSaveTo1Change() { SetSaveTarget(EditSaveTo1->text()); }
+void TfrmMain::EditSaveTo2Change() { SetSaveTarget(EditSaveTo2->text()); }
+void TfrmMain::EditSaveTo3Change() { SetSaveTarget(EditSaveTo3->text()); }
+
+void TfrmMain::btnReadFromOpen1Click() {
+    odlMain.fileName = EditReadFrom1->text();
+    if (partivo::gui::Dialogs::Current().ExecuteOpen(this, odlMain)) EditReadFrom1->setText(odlMain.fileName);
+}
+
+void TfrmMain::btnSave1Click() {
+    sdlMain.fileName = EditSaveTo1->text();
+    if (partivo::gui::Dialogs::Current().ExecuteSave(this, sdlMain)) EditSaveTo1->setText(sdlMain.fileName);
+}
+
+// ---- Pages and Execute -----------------------------------------------------------------
+
+void TfrmMain::PageShow(int index) {
+    switch (index) {
+        case kPageCutNorm: tbsCutNormShow(); break;
+        case kPageCutN: tbsCutNShow(); break;
+        case kPageCutHurf: tbsCutHurfShow(); break;
+        case kPageJoinNorm: tbsJoinNormShow(); break;
+        case kPageJoinPlus: tbsJoinPlusShow(); break;
+        case kPageSetting: tbsSettingShow(); break;
+        default: break;
+    }
+}
+
+void TfrmMain::tbsSettingShow() {
+    // The page control still names the page being left. The settings page itself is never a
+    // task page: Execute there would only come back to it.
+    const int leaving = pgcMain->ActivePageIndex();
+    if (leaving >= kPageCutNorm && leaving < kPageSetting) LastTaskPage = leaving;
+}
+
+void TfrmMain::btnCutClick() {
+    BufferSize = partivo::ApplyBufferSize(speMemSize->Value(), cboMemSize->currentIndex());
+    switch (pgcMain->ActivePageIndex()) {
+        case kPageCutNorm: NormalSplit(); break;
+        case kPageCutN: EqualSplit(); break;
+        case kPageCutHurf: TwoPartSplit(); break;
+        case kPageJoinNorm: RunSpecialRestore(); break;
+        case kPageJoinPlus: RunJoin(); break;
+        case kPageSetting:
+            if (LastTaskPage >= kPageCutNorm && LastTaskPage < kPageSetting) {
+                pgcMain->SetActivePageIndex(LastTaskPage);
+                btnCutClick();
+            }
+            break;
+        default: break;
+    }
 }

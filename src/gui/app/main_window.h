@@ -1,9 +1,221 @@
+// The main window: six pages of tasks and settings, the source and destination fields that all
+// split pages share, the information line and the Execute button.
+//
+// The class is one, its methods live by subsystem:
+//   app/main_window.cpp           shell: window, bottom strip, start-up, cascade, browse, dispatch
+//   app/main_window_pages.cpp     the fields and options of the three split pages
+//   app/main_window_forecast.cpp  information line, input errors, pages 1 and 2 forecasts
+//   app/main_window_settings.cpp  settings page, LoadSettings/SaveSettings, ApplyStayOnTop
+//   sizes/main_window_sizes.cpp   piece-size selection of page 0
+//   split/main_window_split.cpp   the split engines' entries
+//   join/main_window_join.cpp     join page and its list
+//   join/main_window_restore.cpp  special restore page
+// Members of a subsystem go into its section below.
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "app/dialogs.h"
+#include "app/forecast.h"
+#include "app/host.h"
+#include "sizes/cut_sizes.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class TPageControl;
+class TWinSpinEdit;
+class TXPGroupBox;
+class TXPRadioGroup;
+class TXPTabSheet;
+class TmDriveBox;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // arguments: the command line without the program's name.
+    explicit TfrmMain(const QStringList& arguments = QStringList(), QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Page indexes: what the dispatch and LastTaskPage use.
+    enum Page { kPageCutNorm = 0, kPageCutN, kPageCutHurf, kPageJoinNorm, kPageJoinPlus, kPageSetting };
+
+    // ---- Shell ----------------------------------------------------------------------------
+    TPageControl* pgcMain = nullptr;
+    TXPTabSheet* tbsCutNorm = nullptr;
+    TXPTabSheet* tbsCutN = nullptr;
+    TXPTabSheet* tbsCutHurf = nullptr;
+    TXPTabSheet* tbsJoinNorm = nullptr;
+    TXPTabSheet* tbsJoinPlus = nullptr;
+    TXPTabSheet* tbsSetting = nullptr;
+    QLabel* lblOutPut = nullptr;
+    QLabel* lblVirtual = nullptr;  // the information line
+    QPushButton* btnCut = nullptr;
+    QPushButton* btnExit = nullptr;
+    partivo::gui::FileDialogState odlMain;
+    partivo::gui::FileDialogState sdlMain;
+    partivo::gui::FileDialogState sdlCombinePlus;
+
+    // Shared state of a session; written only by the operations named beside each.
+    QString SourceFileName;       // SetSourceFile
+    QString SaveDirectory;        // SetSaveTarget
+    int64_t PieceSize = 0;        // SetPieceSize, ShowForecast, EqualSplit
+    int32_t PieceNumber = 0;      // piece naming
+    int64_t BufferSize = 0;       // btnCutClick (ApplyBufferSize)
+    int LastTaskPage = 0;         // tbsSettingShow
+    std::array<int, 4> SortDirection{{1, 1, 1, 1}};  // join list columns
+    std::vector<partivo::typCutSize> UserCutSizes;   // LoadSettings, preset editor
+
+    void SetSourceFile(const QString& path);
+    void SetSaveTarget(const QString& text);
+    void FormCreate(const QStringList& arguments);
+    void FormClose();
+
+    void btnCutClick();
+    void btnExitClick();
+    void btnReadFromOpen1Click();
+    void btnSave1Click();
+    void EditReadFrom1Change();
+    void EditReadFrom2Change();
+    void EditReadFrom3Change();
+    void EditReadFrom4Change();
+    void EditSaveTo1Change();
+    void EditSaveTo2Change();
+    void EditSaveTo3Change();
+    void tbsSettingShow();
+    // The show reaction of a page; the page control still names the page being left.
+    void PageShow(int index);
+
+    // ---- Split pages: fields (app/main_window_pages.cpp) -----------------------------------
+    QLineEdit* EditReadFrom1 = nullptr;
+    QLineEdit* EditReadFrom2 = nullptr;
+    QLineEdit* EditReadFrom3 = nullptr;
+    QLineEdit* EditSaveTo1 = nullptr;
+    QLineEdit* EditSaveTo2 = nullptr;
+    QLineEdit* EditSaveTo3 = nullptr;
+    QPushButton* btnReadFromOpen1 = nullptr;
+    QPushButton* btnReadFromOpen2 = nullptr;
+    QPushButton* btnReadFromOpen3 = nullptr;
+    QPushButton* btnSave1 = nullptr;
+    QPushButton* btnSave2 = nullptr;
+    QPushButton* btnSave3 = nullptr;
+    TXPGroupBox* gbCutCount2 = nullptr;
+    TWinSpinEdit* speCutCount2 = nullptr;
+    TXPRadioGroup* rgSet3 = nullptr;
+    TXPGroupBox* gbCutSize3 = nullptr;
+    TWinSpinEdit* speCutSize3 = nullptr;
+    QComboBox* cboCutHurf = nullptr;
+
+    // ---- Information line and input errors (app/main_window_forecast.cpp) ------------------
+    void ShowForecast(int64_t count, partivo::ForecastMode mode, int64_t size);
+    void SetPieceSize(int64_t size);
+    int64_t CutHurfFirstSize();
+    // GetFileSize64 of SourceFileName: 0 when it is empty or names no file.
+    int64_t SourceFileSize() const;
+    void ShowInputError(partivo::InputError kind);
+    void tbsCutNShow();
+    void speCutCount2Change();
+    void tbsCutHurfShow();
+    void speCutSize3Change();
+
+    // ---- Piece-size selection, page 0 (sizes/main_window_sizes.cpp) -------------------------
+    TXPRadioGroup* rgSet1 = nullptr;
+    QListWidget* lstCutSize1List = nullptr;  // select by code with QSignalBlocker: that raises nothing
+    TXPGroupBox* gbCutSize1Drive = nullptr;
+    TmDriveBox* cboSetDrive1 = nullptr;
+    QCheckBox* chkDriveSpace = nullptr;
+    QLabel* lblDriveFree1 = nullptr;
+    QLabel* lblDriveCount = nullptr;
+    TXPGroupBox* gbCutSize1Byte = nullptr;
+    TWinSpinEdit* speCutSize1Byte = nullptr;
+    QComboBox* cboByte1 = nullptr;
+    QMenu* ppmSizeList = nullptr;
+
+    void tbsCutNormShow();
+    void rgSet1Click();
+    void lstCutSize1ListClick();
+    void cboSetDrive1Change();
+    void speCutSize1ByteChange();
+    void cboByte1Change();
+
+    // ---- Split engines (split/main_window_split.cpp) ----------------------------------------
+    void NormalSplit();
+    void EqualSplit();
+    void TwoPartSplit();
+
+    // ---- Special restore, page 3 (join/main_window_restore.cpp) -----------------------------
+    QLineEdit* EditReadFrom4 = nullptr;
+    QPushButton* btnRead = nullptr;
+    QTreeWidget* lvJoinNorm = nullptr;
+
+    void tbsJoinNormShow();
+    void PreviewRestore();
+    void RunSpecialRestore();
+
+    // ---- Join, page 4 (join/main_window_join.cpp) -------------------------------------------
+    QTreeWidget* lvCombine = nullptr;
+    QToolButton* sbItemUp = nullptr;
+    QToolButton* sbItemDown = nullptr;
+    QToolButton* sbAddItem = nullptr;
+    QToolButton* sbSelectAll = nullptr;
+    QToolButton* sbDelete = nullptr;
+    QToolButton* sbDeleteAll = nullptr;
+    QMenu* ppmCombine = nullptr;
+
+    void tbsJoinPlusShow();
+    void AddJoinFiles(const QStringList& paths);
+    void RefreshJoinTotal();
+    void RunJoin();
+
+    // ---- Settings page (app/main_window_settings.cpp) ---------------------------------------
+    QCheckBox* chkMakeBat = nullptr;
+    QCheckBox* chkStayOnTop = nullptr;
+    QCheckBox* chkAfterDelete = nullptr;
+    QCheckBox* chkShowWarning = nullptr;
+    QCheckBox* chkAfterDeletePlus = nullptr;
+    QCheckBox* chkMakeCombineData = nullptr;
+    QCheckBox* chkUseDefaultDir = nullptr;
+    TXPGroupBox* gbDefaultDir = nullptr;
+    QLineEdit* txtDefaultDir = nullptr;
+    QPushButton* btnDefaultDir = nullptr;
+    TXPGroupBox* gbExtSet = nullptr;
+    QComboBox* cboExtFormat = nullptr;
+    TWinSpinEdit* speExtInit = nullptr;
+    TXPGroupBox* gbMemSizeSet = nullptr;
+    TWinSpinEdit* speMemSize = nullptr;
+    QComboBox* cboMemSize = nullptr;
+    QPushButton* btnHelp = nullptr;
+    QPushButton* btnAbout = nullptr;
+    bool MemUnitChanged = false;
+
+    void LoadSettings();
+    void SaveSettings();
+    void ApplyStayOnTop();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Page builders, each in its subsystem's file.
+    void BuildSplitPages();
+    void BuildSizePanel();
+    void BuildRestorePage();
+    void BuildJoinPage();
+    void BuildSettingsPage();
+    // The heading, source and destination rows of split page n (1 to 3).
+    void BuildFileRows(QWidget* page, const QString& heading, int n, QLineEdit*& source, QPushButton*& browse,
+                       QLineEdit*& target, QPushButton*& save);
+
+    bool firstShowDone_ = false;
 };

@@ -1,0 +1,40 @@
+// Program start: the application's title and font, and the five windows in their fixed order.
+#pragma once
+
+#include <QStringList>
+#include <memory>
+
+class TfrmMain;
+class TfrmDlgCut;
+class TfrmDiskSet;
+class TfrmAbout;
+class TfrmCutSize;
+
+extern TfrmMain* frmMain;
+
+namespace partivo::gui {
+
+// Application title "Partivo" and the Japanese user-interface font, 12 pixels.
+void SetUpApplication();
+
+// The windows of one run of the program, created in order (main window, progress, disk change,
+// version, split-size editor) and reachable through the globals frmMain, frmDlgCut, frmDiskSet,
+// frmAbout and frmCutSize while this object lives.
+class ApplicationWindows {
+public:
+    explicit ApplicationWindows(const QStringList& arguments);
+    ~ApplicationWindows();
+    ApplicationWindows(const ApplicationWindows&) = delete;
+    ApplicationWindows& operator=(const ApplicationWindows&) = delete;
+
+    TfrmMain& Main() const { return *main_; }
+
+private:
+    std::unique_ptr<TfrmMain> main_;
+    std::unique_ptr<TfrmDlgCut> progress_;
+    std::unique_ptr<TfrmDiskSet> diskChange_;
+    std::unique_ptr<TfrmAbout> about_;
+    std::unique_ptr<TfrmCutSize> cutSize_;
+};
+
+}  // namespace partivo::gui

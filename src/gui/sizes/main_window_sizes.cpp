@@ -1,0 +1,140 @@
+// Page 0's piece size: a line of the preset list, the space of a file system, or a number with
+// a unit. Each mode has its panel in one place; the chosen size reaches PieceSize through
+// SetPieceSize.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QSignalBlocker>
+
+#include "app/main_window.h"
+#include "controls/drive_box.h"
+#include "controls/themed_containers.h"
+#include "controls/win_spin_edit.h"
+#include "split/paths.h"
+#include "split/sizes.h"
+
+void TfrmMain::BuildSizePanel() {
+    rgSet1 = new TXPRadioGroup(QStringLiteral("分割サイズ"),
+                               {QStringLiteral("リストから選択(&L)"), QStringLiteral("ドライブサイズ取得(&R)"),
+                                QStringLiteral("バイト単位で指定(&B)")},
+                               tbsCutNorm);
+    // A little wider than the classic 153 pixels: the Japanese captions need it at 12 pixels.
+    rgSet1->setGeometry(6, 104, 158, 68);
+    rgSet1->SetItemIndex(0);
+
+    lstCutSize1List = new QListWidget(tbsCutNorm);
+    lstCutSize1List->setGeometry(168, 112, 257, 97);
+    for (const partivo::BuiltInCutSize& line : partivo::kBuiltInCutSizes)
+        lstCutSize1List->addItem(QString::fromUtf8(line.line));
+    ppmSizeList = new QMenu(lstCutSize1List);
+
+    gbCutSize1Drive = new TXPGroupBox(QStringLiteral("ドライブサイズ取得"), tbsCutNorm);
+    gbCutSize1Drive->setGeometry(168, 104, 257, 105);
+    auto* driveLabel = new QLabel(QStringLiteral("ドライブ名"), gbCutSize1Drive);
+    driveLabel->setGeometry(10, 24, 64, 16);
+    cboSetDrive1 = new TmDriveBox(gbCutSize1Drive);
+    cboSetDrive1->TextCase = tcUpperCase;
+    cboSetDrive1->ShowCase = dvSimple;
+    cboSetDrive1->setGeometry(76, 20, 170, 24);
+    cboSetDrive1->Loaded();
+    chkDriveSpace = new QCheckBox(QStringLiteral("空き容量を取得(&S)"), gbCutSize1Drive);
+    chkDriveSpace->setGeometry(10, 50, 200, 18);
+    chkDriveSpace->setChecked(true);
+    auto* sizeLabel = new QLabel(QStringLiteral("サイズ - "), gbCutSize1Drive);
+    sizeLabel->setGeometry(10, 76, 50, 16);
+    lblDriveFree1 = new QLabel(QStringLiteral("0"), gbCutSize1Drive);
+    lblDriveFree1->setGeometry(60, 76, 90, 16);
+    lblDriveFree1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblDriveCount = new QLabel(QStringLiteral("B"), gbCutSize1Drive);
+    lblDriveCount->setGeometry(154, 76, 40, 16);
+
+    gbCutSize1Byte = new TXPGroupBox(QStringLiteral("バイト単位で指定"), tbsCutNorm);
+    gbCutSize1Byte->setGeometry(168, 104, 257, 105);
+    auto* byteLabel = new QLabel(QStringLiteral("分割サイズ"), gbCutSize1Byte);
+    byteLabel->setGeometry(10, 24, 100, 16);
+    speCutSize1Byte = new TWinSpinEdit(gbCutSize1Byte);
+    speCutSize1Byte->MinValue = 1;
+    speCutSize1Byte->MaxValue = 2147483647;
+    speCutSize1Byte->Increment = 1;
+    speCutSize1Byte->SetValue(100);
+    speCutSize1Byte->setGeometry(10, 42, 150, 22);
+    cboByte1 = new QComboBox(gbCutSize1Byte);
+    cboByte1->addItems({QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
+    cboByte1->setCurrentIndex(2);
+    cboByte1->setGeometry(166, 42, 60, 22);
+
+    gbCutSize1Drive->hide();
+    gbCutSize1Byte->hide();
+
+    connect(rgSet1, &TXPRadioGroup::Click, this, &TfrmMain::rgSet1Click);
+    // The list reacts to the user's choice; a line selected by code (with its signals
+    // blocked) raises nothing.
+    connect(lstCutSize1List, &QListWidget::currentRowChanged, this, &TfrmMain::lstCutSize1ListClick);
+    connect(cboSetDrive1, &TmDriveBox::Change, this, &TfrmMain::cboSetDrive1Change);
+    connect(chkDriveSpace, &QCheckBox::toggled, this, &TfrmMain::cboSetDrive1Change);
+    connect(speCutSize1Byte, &TWinSpinEdit::Change, this, &TfrmMain::speCutSize1ByteChange);
+    connect(cboByte1, QOverload<int>::of(&QComboBox::activated), this, &TfrmMain::cboByte1Change);
+}
+
+void TfrmMain::tbsCutNormShow() {
+    rgSet1Click();
+    // While a page shows itself the page control still names the page being left, so
+    // SetPieceSize above may not have written the line.
+    ShowForecast(partivo::PieceCount(SourceFileSize(), PieceSize), partivo::ForecastMode::Split, PieceSize);
+}
+
+void TfrmMain::rgSet1Click() {
+    lstCutSize1List->hide();
+    gbCutSize1Drive->hide();
+    gbCutSize1Byte->hide();
+    switch (rgSet1->ItemIndex()) {
+        case 0:
+            lstCutSize1List->show();
+            if (lstCutSize1List->currentRow() < 0 || lstCutSize1List->selectedItems().isEmpty()) {
+                const QSignalBlocker blocker(lstCutSize1List);
+                lstCutSize1List->setCurrentRow(1);
+            }
+            lstCutSize1ListClick();
+            break;
+        case 1:
+            gbCutSize1Drive->show();
+            cboSetDrive1Change();
+            break;
+        case 2:
+            gbCutSize1Byte->show();
+            speCutSize1ByteChange();
+            break;
+        default: break;
+    }
+}
+
+void TfrmMain::lstCutSize1ListClick() {
+    const int line = lstCutSize1List->currentRow();
+    if (line < 0) return;
+    SetPieceSize(partivo::PresetLineBytes(line, UserCutSizes));
+}
+
+void TfrmMain::cboSetDrive1Change() {
+    const std::string mountPoint = cboSetDrive1->Drive().toStdString();
+    int64_t size = 0;
+    if (!mountPoint.empty())
+        size = chkDriveSpace->isChecked() ? partivo::DriveFreeSpace(mountPoint) : partivo::DriveTotalSize(mountPoint);
+    if (size < 0) size = 0;
+    const partivo::ByteSizeText text =
+        partivo::FormatByteSize(size, partivo::SizePattern::TwoDecimals, QLocale().decimalPoint().toStdString());
+    lblDriveFree1->setText(QString::fromStdString(text.number));
+    lblDriveCount->setText(QString::fromStdString(text.unit));
+    SetPieceSize(size);
+}
+
+void TfrmMain::speCutSize1ByteChange() {
+    int64_t size = 0;
+    // A text typed below the bounds is corrected at the key release; until then it cuts nothing.
+    if (!partivo::MultiplyByUnit(speCutSize1Byte->Value(), cboByte1->currentIndex(), size) || size < 0) size = 0;
+    SetPieceSize(size);
+}
+
+void TfrmMain::cboByte1Change() { speCutSize1ByteChange(); }
