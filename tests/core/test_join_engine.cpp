@@ -191,7 +191,9 @@ TEST_P(RunJoinChecks, EndBeforeAnythingIsWritten) {
     EXPECT_EQ(host.inputErrors, c.errors);
     EXPECT_EQ(host.beginCount, 0);
     EXPECT_TRUE(host.log.empty());
-    if (c.existingTarget) EXPECT_EQ(ReadFile(dir / "out.bin"), "old");
+    if (c.existingTarget) {
+        EXPECT_EQ(ReadFile(dir / "out.bin"), "old");
+    }
     EXPECT_FALSE(Exists(dir / "out.ini"));
 }
 

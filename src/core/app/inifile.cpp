@@ -260,15 +260,21 @@ bool IniFile::Save() {
     if (path_.empty()) return false;
     struct stat st;
     mode_t mode = 0644;
+    bool replacing = false;
     if (::stat(path_.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode) || ::access(path_.c_str(), W_OK) != 0) return false;
         mode = st.st_mode & 07777;
+        replacing = true;
     }
     const std::string bytes = Serialise();
     const std::string temp = DirectoryPart(path_) + "." + FileNamePart(path_) + ".partivo-tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) return false;
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    // The new text reaches the disk before it replaces an old file, so that a crash leaves one
+    // or the other. A new file has nothing to lose, and there the flush is left out: on ext4 it
+    // commits the journal and waits for every file written before it, which after a join means
+    // the whole joined file.
+    const bool written = WriteAll(fd, bytes) && (!replacing || ::fsync(fd) == 0);
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temp.c_str(), path_.c_str()) != 0) {
         ::unlink(temp.c_str());

@@ -1,0 +1,57 @@
+// Any bytes as a combine-data file: the INI reader, ReadCombineData and the restore preview must
+// neither crash nor read out of bounds, and every name they accept stays inside its folder.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/inifile.h"
+#include "join/combine_data.h"
+#include "join/special_restore.h"
+#include "split/paths.h"
+
+namespace {
+
+std::string ScratchPath() {
+    const char* shm = "/dev/shm";
+    const std::string folder = ::access(shm, W_OK) == 0 ? shm : "/tmp";
+    return folder + "/partivo-fuzz-combine-" + std::to_string(::getpid()) + ".ini";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string path = ScratchPath();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return 0;
+    if (size > 0) std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    partivo::IniFile ini(path);
+    if (ini.Load()) {
+        (void)ini.ReadString("Target", "Name", "");
+        (void)ini.ReadInteger("Target", "Count", 0);
+        ini.WriteString("Target", "Name", "x\r\ny");
+        const std::string bytes = ini.Serialise();
+        if (bytes.find("x\r\ny") != std::string::npos) std::abort();  // a value added a line
+    }
+
+    partivo::CombineData combine;
+    if (partivo::ReadCombineData(path, combine)) {
+        if (combine.names.size() != combine.sizes.size() || combine.joinedName.empty()) std::abort();
+        for (const std::string& size : combine.sizes) {
+            if (size == "0") std::abort();
+        }
+    }
+    const partivo::RestorePreview preview = partivo::PreviewRestore(path);
+    const std::string folder = partivo::DirectoryPart(path);
+    for (const partivo::RestoreRow& row : preview.rows) {
+        const std::string name = row.path.substr(folder.size());
+        if (row.path.compare(0, folder.size(), folder) != 0 || name.empty() || name == "." || name == ".." ||
+            name.find('/') != std::string::npos)
+            std::abort();
+    }
+    return 0;
+}
