@@ -122,9 +122,13 @@ void CopyChunk(int64_t& Done, int64_t& PieceDone, int64_t limit, Stream& source,
     int64_t n = limit - PieceDone;
     if (n >= buffer.BufferSize()) n = buffer.BufferSize();
     if (n <= 0) return;
-    char* data = buffer.Get(n);
-    if (source.Read(data, n) != n) throw RunError(text::CannotRead(source.Path()));
-    if (target.Write(data, n) != n) throw RunError(text::CannotWrite(target.Path()));
+    for (int64_t moved = 0; moved < n;) {
+        const int64_t slice = n - moved < kTransferSlice ? n - moved : kTransferSlice;
+        char* data = buffer.Get(slice);
+        if (source.Read(data, slice) != slice) throw RunError(text::CannotRead(source.Path()));
+        if (target.Write(data, slice) != slice) throw RunError(text::CannotWrite(target.Path()));
+        moved += slice;
+    }
     Done += n;
     PieceDone += n;
 }

@@ -46,8 +46,8 @@ private:
     std::string path_;
 };
 
-// The one chunk buffer of a run: at most BufferSize bytes, kept from chunk to chunk and
-// released when the run ends.
+// The one chunk buffer of a run: at most BufferSize bytes (and at most kTransferSlice), kept from
+// chunk to chunk and released when the run ends.
 class TransferBuffer {
 public:
     explicit TransferBuffer(int64_t bufferSize);
@@ -59,6 +59,12 @@ private:
     int64_t capacity_ = 0;
     std::unique_ptr<char[]> data_;
 };
+
+// The most bytes one read or write of a chunk moves. A chunk larger than this (the buffer setting
+// goes up to 1024 MB) is moved in slices of this size through the same buffer: a 1 MiB loop runs
+// at the speed of cp, while touching a fresh buffer of hundreds of megabytes costs more than the
+// copy itself, and memory stays far below the setting.
+constexpr int64_t kTransferSlice = 1024 * 1024;
 
 // Moves min(limit - PieceDone, BufferSize) bytes from source to target and advances Done and
 // PieceDone by that count. A read that ends early or a write that falls short raises RunError;
