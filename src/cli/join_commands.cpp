@@ -110,6 +110,9 @@ Options ParseOptions(bool join, int argc, char** argv) {
     }
     if (join && options.paths.size() < 2) throw UsageError{"結合先 OUT と結合するファイルを指定してください。"};
     if (!join && options.paths.size() != 1) throw UsageError{"結合用設定ファイルを1つ指定してください。"};
+    if (!options.into.empty() && !DirectoryExists(options.into)) {
+        throw UsageError{"--into のフォルダがありません: " + options.into};
+    }
     return options;
 }
 

@@ -124,6 +124,7 @@ TEST(CliJoin, ErrorsAndUsage) {
     EXPECT_EQ(RunCli(dir.path(), {"join", "out.bin", "a", "--bogus"}).exitCode, 2);
     EXPECT_EQ(RunCli(dir.path(), {"join", "out.bin", dir.path()}).exitCode, 2);
     EXPECT_EQ(RunCli(dir.path(), {"restore"}).exitCode, 2);
+    EXPECT_EQ(RunCli(dir.path(), {"restore", "a", "--into", "no-such-folder"}).exitCode, 2);
     EXPECT_EQ(RunCli(dir.path(), {"join", "--help"}).exitCode, 0);
 
     WriteFile(dir / "bad.ini", "[Target]\r\nName=x\r\nCount=2000000000\r\n");

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -475,6 +476,42 @@ TEST(RunJoin, SameFileTwiceAndChangedSizes) {
     EXPECT_EQ(ReadFile(dir / "twice.bin"), "xyzxyz");  // actual bytes copied
     EXPECT_EQ(host.log[0], "2ファイル＋結合");
     EXPECT_NE(ReadFile(dir / "twice.ini").find("Size=4\r\nCount=2"), std::string::npos);  // listed sizes
+}
+
+}  // namespace
+}  // namespace partivo
+
+namespace partivo {
+namespace {
+
+// Sparse files above 4 GiB: the resume point and the skipped listed size are 64-bit positions.
+TEST(RunJoin, PositionsBeyondFourGibibytes) {
+    TempDir dir;
+    const int64_t big = (int64_t(5) << 30) + 7;
+    const std::string tail = PatternBytes(100, 9);
+    WriteFile(dir / "big", "");
+    ASSERT_EQ(::truncate((dir / "big").c_str(), big), 0);
+    WriteFile(dir / "tail", tail);
+    // A stopped join left the big file and the first 40 bytes of the tail.
+    WriteFile(dir / "out.bin", "");
+    ASSERT_EQ(::truncate((dir / "out.bin").c_str(), big + 40), 0);
+
+    JoinInputs inputs;
+    inputs.rows = {MakeJoinRow(dir / "big"), MakeJoinRow(dir / "tail")};
+    ScriptedHost host;
+    host.freeSpace[dir.path()] = kPlenty;
+    host.saveAnswers.push_back(dir / "out.bin");
+    host.overwriteAnswers.push_back(Answer::Yes);
+    host.resumeAnswers.push_back(true);
+    ASSERT_EQ(RunJoin(inputs, host), RunEnding::Finished);
+    EXPECT_EQ(GetFileSize64(dir / "out.bin"), big + 100);
+    EXPECT_EQ(host.pumps, 1);  // only the tail's last 60 bytes were copied
+    std::ifstream in(dir / "out.bin", std::ios::binary);
+    in.seekg(big + 40);
+    std::string end(60, '\0');
+    in.read(&end[0], 60);
+    EXPECT_EQ(end, tail.substr(40));
+    EXPECT_NE(ReadFile(dir / "out.ini").find("Size=" + std::to_string(big) + "\r\n"), std::string::npos);
 }
 
 }  // namespace

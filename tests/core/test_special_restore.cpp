@@ -1,7 +1,9 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -266,6 +268,30 @@ TEST(SpecialRestore, ShortWriteEndsTheRun) {
     EXPECT_EQ(host.endCount, 1);
     EXPECT_FALSE(Exists(dir / "out/c.txt"));
     EXPECT_EQ(ReadFile(dir / "data/joined.dat"), kA + kB + kC);
+}
+
+TEST(SpecialRestore, SkipBeyondFourGibibytes) {
+    TempDir dir;
+    MakeDir(dir / "data");
+    MakeDir(dir / "out");
+    const int64_t big = (int64_t(5) << 30) + 3;
+    WriteFile(dir / "data/j.bin", "");
+    ASSERT_EQ(::truncate((dir / "data/j.bin").c_str(), big), 0);
+    {
+        std::ofstream out(dir / "data/j.bin", std::ios::binary | std::ios::app);
+        out << "after the big one";
+    }
+    WriteFile(dir / "data/j.ini", "[Target]\r\nName=j.bin\r\nCount=2\r\n[File1]\r\nName=big\r\nSize=" +
+                                      std::to_string(big) + "\r\n[File2]\r\nName=small\r\nSize=9\r\n");
+    WriteFile(dir / "out/big", "already restored elsewhere");
+    ScriptedHost host;
+    host.freeSpace[dir.path()] = kPlenty;
+    host.folderAnswers.push_back(dir / "out");
+    host.overwriteAnswers.push_back(Answer::No);
+    ASSERT_EQ(RunSpecialRestore(Inputs(dir / "data/j.ini"), host), RunEnding::Finished);
+    EXPECT_EQ(ReadFile(dir / "out/small"), "after the");
+    EXPECT_EQ(ReadFile(dir / "out/big"), "already restored elsewhere");
+    EXPECT_EQ(host.progress.back(), std::make_pair(big + 17, big + 9));
 }
 
 TEST(SpecialRestore, NegativeCountRestoresNothing) {

@@ -33,9 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ini.Load()) {
         (void)ini.ReadString("Target", "Name", "");
         (void)ini.ReadInteger("Target", "Count", 0);
+        // A value never adds a line: its CR and LF become blanks.
         ini.WriteString("Target", "Name", "x\r\ny");
-        const std::string bytes = ini.Serialise();
-        if (bytes.find("x\r\ny") != std::string::npos) std::abort();  // a value added a line
+        if (ini.ReadString("Target", "Name", "") != "x  y") std::abort();
+        (void)ini.Serialise();
     }
 
     partivo::CombineData combine;
