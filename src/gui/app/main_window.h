@@ -22,8 +22,10 @@
 #include "app/dialogs.h"
 #include "app/forecast.h"
 #include "app/host.h"
+#include "join/join_list.h"
 #include "sizes/cut_sizes.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -33,6 +35,7 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
+class TDropDst;
 class TPageControl;
 class TWinSpinEdit;
 class TXPGroupBox;
@@ -171,11 +174,30 @@ public:
     QToolButton* sbDelete = nullptr;
     QToolButton* sbDeleteAll = nullptr;
     QMenu* ppmCombine = nullptr;
+    QAction* ppAdd = nullptr;
+    QAction* ppDelete = nullptr;
+    QAction* ppItemMoveUp = nullptr;
+    QAction* ppItemMoveDown = nullptr;
+    QAction* ppDeleteAll = nullptr;
+    TDropDst* ddMain = nullptr;     // on pgcMain
+    TDropDst* ddCombine = nullptr;  // on lvCombine
 
     void tbsJoinPlusShow();
     void AddJoinFiles(const QStringList& paths);
     void RefreshJoinTotal();
     void RunJoin();
+    void sbItemUpClick();
+    void sbItemDownClick();
+    void sbAddItemClick();
+    void sbSelectAllClick();
+    void sbDeleteClick();
+    void sbDeleteAllClick();
+    void lvCombineColumnClick(int column);
+    void ddMainFileDrop(TDropDst* Sender, const QStringList& Files, int X, int Y);
+    void ddCombineFileDrop(TDropDst* Sender, const QStringList& Files, int X, int Y);
+    // The list's rows as the core sees them (selection and focus included), and back.
+    std::vector<partivo::JoinRow> JoinRows() const;
+    void ShowJoinRows(const std::vector<partivo::JoinRow>& rows);
 
     // ---- Settings page (app/main_window_settings.cpp) ---------------------------------------
     QCheckBox* chkMakeBat = nullptr;

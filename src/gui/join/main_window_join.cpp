@@ -1,15 +1,21 @@
 // Page 4: the ordered list of files that a join appends into one.
-#include <QFileInfo>
+#include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <string>
+#include <vector>
 
 #include "app/main_window.h"
+#include "controls/drop_target.h"
+#include "controls/page_control.h"
+#include "controls/report_list.h"
 #include "controls/themed_containers.h"
-#include "split/paths.h"
+#include "join/join_list.h"
 
 namespace {
 
@@ -68,6 +74,15 @@ QToolButton* AddToolButton(QWidget* parent, int y, const QString& hint) {
     return button;
 }
 
+// A popup item whose shortcut acts while the list has the keyboard focus.
+QAction* AddListAction(QMenu* menu, QWidget* list, const QString& caption, const QKeySequence& key) {
+    QAction* action = menu->addAction(caption);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    list->addAction(action);
+    return action;
+}
+
 }  // namespace
 
 void TfrmMain::BuildJoinPage() {
@@ -85,12 +100,34 @@ void TfrmMain::BuildJoinPage() {
     lvCombine->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvCombine->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvCombine->setUniformRowHeights(true);
+    lvCombine->setAllColumnsShowFocus(true);
+    ShowAsReportList(lvCombine);
+    // The rows stay in the join order; only a click on a column header sorts them.
+    lvCombine->setSortingEnabled(false);
+    lvCombine->header()->setSectionsClickable(true);
+    lvCombine->header()->setSortIndicatorShown(false);
     lvCombine->header()->setStretchLastSection(true);
     lvCombine->setColumnWidth(0, 80);
     lvCombine->setColumnWidth(1, 54);
     lvCombine->setColumnWidth(2, 65);
     lvCombine->setToolTip(QStringLiteral("ここにファイルをドラッグアンドドロップで追加します"));
+
     ppmCombine = new QMenu(lvCombine);
+    ppAdd = AddListAction(ppmCombine, lvCombine, QStringLiteral("ファイルを追加(&A)..."), QKeySequence(Qt::Key_Insert));
+    ppmCombine->setDefaultAction(ppAdd);
+    ppDelete = AddListAction(ppmCombine, lvCombine, QStringLiteral("選択中のアイテムを削除(&D)"),
+                             QKeySequence(Qt::Key_Delete));
+    ppmCombine->addSeparator();
+    ppItemMoveUp = AddListAction(ppmCombine, lvCombine, QStringLiteral("上へ移動(&U)"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_Up));
+    ppItemMoveDown = AddListAction(ppmCombine, lvCombine, QStringLiteral("下へ移動(&W)"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Down));
+    ppmCombine->addSeparator();
+    ppDeleteAll = AddListAction(ppmCombine, lvCombine, QStringLiteral("すべてのアイテムを削除(&L)"),
+                                QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    lvCombine->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lvCombine, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& point) { ppmCombine->popup(lvCombine->viewport()->mapToGlobal(point)); });
 
     QFont bold = font();
     bold.setBold(true);
@@ -108,30 +145,149 @@ void TfrmMain::BuildJoinPage() {
     sbDelete->setIcon(DrawPicture(Picture::Delete));
     sbDeleteAll = AddToolButton(tbsJoinPlus, 177, QStringLiteral("アイテムを全削除"));
     sbDeleteAll->setIcon(DrawPicture(Picture::DeleteAll));
+
+    connect(sbItemUp, &QToolButton::clicked, this, &TfrmMain::sbItemUpClick);
+    connect(sbItemDown, &QToolButton::clicked, this, &TfrmMain::sbItemDownClick);
+    connect(sbAddItem, &QToolButton::clicked, this, &TfrmMain::sbAddItemClick);
+    connect(sbSelectAll, &QToolButton::clicked, this, &TfrmMain::sbSelectAllClick);
+    connect(sbDelete, &QToolButton::clicked, this, &TfrmMain::sbDeleteClick);
+    connect(sbDeleteAll, &QToolButton::clicked, this, &TfrmMain::sbDeleteAllClick);
+    connect(ppAdd, &QAction::triggered, this, &TfrmMain::sbAddItemClick);
+    connect(ppDelete, &QAction::triggered, this, &TfrmMain::sbDeleteClick);
+    connect(ppItemMoveUp, &QAction::triggered, this, &TfrmMain::sbItemUpClick);
+    connect(ppItemMoveDown, &QAction::triggered, this, &TfrmMain::sbItemDownClick);
+    connect(ppDeleteAll, &QAction::triggered, this, &TfrmMain::sbDeleteAllClick);
+    connect(lvCombine->header(), &QHeaderView::sectionClicked, this, &TfrmMain::lvCombineColumnClick);
+
+    // Files dropped on the list join it; files dropped anywhere else on the pages become the source.
+    ddMain = new TDropDst(this);
+    ddMain->SetControl(pgcMain);
+    ddMain->OnFileDrop = [this](TDropDst* sender, const QStringList& files, int x, int y) {
+        ddMainFileDrop(sender, files, x, y);
+    };
+    ddCombine = new TDropDst(this);
+    ddCombine->SetControl(lvCombine);
+    ddCombine->OnFileDrop = [this](TDropDst* sender, const QStringList& files, int x, int y) {
+        ddCombineFileDrop(sender, files, x, y);
+    };
 }
 
 void TfrmMain::tbsJoinPlusShow() { RefreshJoinTotal(); }
 
-// Appends one row per path: name, extension, size and the path as given. Folders never join.
-void TfrmMain::AddJoinFiles(const QStringList& paths) {
-    for (const QString& path : paths) {
-        const std::string text = path.toStdString();
-        if (partivo::DirectoryExists(text)) continue;
-        auto* row = new QTreeWidgetItem(lvCombine);
-        row->setText(0, QString::fromStdString(partivo::FileNamePart(text)));
-        row->setText(1, QString::fromStdString(partivo::ExtensionPart(text)));
-        row->setText(2, QString::number(partivo::GetFileSize64(text)));
-        row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-        row->setText(3, path);
+std::vector<partivo::JoinRow> TfrmMain::JoinRows() const {
+    std::vector<partivo::JoinRow> rows;
+    const int count = lvCombine->topLevelItemCount();
+    rows.reserve(static_cast<size_t>(count));
+    const QTreeWidgetItem* current = lvCombine->currentItem();
+    for (int i = 0; i < count; ++i) {
+        const QTreeWidgetItem* item = lvCombine->topLevelItem(i);
+        partivo::JoinRow row;
+        row.path = item->text(3).toStdString();
+        row.sizeText = item->text(2).toStdString();
+        row.selected = item->isSelected();
+        row.focused = item == current;
+        rows.push_back(std::move(row));
     }
+    return rows;
+}
+
+void TfrmMain::ShowJoinRows(const std::vector<partivo::JoinRow>& rows) {
+    const QSignalBlocker blocker(lvCombine);
+    lvCombine->clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<int>(rows.size()));
+    for (const partivo::JoinRow& row : rows) {
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, QString::fromStdString(row.Name()));
+        item->setText(1, QString::fromStdString(row.Extension()));
+        item->setText(2, QString::fromStdString(row.sizeText));
+        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        item->setText(3, QString::fromStdString(row.path));
+        items << item;
+    }
+    lvCombine->addTopLevelItems(items);
+    QItemSelectionModel* selection = lvCombine->selectionModel();
+    for (int i = 0; i < items.size(); ++i) {
+        const partivo::JoinRow& row = rows[static_cast<size_t>(i)];
+        if (row.focused)
+            selection->setCurrentIndex(lvCombine->indexFromItem(items[i]), QItemSelectionModel::NoUpdate);
+        items[i]->setSelected(row.selected);
+    }
+}
+
+namespace {
+
+std::vector<std::string> Utf8Paths(const QStringList& paths) {
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<size_t>(paths.size()));
+    for (const QString& path : paths) texts.push_back(path.toStdString());
+    return texts;
+}
+
+}  // namespace
+
+// Inserts the files above the first selected row, or appends them; folders never join.
+void TfrmMain::AddJoinFiles(const QStringList& paths) {
+    std::vector<partivo::JoinRow> rows = JoinRows();
+    partivo::AddJoinFiles(rows, Utf8Paths(paths));
+    ShowJoinRows(rows);
     RefreshJoinTotal();
 }
 
-void TfrmMain::RefreshJoinTotal() {
-    int64_t total = 0;
-    for (int i = 0; i < lvCombine->topLevelItemCount(); ++i)
-        total += lvCombine->topLevelItem(i)->text(2).toLongLong();
-    ShowForecast(1, partivo::ForecastMode::Join, total);
+void TfrmMain::RefreshJoinTotal() { ShowForecast(1, partivo::ForecastMode::Join, partivo::JoinListTotal(JoinRows())); }
+
+void TfrmMain::sbItemUpClick() {
+    std::vector<partivo::JoinRow> rows = JoinRows();
+    if (partivo::MoveJoinRowsUp(rows)) ShowJoinRows(rows);
+}
+
+void TfrmMain::sbItemDownClick() {
+    std::vector<partivo::JoinRow> rows = JoinRows();
+    if (partivo::MoveJoinRowsDown(rows)) ShowJoinRows(rows);
+}
+
+void TfrmMain::sbAddItemClick() {
+    odlMain.allowMultiSelect = false;
+    if (partivo::gui::Dialogs::Current().ExecuteOpen(this, odlMain)) AddJoinFiles({odlMain.fileName});
+}
+
+void TfrmMain::sbSelectAllClick() { lvCombine->selectAll(); }
+
+void TfrmMain::sbDeleteClick() {
+    std::vector<partivo::JoinRow> rows = JoinRows();
+    partivo::RemoveSelectedJoinRows(rows);
+    ShowJoinRows(rows);
+    RefreshJoinTotal();
+}
+
+void TfrmMain::sbDeleteAllClick() {
+    lvCombine->clear();
+    RefreshJoinTotal();
+}
+
+void TfrmMain::lvCombineColumnClick(int column) {
+    if (column < 0 || column > 3) return;
+    std::vector<partivo::JoinRow> rows = JoinRows();
+    partivo::SortJoinRows(rows, column, SortDirection);
+    ShowJoinRows(rows);
+}
+
+void TfrmMain::ddCombineFileDrop(TDropDst* /*Sender*/, const QStringList& Files, int /*X*/, int /*Y*/) {
+    AddJoinFiles(Files);
+}
+
+void TfrmMain::ddMainFileDrop(TDropDst* Sender, const QStringList& Files, int X, int Y) {
+    if (Files.isEmpty()) return;
+    if (pgcMain->ActivePageIndex() == kPageSetting) {
+        if (Files.size() >= 2) {
+            pgcMain->SetActivePageIndex(kPageJoinPlus);
+            ddCombineFileDrop(Sender, Files, X, Y);
+        } else {
+            // The join page is never where a single file goes back to: it would not use it.
+            pgcMain->SetActivePageIndex(LastTaskPage == kPageJoinPlus ? kPageCutNorm : LastTaskPage);
+        }
+    }
+    SetSourceFile(Files.first());
 }
 
 void TfrmMain::RunJoin() {}

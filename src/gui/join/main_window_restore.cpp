@@ -6,7 +6,9 @@
 #include <QTreeWidget>
 
 #include "app/main_window.h"
+#include "controls/report_list.h"
 #include "controls/themed_containers.h"
+#include "join/special_restore.h"
 
 void TfrmMain::BuildRestorePage() {
     auto* heading = new QLabel(QStringLiteral("特殊結合用の設定ファイルから復元します"), tbsJoinNorm);
@@ -32,11 +34,27 @@ void TfrmMain::BuildRestorePage() {
     lvJoinNorm->header()->setStretchLastSection(true);
     lvJoinNorm->setColumnWidth(0, 80);
     lvJoinNorm->setColumnWidth(1, 54);
+    lvJoinNorm->setAllColumnsShowFocus(true);
+    ShowAsReportList(lvJoinNorm);
 }
 
 void TfrmMain::tbsJoinNormShow() { PreviewRestore(); }
 
-// What a special restore would do with the file of EditReadFrom4; comes with the restore engine.
-void TfrmMain::PreviewRestore() {}
+// What a special restore would do with the file of EditReadFrom4: the files it lists and the
+// information line. The line is written here directly; PieceSize stays what the last page made it.
+void TfrmMain::PreviewRestore() {
+    const partivo::RestorePreview preview = partivo::PreviewRestore(EditReadFrom4->text().toStdString());
+    lblVirtual->setText(QString::fromStdString(preview.informationLine));
+    lvJoinNorm->clear();
+    QList<QTreeWidgetItem*> items;
+    for (const partivo::RestoreRow& row : preview.rows) {
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, QString::fromStdString(row.name));
+        item->setText(1, QString::fromStdString(row.extension));
+        item->setText(2, QString::fromStdString(row.path));
+        items << item;
+    }
+    lvJoinNorm->addTopLevelItems(items);
+}
 
 void TfrmMain::RunSpecialRestore() {}

@@ -1,0 +1,430 @@
+// The join page's list, the drop targets of the main window, the special restore page's preview,
+// and Execute on both pages, driven on the real main window.
+#include <QtTest>
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <stdexcept>
+
+#include "app/application.h"
+#include "app/main_window.h"
+#include "controls/drop_target.h"
+#include "controls/page_control.h"
+#include "fake_dialogs.h"
+#include "screenshot.h"
+
+using partivo::testing::DialogKind;
+using partivo::testing::FakeDialogs;
+
+namespace {
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
+    return file.readAll();
+}
+
+// Sends a drag of local files over widget and drops it at point, as the desktop does; true when
+// the widget took the drop.
+bool DropFiles(QWidget* widget, const QStringList& paths, const QPoint& point = QPoint(10, 10)) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    mime.setUrls(urls);
+    QDragEnterEvent enter(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+    return drop.isAccepted();
+}
+
+}  // namespace
+
+class JoinWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY(config_.isValid());
+        qputenv("PARTIVO_CONFIG_DIR", config_.path().toUtf8());
+        partivo::gui::SetUpApplication();
+    }
+
+    void init() {
+        dir_.reset(new QTemporaryDir);
+        QVERIFY(dir_->isValid());
+        // Five files of sizes 3, 1, 5, 2 and 4 bytes, named so that name and size orders differ.
+        const QList<QPair<QString, int>> files = {{"c.bin", 3}, {"a.txt", 1}, {"E.dat", 5}, {"b.bin", 2}, {"d", 4}};
+        paths_.clear();
+        for (const auto& [name, size] : files) {
+            const QString path = dir_->filePath(name);
+            WriteBytes(path, QByteArray(size, name.at(0).toLatin1()));
+            paths_ << path;
+        }
+        windows_.reset(new partivo::gui::ApplicationWindows({}));
+        main_ = &windows_->Main();
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main_));
+    }
+
+    void cleanup() {
+        windows_.reset();
+        main_ = nullptr;
+        dir_.reset();
+    }
+
+    // ---- The list ---------------------------------------------------------------------------
+
+    void addingAppendsOrInsertsAboveTheFirstSelectedRow() {
+        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        main_->AddJoinFiles({paths_[0], paths_[1]});
+        QCOMPARE(RowPaths(), (QStringList{paths_[0], paths_[1]}));
+        QTreeWidgetItem* first = main_->lvCombine->topLevelItem(0);
+        QCOMPARE(first->text(0), QStringLiteral("c.bin"));
+        QCOMPARE(first->text(1), QStringLiteral(".bin"));
+        QCOMPARE(first->text(2), QStringLiteral("3"));
+        QCOMPARE(first->textAlignment(2) & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+        QCOMPARE(main_->lvCombine->topLevelItem(1)->text(0), QStringLiteral("a.txt"));
+        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("4Bで1個に結合"));
+
+        // With the second row selected, the dialog's file lands above it, and two files of one
+        // call keep their order above it.
+        Select({2});
+        FakeDialogs dialogs;
+        dialogs.ExpectOpen(paths_[2]);
+        main_->sbAddItem->click();
+        QVERIFY(dialogs.Verify());
+        QCOMPARE(dialogs.Shown().first().filter, QStringLiteral("全てのファイル(*.*)|*.*"));
+        main_->AddJoinFiles({paths_[3], paths_[4]});
+        QCOMPARE(RowPaths(), (QStringList{paths_[0], paths_[2], paths_[3], paths_[4], paths_[1]}));
+        QCOMPARE(SelectedRows(), (QList<int>{5}));
+        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("15Bで1個に結合"));
+
+        // The same file twice gives two rows; a file that does not exist is added with size 0.
+        main_->lvCombine->clearSelection();
+        main_->AddJoinFiles({paths_[0], dir_->filePath(QStringLiteral("gone.bin"))});
+        QCOMPARE(RowPaths().count(paths_[0]), 2);
+        QCOMPARE(main_->lvCombine->topLevelItem(6)->text(2), QStringLiteral("0"));
+
+        // Cancel in the dialog adds nothing.
+        dialogs.ExpectOpen(std::nullopt);
+        main_->ppAdd->trigger();
+        QVERIFY(dialogs.Verify());
+        QCOMPARE(main_->lvCombine->topLevelItemCount(), 7);
+    }
+
+    void informationLineOfTheJoinForecast() {
+        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("処理できません"));
+        main_->AddJoinFiles({paths_[4], paths_[1]});
+        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("5Bで1個に結合"));
+        QCOMPARE(main_->PieceSize, int64_t{5});
+        Select({1});
+        main_->sbDelete->click();
+        QCOMPARE(RowPaths(), (QStringList{paths_[1]}));
+        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("1Bで1個に結合"));
+        main_->sbDeleteAll->click();
+        QCOMPARE(main_->lvCombine->topLevelItemCount(), 0);
+        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("処理できません"));
+    }
+
+    void moveUpAndDownKeepTheSelectionOnTheMovedFiles() {
+        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        main_->AddJoinFiles(paths_);
+        const QStringList& p = paths_;
+
+        // Rows 2 and 3 up: they become 1 and 2, the former row 1 is 3; focus on the lowest moved.
+        Select({2, 3});
+        main_->sbItemUp->click();
+        QCOMPARE(RowPaths(), (QStringList{p[1], p[2], p[0], p[3], p[4]}));
+        QCOMPARE(SelectedRows(), (QList<int>{1, 2}));
+        QCOMPARE(main_->lvCombine->indexOfTopLevelItem(main_->lvCombine->currentItem()), 1);
+
+        // The top row selected: nothing moves, even though row 4 could.
+        Select({1, 4});
+        main_->sbItemUp->click();
+        QCOMPARE(RowPaths(), (QStringList{p[1], p[2], p[0], p[3], p[4]}));
+        QCOMPARE(SelectedRows(), (QList<int>{1, 4}));
+
+        // Rows 1, 2 and 4 of 5 down: former 3, 1, 2, former 5, 4; selected at 2, 3 and 5.
+        main_->sbDeleteAll->click();
+        main_->AddJoinFiles(paths_);
+        Select({1, 2, 4});
+        main_->sbItemDown->click();
+        QCOMPARE(RowPaths(), (QStringList{p[2], p[0], p[1], p[4], p[3]}));
+        QCOMPARE(SelectedRows(), (QList<int>{2, 3, 5}));
+
+        // Now the bottom row is selected: nothing moves.
+        main_->sbItemDown->click();
+        QCOMPARE(RowPaths(), (QStringList{p[2], p[0], p[1], p[4], p[3]}));
+
+        // A file deleted from the disk shows size 0 once it has moved; the line is not refreshed.
+        const QString before = main_->lblVirtual->text();
+        QVERIFY(QFile::remove(p[0]));
+        Select({2});
+        main_->sbItemUp->click();
+        QCOMPARE(RowPaths().first(), p[0]);
+        QCOMPARE(main_->lvCombine->topLevelItem(0)->text(2), QStringLiteral("0"));
+        QCOMPARE(main_->lblVirtual->text(), before);
+    }
+
+    void popupMenuAndShortcutsOfTheList() {
+        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        QMenu* menu = main_->ppmCombine;
+        QStringList captions;
+        for (QAction* action : menu->actions()) captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(captions, (QStringList{"ファイルを追加(&A)...", "選択中のアイテムを削除(&D)", "-", "上へ移動(&U)",
+                                        "下へ移動(&W)", "-", "すべてのアイテムを削除(&L)"}));
+        QCOMPARE(menu->defaultAction(), main_->ppAdd);
+        QCOMPARE(main_->sbItemUp->toolTip(), QStringLiteral("アイテムの移動(上)"));
+        QCOMPARE(main_->sbDeleteAll->toolTip(), QStringLiteral("アイテムを全削除"));
+        QVERIFY(!main_->sbAddItem->icon().isNull());
+
+        main_->AddJoinFiles(paths_);
+        main_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main_));
+        main_->lvCombine->setFocus();
+        QTRY_VERIFY(main_->lvCombine->hasFocus());
+        Select({3});
+        QTest::keyClick(main_->lvCombine, Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(RowPaths().at(1), paths_[2]);
+        QTest::keyClick(main_->lvCombine, Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(main_->lvCombine, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(RowPaths().at(3), paths_[2]);
+        QCOMPARE(SelectedRows(), (QList<int>{4}));
+        QTest::keyClick(main_->lvCombine, Qt::Key_Delete);
+        QCOMPARE(main_->lvCombine->topLevelItemCount(), 4);
+        QVERIFY(!RowPaths().contains(paths_[2]));
+        FakeDialogs dialogs;
+        dialogs.ExpectOpen(std::nullopt);
+        QTest::keyClick(main_->lvCombine, Qt::Key_Insert);
+        QVERIFY(dialogs.Verify());
+        main_->sbSelectAll->click();
+        QCOMPARE(SelectedRows(), (QList<int>{1, 2, 3, 4}));
+        QTest::keyClick(main_->lvCombine, Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(main_->lvCombine->topLevelItemCount(), 0);
+    }
+
+    void sortingByAColumnHeaderFlipsOnlyThatColumn() {
+        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        main_->AddJoinFiles(paths_);
+        QHeaderView* header = main_->lvCombine->header();
+        Select({2});
+        const auto sizes = [this] {
+            QStringList texts;
+            for (int i = 0; i < main_->lvCombine->topLevelItemCount(); ++i)
+                texts << main_->lvCombine->topLevelItem(i)->text(2);
+            return texts;
+        };
+        emit header->sectionClicked(2);
+        QCOMPARE(sizes(), (QStringList{"1", "2", "3", "4", "5"}));
+        // The selection stays with its file.
+        QCOMPARE(SelectedRows(), (QList<int>{1}));
+        emit header->sectionClicked(2);
+        QCOMPARE(sizes(), (QStringList{"5", "4", "3", "2", "1"}));
+        // A column clicked for the first time sorts ascending, whatever happened to the others.
+        emit header->sectionClicked(1);
+        QCOMPARE(main_->lvCombine->topLevelItem(0)->text(1), QString());
+        QCOMPARE(main_->lvCombine->topLevelItem(4)->text(1), QStringLiteral(".txt"));
+        emit header->sectionClicked(2);
+        QCOMPARE(sizes(), (QStringList{"1", "2", "3", "4", "5"}));
+    }
+
+    // ---- Drops ------------------------------------------------------------------------------
+
+    void aRealDropOnTheListAddsFilesAndSkipsFolders() {
+        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        const QString folder = dir_->filePath(QStringLiteral("folder"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(main_->lvCombine->viewport()->acceptDrops());
+        QVERIFY(DropFiles(main_->lvCombine->viewport(), {paths_[3], folder, paths_[0]}));
+        QCOMPARE(RowPaths(), (QStringList{paths_[3], paths_[0]}));
+        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("5Bで1個に結合"));
+        // The list took it: the page control saw nothing, so the source is untouched.
+        QCOMPARE(main_->EditReadFrom1->text(), QString());
+    }
+
+    void dropOnTheSettingsPage_data() {
+        QTest::addColumn<int>("lastPage");
+        QTest::addColumn<int>("fileCount");
+        QTest::addColumn<int>("expectedPage");
+        QTest::addColumn<int>("expectedRows");
+        QTest::newRow("one file goes back to the two-part page") << 2 << 1 << 2 << 0;
+        QTest::newRow("one file from the join page goes to page 0") << 4 << 1 << 0 << 0;
+        QTest::newRow("one file goes back to the restore page") << 3 << 1 << 3 << 0;
+        QTest::newRow("two files go to the join list") << 1 << 2 << 4 << 2;
+    }
+
+    void dropOnTheSettingsPage() {
+        QFETCH(int, lastPage);
+        QFETCH(int, fileCount);
+        QFETCH(int, expectedPage);
+        QFETCH(int, expectedRows);
+        main_->pgcMain->SetActivePageIndex(lastPage);
+        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageSetting);
+        QCOMPARE(main_->LastTaskPage, lastPage);
+        QVERIFY(DropFiles(main_->pgcMain, paths_.mid(0, fileCount)));
+        QCOMPARE(main_->pgcMain->ActivePageIndex(), expectedPage);
+        QCOMPARE(main_->lvCombine->topLevelItemCount(), expectedRows);
+        QCOMPARE(main_->SourceFileName, paths_[0]);
+        for (QLineEdit* edit : {main_->EditReadFrom1, main_->EditReadFrom2, main_->EditReadFrom3, main_->EditReadFrom4})
+            QCOMPARE(edit->text(), paths_[0]);
+    }
+
+    void dropOfSeveralFilesOutsideTheListOnlySetsTheSource() {
+        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        QVERIFY(DropFiles(main_->pgcMain, {paths_[1], paths_[2]}));
+        QCOMPARE(main_->pgcMain->ActivePageIndex(), int(TfrmMain::kPageJoinPlus));
+        QCOMPARE(main_->lvCombine->topLevelItemCount(), 0);
+        QCOMPARE(main_->EditReadFrom1->text(), paths_[1]);
+    }
+
+    void dropTargetContract() {
+        QWidget widget;
+        widget.resize(200, 100);
+        auto* child = new QWidget(&widget);
+        child->setGeometry(50, 20, 100, 50);
+        TDropDst target(&widget);
+        target.SetControl(&widget);
+        QCOMPARE(target.HookedControl(), &widget);
+        QVERIFY(widget.acceptDrops());
+
+        // No handler: the drop is still finished.
+        QVERIFY(DropFiles(&widget, {paths_[0]}));
+
+        QStringList seen;
+        QPoint point;
+        int calls = 0;
+        target.OnFileDrop = [&](TDropDst* sender, const QStringList& files, int x, int y) {
+            QCOMPARE(sender, &target);
+            seen = files;
+            point = QPoint(x, y);
+            ++calls;
+        };
+        // Three files in the drag's order, one call, the point in the hooked widget's coordinates
+        // even when the drop lands on a child; a name far beyond 260 characters arrives whole.
+        const QString longName = dir_->filePath(QString(300, QLatin1Char('n')));
+        QVERIFY(DropFiles(child, {paths_[2], longName, paths_[0]}, QPoint(5, 7)));
+        QCOMPARE(calls, 1);
+        QCOMPARE(seen, (QStringList{paths_[2], longName, paths_[0]}));
+        QCOMPARE(point, QPoint(55, 27));
+
+        // AcceptDrop off: the widget refuses drops at once; on again: it takes them again.
+        target.SetAcceptDrop(false);
+        QVERIFY(!widget.acceptDrops());
+        QVERIFY(!DropFiles(&widget, {paths_[0]}));
+        QCOMPARE(calls, 1);
+        target.SetAcceptDrop(true);
+        QVERIFY(DropFiles(&widget, {paths_[0]}));
+        QCOMPARE(calls, 2);
+
+        // A failing handler: its message in the error box, and the drop is still finished.
+        target.OnFileDrop = [](TDropDst*, const QStringList&, int, int) { throw std::runtime_error("壊れました"); };
+        FakeDialogs dialogs;
+        dialogs.ExpectMessage(DialogKind::Error);
+        QVERIFY(DropFiles(&widget, {paths_[0]}));
+        QVERIFY(dialogs.Verify());
+        QCOMPARE(dialogs.Shown().first().text, QStringLiteral("壊れました"));
+
+        // A drag of something other than files is left to the widget.
+        QMimeData text;
+        text.setText(QStringLiteral("hello"));
+        QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        enter.ignore();
+        QApplication::sendEvent(&widget, &enter);
+        QVERIFY(!enter.isAccepted());
+
+        // Unhooked: no more drops.
+        target.SetControl(nullptr);
+        QVERIFY(!widget.acceptDrops());
+        QCOMPARE(target.HookedControl(), nullptr);
+    }
+
+    // ---- Special restore page ---------------------------------------------------------------
+
+    void restorePagePreview() {
+        const QString data = dir_->filePath(QStringLiteral("joined.ini"));
+        WriteBytes(data, "[Target]\r\nName=joined.dat\r\nSize=6\r\nCount=3\r\n[File1]\r\nName=c.bin\r\nSize=3\r\n"
+                         "[File2]\r\nName=a.txt\r\nSize=1\r\n[File3]\r\nName=b.bin\r\nSize=2\r\n");
+        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinNorm);
+        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("処理できません"));
+        main_->EditReadFrom4->setText(data);
+        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("joined.datを3個に分割"));
+        QCOMPARE(main_->lvJoinNorm->topLevelItemCount(), 3);
+        const QTreeWidgetItem* second = main_->lvJoinNorm->topLevelItem(1);
+        QCOMPARE(second->text(0), QStringLiteral("a.txt"));
+        QCOMPARE(second->text(1), QStringLiteral(".txt"));
+        QCOMPARE(second->text(2), dir_->filePath(QStringLiteral("a.txt")));
+        // Typing the path also made it the source of the split pages.
+        QCOMPARE(main_->EditReadFrom1->text(), data);
+        partivo::testing::SaveScreenshot(main_, QStringLiteral("join_page3_preview"));
+
+        // Anything else: the line says so and the list is empty.
+        main_->EditReadFrom4->setText(paths_[0]);
+        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("処理できません"));
+        QCOMPARE(main_->lvJoinNorm->topLevelItemCount(), 0);
+
+        // The page refreshes when it is shown: a file that appeared meanwhile is read.
+        const QString later = dir_->filePath(QStringLiteral("later.ini"));
+        main_->EditReadFrom4->setText(later);
+        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        QFile::copy(data, later);
+        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinNorm);
+        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("joined.datを3個に分割"));
+        QCOMPARE(main_->lvJoinNorm->topLevelItemCount(), 3);
+    }
+
+    void joinPageScreenshot() {
+        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        main_->AddJoinFiles(paths_);
+        Select({2, 3});
+        QVERIFY(!partivo::testing::SaveScreenshot(main_, QStringLiteral("join_page4_rows")).isEmpty() ||
+                qEnvironmentVariableIsEmpty("PARTIVO_SCREENSHOT_DIR"));
+    }
+
+private:
+    QStringList RowPaths() const {
+        QStringList paths;
+        for (int i = 0; i < main_->lvCombine->topLevelItemCount(); ++i) paths << main_->lvCombine->topLevelItem(i)->text(3);
+        return paths;
+    }
+
+    // 1-based positions of the selected rows.
+    QList<int> SelectedRows() const {
+        QList<int> rows;
+        for (int i = 0; i < main_->lvCombine->topLevelItemCount(); ++i) {
+            if (main_->lvCombine->topLevelItem(i)->isSelected()) rows << i + 1;
+        }
+        return rows;
+    }
+
+    void Select(const QList<int>& positions) {
+        main_->lvCombine->clearSelection();
+        for (int position : positions) main_->lvCombine->topLevelItem(position - 1)->setSelected(true);
+    }
+
+    QTemporaryDir config_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<partivo::gui::ApplicationWindows> windows_;
+    TfrmMain* main_ = nullptr;
+    QStringList paths_;
+};
+
+QTEST_MAIN(JoinWindowTest)
+#include "tst_join_window.moc"
