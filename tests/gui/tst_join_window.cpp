@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QCheckBox>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -21,7 +24,9 @@
 #include "controls/drop_target.h"
 #include "controls/page_control.h"
 #include "fake_dialogs.h"
+#include "join/combine_data.h"
 #include "screenshot.h"
+#include "split/progress_window.h"
 
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
@@ -55,6 +60,25 @@ bool DropFiles(QWidget* widget, const QStringList& paths, const QPoint& point = 
     return drop.isAccepted();
 }
 
+// Notes, for every error box, whether the main window was back and the progress window gone.
+class WindowStateDialogs : public FakeDialogs {
+public:
+    explicit WindowStateDialogs(QWidget* main) : main_(main) {}
+    void ShowError(QWidget* parent, const QString& text) override {
+        mainBack << (main_->isVisible() && main_->isEnabled() && !frmDlgCut->isVisible());
+        FakeDialogs::ShowError(parent, text);
+    }
+    QList<bool> mainBack;
+
+private:
+    QWidget* main_;
+};
+
+QString LastLogLine() {
+    const QStringList lines = frmDlgCut->txtLog->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last();
+}
+
 }  // namespace
 
 class JoinWindowTest : public QObject {
@@ -63,6 +87,7 @@ private slots:
     void initTestCase() {
         QVERIFY(config_.isValid());
         qputenv("PARTIVO_CONFIG_DIR", config_.path().toUtf8());
+        qputenv("PARTIVO_TEST_FAST_END", "1");
         partivo::gui::SetUpApplication();
     }
 
@@ -396,6 +421,136 @@ private slots:
         Select({2, 3});
         QVERIFY(!partivo::testing::SaveScreenshot(main_, QStringLiteral("join_page4_rows")).isEmpty() ||
                 qEnvironmentVariableIsEmpty("PARTIVO_SCREENSHOT_DIR"));
+    }
+
+    // ---- Execute -----------------------------------------------------------------------------
+
+    void joinThroughExecuteThenRestoreIntoAChosenFolder() {
+        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        main_->AddJoinFiles({paths_[2], paths_[0], paths_[1]});
+        const QString target = dir_->filePath(QStringLiteral("joined.dat"));
+        FakeDialogs dialogs;
+        dialogs.ExpectSave(target);
+        main_->btnCut->click();
+        QVERIFY(dialogs.Verify());
+        QCOMPARE(dialogs.Shown().first().kind, DialogKind::Save);
+        QCOMPARE(dialogs.Shown().first().filter, QStringLiteral("すべてのファイル(*.*)|*.*"));
+        QCOMPARE(ReadBytes(target), ReadBytes(paths_[2]) + ReadBytes(paths_[0]) + ReadBytes(paths_[1]));
+        QCOMPARE(LastLogLine(), QStringLiteral("処理が終了しました。"));
+        QTRY_VERIFY(!frmDlgCut->isVisible());
+        QVERIFY(main_->isVisible() && main_->isEnabled());
+        // Nothing was deleted: the setting is off by default.
+        for (const QString& path : paths_.mid(0, 3)) QVERIFY(QFile::exists(path));
+
+        const QString data = dir_->filePath(QStringLiteral("joined.ini"));
+        partivo::CombineData combine;
+        QVERIFY(partivo::ReadCombineData(data.toStdString(), combine));
+        QCOMPARE(combine.joinedName, std::string("joined.dat"));
+        QCOMPARE(combine.names, (std::vector<std::string>{"E.dat", "c.bin", "a.txt"}));
+        QCOMPARE(combine.sizes, (std::vector<std::string>{"5", "3", "1"}));
+
+        // Special restore of what was joined, into another folder.
+        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinNorm);
+        main_->EditReadFrom4->setText(data);
+        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("joined.datを3個に分割"));
+        const QString into = dir_->filePath(QStringLiteral("restored"));
+        QVERIFY(QDir().mkpath(into));
+        dialogs.ExpectFolder(into);
+        main_->btnCut->click();
+        QVERIFY(dialogs.Verify());
+        for (int i : {2, 0, 1}) {
+            const QString name = QFileInfo(paths_[i]).fileName();
+            QCOMPARE(ReadBytes(QDir(into).filePath(name)), ReadBytes(paths_[i]));
+        }
+        QCOMPARE(LastLogLine(), QStringLiteral("処理が終了しました。"));
+        QTRY_VERIFY(!frmDlgCut->isVisible());
+        QVERIFY(main_->isVisible() && main_->isEnabled());
+    }
+
+    void joinReadsTheSettingsAtExecute() {
+        main_->chkAfterDeletePlus->setChecked(true);
+        main_->chkMakeCombineData->setChecked(false);
+        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        main_->AddJoinFiles({paths_[3], paths_[4]});
+        const QString target = dir_->filePath(QStringLiteral("out.bin"));
+        const QByteArray expected = ReadBytes(paths_[3]) + ReadBytes(paths_[4]);
+        FakeDialogs dialogs;
+        dialogs.ExpectSave(target);
+        main_->btnCut->click();
+        QVERIFY(dialogs.Verify());
+        QCOMPARE(ReadBytes(target), expected);
+        QVERIFY(!QFile::exists(paths_[3]));
+        QVERIFY(!QFile::exists(paths_[4]));
+        QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("out.ini"))));
+    }
+
+    void errorsOfExecuteOnBothPages() {
+        WindowStateDialogs dialogs(main_);
+        // An empty list: kind 6, and no dialog before it.
+        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        dialogs.ExpectMessage(DialogKind::Error);
+        main_->btnCut->click();
+        QVERIFY(dialogs.Verify());
+        QCOMPARE(dialogs.Shown().last().text, QStringLiteral("結合するファイルが設定されていません。"));
+
+        // A listed file removed before Execute: the run fails, the box comes over the main window.
+        main_->AddJoinFiles({paths_[0], paths_[1]});
+        QVERIFY(QFile::remove(paths_[1]));
+        dialogs.ExpectSave(dir_->filePath(QStringLiteral("joined.dat")));
+        dialogs.ExpectMessage(DialogKind::Error);
+        main_->btnCut->click();
+        QVERIFY(dialogs.Verify());
+        QVERIFY2(dialogs.Shown().last().text.contains(paths_[1]), qPrintable(dialogs.Shown().last().text));
+        QCOMPARE(dialogs.mainBack.last(), true);
+
+        // The restore page: a file that is no data file gives kind 7.
+        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinNorm);
+        main_->EditReadFrom4->setText(paths_[0]);
+        dialogs.ExpectMessage(DialogKind::Error);
+        main_->btnCut->click();
+        QVERIFY(dialogs.Verify());
+        QCOMPARE(dialogs.Shown().last().text, QStringLiteral("対応していないファイル形式です。"));
+    }
+
+    void pieceListSaveDialogStartsInTheDefaultFolder() {
+        // A piece list file naming two of the files beside it; text 2 suggests "whole.bin".
+        QByteArray list("REZ\0", 4);
+        list += char(2);
+        list += QByteArray(3, '\0');
+        const QByteArray text1 = "two pieces";
+        const QByteArray text2 = "whole.bin";
+        list += char(text1.size());
+        list += '\0';
+        list += text1;
+        list += char(text2.size());
+        list += '\0';
+        list += text2;
+        list += QByteArray(6, '\0');
+        for (const QString& path : {paths_[1], paths_[2]}) {
+            const QByteArray name = QFileInfo(path).fileName().toUtf8();
+            list += char(name.size());
+            list += '\0';
+            list += name;
+            list += QByteArray(6, '\0');
+        }
+        const QString data = dir_->filePath(QStringLiteral("pieces.rez"));
+        WriteBytes(data, list);
+        const QString defaultDir = dir_->filePath(QStringLiteral("default"));
+        QVERIFY(QDir().mkpath(defaultDir));
+        main_->txtDefaultDir->setText(defaultDir);
+        main_->chkUseDefaultDir->setChecked(true);
+
+        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinNorm);
+        main_->EditReadFrom4->setText(data);
+        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("two pieces"));
+        QCOMPARE(main_->lvJoinNorm->topLevelItemCount(), 2);
+        const QString target = QDir(defaultDir).filePath(QStringLiteral("whole.bin"));
+        FakeDialogs dialogs;
+        dialogs.ExpectSave(target);
+        main_->btnCut->click();
+        QVERIFY(dialogs.Verify());
+        QCOMPARE(dialogs.Shown().first().fileName, target);
+        QCOMPARE(ReadBytes(target), ReadBytes(paths_[1]) + ReadBytes(paths_[2]));
     }
 
 private:

@@ -1,5 +1,6 @@
 // Page 4: the ordered list of files that a join appends into one.
 #include <QAction>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -15,7 +16,9 @@
 #include "controls/page_control.h"
 #include "controls/report_list.h"
 #include "controls/themed_containers.h"
+#include "join/join_engine.h"
 #include "join/join_list.h"
+#include "split/gui_host.h"
 
 namespace {
 
@@ -290,4 +293,15 @@ void TfrmMain::ddMainFileDrop(TDropDst* Sender, const QStringList& Files, int X,
     SetSourceFile(Files.first());
 }
 
-void TfrmMain::RunJoin() {}
+// Execute on the join page: the rows and settings as they are now, the windows as host. A
+// platform error shows in the error box once the progress window has gone.
+void TfrmMain::RunJoin() {
+    partivo::JoinInputs inputs;
+    inputs.rows = JoinRows();
+    inputs.SaveDirectory = SaveDirectory.toStdString();
+    inputs.BufferSize = BufferSize;
+    inputs.chkAfterDeletePlus = chkAfterDeletePlus->isChecked();
+    inputs.chkMakeCombineData = chkMakeCombineData->isChecked();
+    partivo::gui::GuiHost host(*this);
+    host.Run([&inputs](partivo::gui::GuiHost& runHost) { partivo::RunJoin(inputs, runHost); });
+}

@@ -1,4 +1,5 @@
 // Page 3: special restore from a combine-data file or a piece list file.
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include "controls/report_list.h"
 #include "controls/themed_containers.h"
 #include "join/special_restore.h"
+#include "split/gui_host.h"
 
 void TfrmMain::BuildRestorePage() {
     auto* heading = new QLabel(QStringLiteral("特殊結合用の設定ファイルから復元します"), tbsJoinNorm);
@@ -57,4 +59,14 @@ void TfrmMain::PreviewRestore() {
     lvJoinNorm->addTopLevelItems(items);
 }
 
-void TfrmMain::RunSpecialRestore() {}
+// Execute on the special restore page: the data file named now, the settings as they are now,
+// the windows as host.
+void TfrmMain::RunSpecialRestore() {
+    partivo::RestoreInputs inputs;
+    inputs.dataFile = EditReadFrom4->text().toStdString();
+    inputs.BufferSize = BufferSize;
+    inputs.chkUseDefaultDir = chkUseDefaultDir->isChecked();
+    inputs.txtDefaultDir = txtDefaultDir->text().toStdString();
+    partivo::gui::GuiHost host(*this);
+    host.Run([&inputs](partivo::gui::GuiHost& runHost) { partivo::RunSpecialRestore(inputs, runHost); });
+}
