@@ -47,11 +47,17 @@ QByteArray ReadBytes(const QString& path) {
 
 // Sends a drag of local files over widget and drops it at point, as the desktop does; true when
 // the widget took the drop.
+// File managers offer the addresses as plain text too, which a text field would insert.
 bool DropFiles(QWidget* widget, const QStringList& paths, const QPoint& point = QPoint(10, 10)) {
     QMimeData mime;
     QList<QUrl> urls;
-    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    QStringList addresses;
+    for (const QString& path : paths) {
+        urls << QUrl::fromLocalFile(path);
+        addresses << urls.last().toString();
+    }
     mime.setUrls(urls);
+    mime.setText(addresses.join(QLatin1Char('\n')));
     QDragEnterEvent enter(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &enter);
     if (!enter.isAccepted()) return false;
@@ -318,6 +324,19 @@ private slots:
         QCOMPARE(main_->pgcMain->ActivePageIndex(), int(TfrmMain::kPageJoinPlus));
         QCOMPARE(main_->lvCombine->topLevelItemCount(), 0);
         QCOMPARE(main_->EditReadFrom1->text(), paths_[1]);
+    }
+
+    void aDropOnATextFieldOfAPageSetsTheSource() {
+        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageCutN);
+        QVERIFY(DropFiles(main_->EditReadFrom2, {paths_[2]}));
+        QCOMPARE(main_->EditReadFrom2->text(), paths_[2]);
+        QCOMPARE(main_->SourceFileName, paths_[2]);
+        // Text that is no file is still the field's own business.
+        QMimeData text;
+        text.setText(QStringLiteral("plain"));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(main_->EditReadFrom2, &enter);
+        QVERIFY(enter.isAccepted());
     }
 
     void dropTargetContract() {

@@ -1,6 +1,8 @@
 #include "controls/drop_target.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QVariant>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -21,6 +23,10 @@ QStringList LocalFiles(const QMimeData* mime) {
     }
     return files;
 }
+
+// The property that names the drop target of a hooked widget, so that a drop target further out
+// leaves that widget's drops to it.
+constexpr char kHookedBy[] = "partivoDropTarget";
 
 }  // namespace
 
@@ -58,7 +64,11 @@ QWidget* TDropDst::FindHookWindow() const {
 
 void TDropDst::SetHook(bool install) {
     if (!install) {
-        for (QWidget* widget : HookedWidgets()) widget->removeEventFilter(this);
+        for (QWidget* widget : HookedWidgets()) {
+            widget->removeEventFilter(this);
+            widget->setProperty(kHookedBy, QVariant());
+        }
+        if (hooked_ != nullptr) qApp->removeEventFilter(this);
         // The widgets take drops as they did before they were hooked.
         if (hooked_ != nullptr) hooked_->setAcceptDrops(savedAcceptDrops_);
         if (viewport_ != nullptr) viewport_->setAcceptDrops(savedViewportAcceptDrops_);
@@ -77,7 +87,12 @@ void TDropDst::SetHook(bool install) {
         viewport_ = area->viewport();
         savedViewportAcceptDrops_ = viewport_->acceptDrops();
     }
-    for (QWidget* widget : HookedWidgets()) widget->installEventFilter(this);
+    for (QWidget* widget : HookedWidgets()) {
+        widget->installEventFilter(this);
+        widget->setProperty(kHookedBy, QVariant::fromValue(static_cast<QObject*>(this)));
+    }
+    // The widgets inside are watched through the application: they come and go with the pages.
+    qApp->installEventFilter(this);
     UpdateDragAccept();
 }
 
@@ -99,6 +114,21 @@ bool TDropDst::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Drop: break;
         default: return QObject::eventFilter(watched, event);
     }
+    if (hooked_ == nullptr) return false;
+    if (watched == hooked_.data() || watched == viewport_.data()) return HandleDragEvent(watched, event);
+    return CoverInnerWidget(watched, event);
+}
+
+bool TDropDst::CoverInnerWidget(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || !widget->acceptDrops() || !hooked_->isAncestorOf(widget)) return false;
+    for (QWidget* w = widget; w != nullptr && w != hooked_.data(); w = w->parentWidget()) {
+        if (w->property(kHookedBy).value<QObject*>() != nullptr) return false;
+    }
+    return HandleDragEvent(watched, event);
+}
+
+bool TDropDst::HandleDragEvent(QObject* watched, QEvent* event) {
     auto* drop = static_cast<QDropEvent*>(event);
     // Drags of anything but local files are the widget's own business.
     if (!acceptDrop_ || LocalFiles(drop->mimeData()).isEmpty()) return false;

@@ -1,7 +1,9 @@
 // A file drop target: files dragged from the desktop and dropped on a widget arrive as one call
 // of OnFileDrop with their paths. It hooks the widget with an event filter, so the widget's own
 // class stays as it is; a list view or other scroll area is hooked on its viewport too, where
-// Qt delivers the drops.
+// Qt delivers the drops. Files dropped on a widget inside the hooked one that would take them
+// itself (a text field would insert the file's address as text) come to the drop target too,
+// unless another drop target hooks a widget nearer to the drop.
 #pragma once
 
 #include <QObject>
@@ -50,6 +52,9 @@ private:
     // The widgets the filter sits on: the hooked one and, for a scroll area, its viewport.
     QList<QWidget*> HookedWidgets() const;
     void DoFileDrop(QObject* watched, QDropEvent* event);
+    // A drag event of local files on a widget inside the hooked one: handled here or not.
+    bool CoverInnerWidget(QObject* watched, QEvent* event);
+    bool HandleDragEvent(QObject* watched, QEvent* event);
 
     QPointer<QWidget> control_;
     QPointer<QWidget> hooked_;
