@@ -160,6 +160,21 @@ private slots:
         QCOMPARE(main_->lvCombine->topLevelItemCount(), 7);
     }
 
+    void theCommandLineFillsTheJoinList() {
+        const QString folder = dir_->filePath(QStringLiteral("folder"));
+        QVERIFY(QDir().mkpath(folder));
+        // Relative arguments are taken in their long form, against the current folder.
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir_->path()));
+        TfrmMain window({QStringLiteral("c.bin"), folder, paths_[1], paths_[0]});
+        QDir::setCurrent(previous);
+        QCOMPARE(window.pgcMain->currentIndex(), int(TfrmMain::kPageJoinPlus));
+        QStringList rows;
+        for (int i = 0; i < window.lvCombine->topLevelItemCount(); ++i) rows << window.lvCombine->topLevelItem(i)->text(3);
+        QCOMPARE(rows, (QStringList{paths_[0], paths_[1], paths_[0]}));
+        QCOMPARE(window.lblVirtual->text(), QStringLiteral("7Bで1個に結合"));
+    }
+
     void informationLineOfTheJoinForecast() {
         main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
         QCOMPARE(main_->lblVirtual->text(), QStringLiteral("処理できません"));

@@ -68,7 +68,7 @@ void TDropDst::SetHook(bool install) {
             widget->removeEventFilter(this);
             widget->setProperty(kHookedBy, QVariant());
         }
-        if (hooked_ != nullptr) qApp->removeEventFilter(this);
+        if (qApp != nullptr) qApp->removeEventFilter(this);
         // The widgets take drops as they did before they were hooked.
         if (hooked_ != nullptr) hooked_->setAcceptDrops(savedAcceptDrops_);
         if (viewport_ != nullptr) viewport_->setAcceptDrops(savedViewportAcceptDrops_);
