@@ -2,8 +2,11 @@
 // and Execute on both pages, driven on the real main window.
 #include <QtTest>
 
+#include <stdexcept>
+
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,12 +15,10 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
-#include <stdexcept>
 
 #include "app/application.h"
 #include "app/main_window.h"

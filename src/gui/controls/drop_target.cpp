@@ -1,14 +1,15 @@
 #include "controls/drop_target.h"
 
+#include <exception>
+#include <stdexcept>
+
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QVariant>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QVariant>
 #include <QWidget>
-#include <exception>
-#include <stdexcept>
 
 #include "app/dialogs.h"
 

@@ -6,10 +6,11 @@
 // unless another drop target hooks a widget nearer to the drop.
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <functional>
 
 class QDropEvent;
 class QWidget;

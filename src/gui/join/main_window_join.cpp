@@ -1,4 +1,7 @@
 // Page 4: the ordered list of files that a join appends into one.
+#include <string>
+#include <vector>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -8,8 +11,6 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <string>
-#include <vector>
 
 #include "app/main_window.h"
 #include "controls/drop_target.h"
