@@ -410,10 +410,25 @@ private slots:
         QApplication::sendEvent(&widget, &enter);
         QVERIFY(!enter.isAccepted());
 
+        // The form as target: the window that holds the control is hooked.
+        target.SetControl(child);
+        target.SetTarget(THookTarget::htForm);
+        QCOMPARE(target.HookedControl(), &widget);
+
         // Unhooked: no more drops.
+        target.SetTarget(THookTarget::htControl);
         target.SetControl(nullptr);
         QVERIFY(!widget.acceptDrops());
         QCOMPARE(target.HookedControl(), nullptr);
+
+        // A form target with nothing to find a window from.
+        TDropDst lonely;
+        try {
+            lonely.SetTarget(THookTarget::htForm);
+            QFAIL("no error for a form target without a window");
+        } catch (const std::runtime_error& error) {
+            QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("フック先を特定できません。"));
+        }
     }
 
     // ---- Special restore page ---------------------------------------------------------------
