@@ -52,7 +52,8 @@ results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 cat = results["cat"]
 for name in ("partivo-cli join", "partivo-cli join --no-combine-data"):
     r = results[name]
-    print(f"ratio {name} / cat: mean {r['mean'] / cat['mean']:.3f}, median {r['median'] / cat['median']:.3f}"
+    print(f"ratio {name} / cat: mean {r['mean'] / cat['mean']:.3f}, median {r['median'] / cat['median']:.3f},"
+          f" min {r['min'] / cat['min']:.3f}"
           f"  ({name}: mean {r['mean']:.3f} s ± {r['stddev']:.3f}; cat: mean {cat['mean']:.3f} s ± {cat['stddev']:.3f})")
 PY
 
