@@ -60,7 +60,6 @@ void GuiHost::BeginProgress() {
     main_.setEnabled(false);
     progress_->SetRunning(true);
     progress_->show();
-    progress_->raise();
     progress_->activateWindow();
     progress_->AbortRequested = false;
     progress_->pgbDlg->setValue(0);

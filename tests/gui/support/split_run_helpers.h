@@ -1,0 +1,67 @@
+// Helpers of the split window tests: files with known bytes, the progress window's log, and
+// actions that run while a split is on (from the run's event pump or a modal window's loop).
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+#include "split/progress_window.h"
+
+namespace partivo::testing {
+
+// size bytes that differ from one position to the next (a byte range shows where it came from).
+inline QByteArray PatternData(int64_t size) {
+    QByteArray data(static_cast<int>(size), Qt::Uninitialized);
+    for (int64_t i = 0; i < size; ++i) data[static_cast<int>(i)] = static_cast<char>((i * 7 + i / 251) % 256);
+    return data;
+}
+
+inline bool WriteBytes(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+inline QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The lines of the progress window's log, first to last.
+inline QStringList LogLines() {
+    const QString text = frmDlgCut->txtLog->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+// Runs step again and again while events are handled (the run's pump, a modal window's loop)
+// until it returns true; then stops. Lives as long as the object.
+class WhileRunning : public QObject {
+public:
+    explicit WhileRunning(std::function<bool()> step) : step_(std::move(step)) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            if (done_) return;
+            if (step_()) {
+                done_ = true;
+                timer_.stop();
+            }
+        });
+        timer_.start();
+    }
+    bool Done() const { return done_; }
+
+private:
+    std::function<bool()> step_;
+    QTimer timer_;
+    bool done_ = false;
+};
+
+}  // namespace partivo::testing

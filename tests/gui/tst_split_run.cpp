@@ -1,0 +1,444 @@
+// A split driven through the real main window: Execute on the three split pages, the progress
+// window during and after the run, the stop button and Esc, the questions, and runs that end
+// with an error box.
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+#include "app/application.h"
+#include "app/host.h"
+#include "app/main_window.h"
+#include "controls/page_control.h"
+#include "controls/themed_containers.h"
+#include "controls/win_spin_edit.h"
+#include "fake_dialogs.h"
+#include "screenshot.h"
+#include "split/gui_host.h"
+#include "split/progress_window.h"
+#include "split_run_helpers.h"
+
+using partivo::gui::DialogAnswer;
+using partivo::testing::DialogKind;
+using partivo::testing::FakeDialogs;
+using partivo::testing::LogLines;
+using partivo::testing::PatternData;
+using partivo::testing::ReadBytes;
+using partivo::testing::WhileRunning;
+
+namespace {
+
+constexpr int64_t kMovieSize = 3145728;
+constexpr int64_t kFloppy = 1457664;
+
+// How the windows stood when an error box came.
+class ErrorWitness : public FakeDialogs {
+public:
+    void ShowError(QWidget* parent, const QString& text) override {
+        owner = parent;
+        progressVisible = frmDlgCut->isVisible();
+        mainVisible = frmMain->isVisible();
+        mainEnabled = frmMain->isEnabled();
+        FakeDialogs::ShowError(parent, text);
+    }
+    QWidget* owner = nullptr;
+    bool progressVisible = false;
+    bool mainVisible = false;
+    bool mainEnabled = false;
+};
+
+void SetBuffer(TfrmMain& main, int64_t value, int unit) {
+    main.speMemSize->SetValue(value);
+    main.cboMemSize->setCurrentIndex(unit);
+}
+
+}  // namespace
+
+class SplitRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY(config_.isValid());
+        qputenv("PARTIVO_CONFIG_DIR", config_.path().toUtf8());
+        partivo::gui::SetUpApplication();
+    }
+
+    void init() {
+        dir_.reset(new QTemporaryDir);
+        QVERIFY(dir_->isValid());
+        source_ = dir_->filePath(QStringLiteral("movie.avi"));
+        QVERIFY(partivo::testing::WriteBytes(source_, PatternData(kMovieSize)));
+    }
+
+    // The road of a normal split: started with the path, Execute on page 0 with the floppy preset.
+    void normalSplitRoad() {
+        partivo::gui::ApplicationWindows windows({source_});
+        TfrmMain& main = windows.Main();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QCOMPARE(main.EditReadFrom1->text(), source_);
+        QCOMPARE(main.EditSaveTo1->text(), dir_->filePath(QStringLiteral("movie.bat")));
+        QCOMPARE(main.PieceSize, kFloppy);
+        QCOMPARE(main.lblVirtual->text(), QStringLiteral("1.39MBで3個に分割"));
+        SetBuffer(main, 1, 2);
+
+        // How the windows stand while the run is on, seen from its event pump.
+        int pumps = 0;
+        bool mainHidden = true, mainDisabled = true, progressShown = true;
+        WhileRunning probe([&] {
+            if (!frmDlgCut->isVisible()) return false;
+            ++pumps;
+            mainHidden = mainHidden && !main.isVisible();
+            mainDisabled = mainDisabled && !main.isEnabled();
+            progressShown = progressShown && frmDlgCut->isVisible();
+            return false;
+        });
+        FakeDialogs dialogs;  // no question may come
+        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+
+        QVERIFY2(pumps >= 3, "the run let events through once per chunk");
+        QVERIFY(mainHidden);
+        QVERIFY(mainDisabled);
+        QVERIFY(progressShown);
+        QVERIFY(main.isVisible());
+        QVERIFY(main.isEnabled());
+        QVERIFY(!frmDlgCut->isVisible());
+        QVERIFY(dialogs.Shown().isEmpty());
+
+        const QByteArray data = PatternData(kMovieSize);
+        QCOMPARE(ReadBytes(dir_->filePath(QStringLiteral("movie.000"))), data.mid(0, kFloppy));
+        QCOMPARE(ReadBytes(dir_->filePath(QStringLiteral("movie.001"))), data.mid(kFloppy, kFloppy));
+        QCOMPARE(ReadBytes(dir_->filePath(QStringLiteral("movie.002"))), data.mid(2 * kFloppy));
+        QCOMPARE(ReadBytes(dir_->filePath(QStringLiteral("movie.002"))).size(), 230400);
+        QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.003"))));
+        QCOMPARE(ReadBytes(dir_->filePath(QStringLiteral("movie.bat"))),
+                 QByteArray("COPY /B \"movie.000\"+\"movie.001\"+\"movie.002\" \"movie.avi\"\r\n"));
+        QCOMPARE(ReadBytes(source_), data);
+
+        const QStringList expected{
+            QStringLiteral("1457664Byteノーマル分割"),
+            QStringLiteral("読み取り元:") + source_,
+            QStringLiteral("保存先:") + dir_->path() + QLatin1Char('/'),
+            QStringLiteral("分割中... movie.000"),
+            QStringLiteral("分割中... movie.001"),
+            QStringLiteral("分割中... movie.002"),
+            QStringLiteral("バッチファイルを作成しています... "),
+            QStringLiteral("処理が終了しました。"),
+        };
+        QCOMPARE(LogLines(), expected);
+        QCOMPARE(frmDlgCut->pgbDlg->value(), 100);
+        QCOMPARE(frmDlgCut->lblDlgSize->text(), QStringLiteral("3.00"));
+        QCOMPARE(frmDlgCut->lblDlgCount->text(), QStringLiteral("MB"));
+        QCOMPARE(frmDlgCut->lblMax->text(), QStringLiteral("3.00"));
+        QCOMPARE(frmDlgCut->lblMaxCount->text(), QStringLiteral("MB"));
+        QCOMPARE(main.PieceNumber, 3);
+    }
+
+    // A second run adds its lines below the first's; Cancel at its first overwrite question
+    // stops it with nothing written.
+    void secondRunFollowsFirst() {
+        partivo::gui::ApplicationWindows windows({source_});
+        TfrmMain& main = windows.Main();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        const QStringList first = LogLines();
+        QCOMPARE(first.size(), 8);
+        const QString piece0 = dir_->filePath(QStringLiteral("movie.000"));
+        QVERIFY(partivo::testing::WriteBytes(piece0, "kept"));
+
+        FakeDialogs dialogs;
+        dialogs.ExpectQuestion(DialogKind::YesNoCancel, DialogAnswer::Cancel);
+        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QVERIFY(dialogs.Verify());
+        QCOMPARE(dialogs.Shown().first().text,
+                 piece0 + QStringLiteral("\r\nは既に存在します。\r\n上書きしてよろしいですか?"));
+        QCOMPARE(ReadBytes(piece0), QByteArray("kept"));
+
+        QStringList expected = first;
+        expected << QStringLiteral("1457664Byteノーマル分割") << QStringLiteral("読み取り元:") + source_
+                 << QStringLiteral("保存先:") + dir_->path() + QLatin1Char('/')
+                 << QStringLiteral("ユーザーによって中断されました。");
+        QCOMPARE(LogLines(), expected);
+        QVERIFY(main.isVisible() && main.isEnabled());
+    }
+
+    void stopAfterCurrentChunk_data() {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("stop button") << false;
+        QTest::newRow("Esc") << true;
+    }
+
+    // The stop lands between two chunks: the piece keeps exactly the chunks written before it.
+    void stopAfterCurrentChunk() {
+        QFETCH(bool, byEscape);
+        partivo::gui::ApplicationWindows windows({source_});
+        TfrmMain& main = windows.Main();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        SetBuffer(main, 4, 1);  // 4 KB: hundreds of chunks in the first piece
+        const QString piece0 = dir_->filePath(QStringLiteral("movie.000"));
+
+        int64_t sizeAtStop = -1;
+        WhileRunning stopper([&] {
+            if (!frmDlgCut->isVisible() || frmDlgCut->pgbDlg->value() < 5) return false;
+            sizeAtStop = QFileInfo(piece0).size();
+            if (byEscape) {
+                QWidget* target = frmDlgCut->focusWidget() != nullptr ? frmDlgCut->focusWidget() : frmDlgCut;
+                QTest::keyClick(target, Qt::Key_Escape);
+            } else {
+                QTest::mouseClick(frmDlgCut->btnStopCut, Qt::LeftButton);
+            }
+            return true;
+        });
+        FakeDialogs dialogs;
+        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+
+        QVERIFY(stopper.Done());
+        QCOMPARE(LogLines().last(), QStringLiteral("ユーザーによって中断されました。"));
+        const QByteArray partial = ReadBytes(piece0);
+        QCOMPARE(int64_t(partial.size()), sizeAtStop);
+        QVERIFY(partial.size() > 0 && partial.size() < kFloppy);
+        QCOMPARE(partial.size() % 4096, 0);
+        QCOMPARE(partial, PatternData(kMovieSize).left(partial.size()));
+        QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.001"))));
+        QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.bat"))));
+        QCOMPARE(QFileInfo(source_).size(), kMovieSize);
+        QVERIFY(main.isVisible() && main.isEnabled());
+        QVERIFY(!frmDlgCut->isVisible());
+    }
+
+    // The progress window in the middle of a run, after a first run filled the log.
+    void progressScreenshot() {
+        partivo::gui::ApplicationWindows windows({source_});
+        TfrmMain& main = windows.Main();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        const QString other = dir_->filePath(QStringLiteral("second"));
+        QVERIFY(QDir().mkpath(other));
+        main.EditSaveTo1->setText(other + QStringLiteral("/movie.bat"));
+        SetBuffer(main, 16, 1);
+        QString shot;
+        WhileRunning camera([&] {
+            if (!frmDlgCut->isVisible() || frmDlgCut->pgbDlg->value() < 55) return false;
+            shot = partivo::testing::SaveScreenshot(frmDlgCut, QStringLiteral("TfrmDlgCut_running"));
+            frmDlgCut->btnStopCut->click();
+            return true;
+        });
+        FakeDialogs dialogs;
+        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QVERIFY(camera.Done());
+        if (!qEnvironmentVariableIsEmpty("PARTIVO_SCREENSHOT_DIR")) QVERIFY(!shot.isEmpty());
+        // The window's own parts fit it: log frame, labels, bar and button side by side.
+        const QRect inside = frmDlgCut->rect();
+        const QList<QWidget*> parts{frmDlgCut->gbLog, frmDlgCut->lblDlgSize, frmDlgCut->lblDlgCount, frmDlgCut->Label2,
+                                    frmDlgCut->lblMax, frmDlgCut->lblMaxCount, frmDlgCut->pgbDlg, frmDlgCut->btnStopCut};
+        for (QWidget* part : parts)
+            QVERIFY2(inside.contains(part->geometry()), qPrintable(part->objectName()));
+        for (QLabel* label : {frmDlgCut->lblDlgSize, frmDlgCut->lblMax}) {
+            label->setText(QStringLiteral("1023.99"));
+            QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->objectName()));
+        }
+    }
+
+    // Kind 4 of the equal split comes while the progress window shows, which closes after it.
+    void equalSplitTooSmallOverProgress() {
+        QVERIFY(partivo::testing::WriteBytes(source_, "ab"));
+        partivo::gui::ApplicationWindows windows({source_});
+        TfrmMain& main = windows.Main();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.pgcMain->SetActivePageIndex(TfrmMain::kPageCutN);
+        main.speCutCount2->SetValue(3);
+        const int64_t pieceSizeBefore = main.PieceSize;
+
+        ErrorWitness dialogs;
+        dialogs.ExpectMessage(DialogKind::Error);
+        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QVERIFY(dialogs.Verify());
+        QCOMPARE(dialogs.Shown().first().text, QStringLiteral("ファイルサイズが3Byteより小さいので、\r\n3分割できません。"));
+        QVERIFY(dialogs.progressVisible);
+        QCOMPARE(dialogs.owner, static_cast<QWidget*>(frmDlgCut));
+        QVERIFY(!dialogs.mainVisible);
+        QVERIFY(!frmDlgCut->isVisible());
+        QVERIFY(main.isVisible() && main.isEnabled());
+        QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.000"))));
+        QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.bat"))));
+        QCOMPARE(main.PieceSize, pieceSizeBefore);
+    }
+
+    // An equal split and a two-part split run from their pages with the pages' inputs.
+    void equalAndTwoPartFromTheirPages() {
+        QVERIFY(partivo::testing::WriteBytes(source_, PatternData(10000)));
+        partivo::gui::ApplicationWindows windows({source_});
+        TfrmMain& main = windows.Main();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        FakeDialogs dialogs;
+
+        main.pgcMain->SetActivePageIndex(TfrmMain::kPageCutN);
+        main.speCutCount2->SetValue(3);
+        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QCOMPARE(QFileInfo(dir_->filePath(QStringLiteral("movie.000"))).size(), 3334);
+        QCOMPARE(QFileInfo(dir_->filePath(QStringLiteral("movie.001"))).size(), 3333);
+        QCOMPARE(QFileInfo(dir_->filePath(QStringLiteral("movie.002"))).size(), 3333);
+        QVERIFY(LogLines().contains(QStringLiteral("3334Byte等分割")));
+        QCOMPARE(main.PieceSize, 3333);  // lowered once the larger pieces were done
+
+        const QString two = dir_->filePath(QStringLiteral("two"));
+        QVERIFY(QDir().mkpath(two));
+        main.pgcMain->SetActivePageIndex(TfrmMain::kPageCutHurf);
+        main.EditSaveTo3->setText(two + QStringLiteral("/movie.bat"));
+        main.speCutSize3->SetValue(3);
+        main.cboCutHurf->setCurrentIndex(1);  // KB
+        main.rgSet3->SetItemIndex(1);         // from the back
+        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        const QByteArray data = PatternData(10000);
+        QCOMPARE(ReadBytes(two + QStringLiteral("/movie.000")), data.left(6928));
+        QCOMPARE(ReadBytes(two + QStringLiteral("/movie.001")), data.mid(6928));
+        QCOMPARE(LogLines().last(), QStringLiteral("処理が終了しました。"));
+        QVERIFY(dialogs.Shown().isEmpty());
+    }
+
+    void errorEndsTheRun_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("source shrinks") << QStringLiteral("source");
+        QTest::newRow("destination folder removed") << QStringLiteral("removed");
+        QTest::newRow("destination read-only") << QStringLiteral("readonly");
+    }
+
+    // A fault during the run: the error box comes over the main window, which is back and usable.
+    void errorEndsTheRun() {
+        QFETCH(QString, fault);
+        if (fault == QLatin1String("readonly") && ::geteuid() == 0)
+            QSKIP("root writes into a read-only folder");
+        const QString out = dir_->filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        partivo::gui::ApplicationWindows windows({source_});
+        TfrmMain& main = windows.Main();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.EditSaveTo1->setText(out + QStringLiteral("/movie.bat"));
+        SetBuffer(main, 64, 1);
+
+        WhileRunning saboteur([&] {
+            if (!frmDlgCut->isVisible()) return false;
+            if (fault == QLatin1String("source")) {
+                QFile file(source_);
+                return file.resize(1000);
+            }
+            if (fault == QLatin1String("removed")) return QDir(out).removeRecursively();
+            return QFile::setPermissions(out, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        });
+        ErrorWitness dialogs;
+        dialogs.ExpectMessage(DialogKind::Error);
+        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QFile::setPermissions(out, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        QVERIFY(saboteur.Done());
+        QVERIFY(dialogs.Verify());
+        const QString message = dialogs.Shown().first().text;
+        if (fault == QLatin1String("source"))
+            QCOMPARE(message, QString::fromStdString(partivo::text::CannotRead(source_.toStdString())));
+        else
+            QCOMPARE(message, QString::fromStdString(partivo::text::CannotCreate((out + QStringLiteral("/movie.001")).toStdString())));
+        QVERIFY(!dialogs.progressVisible);
+        QVERIFY(dialogs.mainVisible);
+        QVERIFY(dialogs.mainEnabled);
+        QCOMPARE(dialogs.owner, static_cast<QWidget*>(&main));
+        QVERIFY(!frmDlgCut->isVisible());
+        QVERIFY(main.isVisible() && main.isEnabled());
+        QVERIFY(LogLines().last() != QStringLiteral("処理が終了しました。"));
+        QVERIFY(!QFile::exists(out + QStringLiteral("/movie.bat")));
+        // Usable: Execute runs again.
+        QVERIFY(partivo::testing::WriteBytes(source_, PatternData(5000)));
+        QVERIFY(QDir().mkpath(out));
+        FakeDialogs again;
+        if (QFile::exists(out + QStringLiteral("/movie.000"))) again.ExpectQuestion(DialogKind::YesNoCancel, DialogAnswer::Yes);
+        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QCOMPARE(LogLines().last(), QStringLiteral("処理が終了しました。"));
+    }
+
+    // The end of a run keeps the last line up for one second without handling events.
+    void endPauseIsOneSecond() {
+        partivo::gui::ApplicationWindows windows({});
+        TfrmMain& main = windows.Main();
+        main.show();
+        partivo::gui::GuiHost host(main);
+        host.BeginProgress();
+        host.AddLog("最後の行");
+        bool handled = false;
+        QTimer::singleShot(0, [&] { handled = true; });
+        const QByteArray fast = qgetenv("PARTIVO_TEST_FAST_END");
+        qunsetenv("PARTIVO_TEST_FAST_END");
+        QElapsedTimer clock;
+        clock.start();
+        host.EndProgress();
+        const qint64 elapsed = clock.elapsed();
+        if (!fast.isNull()) qputenv("PARTIVO_TEST_FAST_END", fast);
+        QVERIFY2(elapsed >= 1000, qPrintable(QString::number(elapsed)));
+        QVERIFY(!handled);
+        QVERIFY(!frmDlgCut->isVisible());
+        QVERIFY(main.isVisible() && main.isEnabled());
+        QCOMPARE(LogLines().last(), QStringLiteral("最後の行"));
+    }
+
+    void updateProgressBarAndLabels() {
+        partivo::gui::ApplicationWindows windows({});
+        partivo::gui::GuiHost host(windows.Main());
+        host.UpdateProgress(3, 1);
+        QCOMPARE(frmDlgCut->pgbDlg->value(), 33);
+        host.UpdateProgress(3145728, 1048576);
+        QCOMPARE(frmDlgCut->pgbDlg->value(), 33);
+        QCOMPARE(frmDlgCut->lblDlgSize->text(), QStringLiteral("1.00"));
+        QCOMPARE(frmDlgCut->lblMaxCount->text(), QStringLiteral("MB"));
+        // Sizes far above 4 GiB, where Done × 100 passes 32 bits.
+        host.UpdateProgress(int64_t(5) << 40, int64_t(1) << 40);
+        QCOMPARE(frmDlgCut->pgbDlg->value(), 20);
+        QCOMPARE(frmDlgCut->lblDlgSize->text(), QStringLiteral("1024.00"));
+        QCOMPARE(frmDlgCut->lblDlgCount->text(), QStringLiteral("GB"));
+        host.UpdateProgress(0, 0);  // a join of empty files
+        QVERIFY(frmDlgCut->pgbDlg->value() >= 0 && frmDlgCut->pgbDlg->value() <= 100);
+    }
+
+    // The overwrite question as a user meets it; closing the box is Cancel.
+    void realOverwriteQuestionClosedIsCancel() {
+        partivo::gui::ApplicationWindows windows({});
+        partivo::gui::GuiHost host(windows.Main());
+        QString caption, text;
+        QStringList buttons;
+        WhileRunning closer([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return false;
+            caption = box->windowTitle();
+            text = box->text();
+            for (QAbstractButton* button : box->buttons()) buttons << button->text();
+            box->close();
+            return true;
+        });
+        QCOMPARE(host.AskOverwrite(source_.toStdString()), partivo::Answer::Cancel);
+        QCOMPARE(caption, QStringLiteral("確認"));
+        QCOMPARE(text, source_ + QStringLiteral("\nは既に存在します。\n上書きしてよろしいですか?"));
+        buttons.sort();
+        QStringList expected{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)"), QStringLiteral("キャンセル")};
+        expected.sort();
+        QCOMPARE(buttons, expected);
+    }
+
+private:
+    QTemporaryDir config_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString source_;
+};
+
+QTEST_MAIN(SplitRunTest)
+#include "tst_split_run.moc"
