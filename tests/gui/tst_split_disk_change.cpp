@@ -1,0 +1,247 @@
+// The disk-change window during a split through the main window: a medium that fills up after
+// the first piece, a misspelt folder, the close box's question, a new folder for the later pieces
+// and the batch file, and the size option.
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include "app/application.h"
+#include "app/main_window.h"
+#include "controls/page_control.h"
+#include "controls/win_spin_edit.h"
+#include "fake_dialogs.h"
+#include "screenshot.h"
+#include "split/disk_change_window.h"
+#include "split/gui_host.h"
+#include "split/progress_window.h"
+#include "split_run_helpers.h"
+
+using partivo::gui::DialogAnswer;
+using partivo::gui::GuiHost;
+using partivo::testing::DialogKind;
+using partivo::testing::FakeDialogs;
+using partivo::testing::LogLines;
+using partivo::testing::PatternData;
+using partivo::testing::ReadBytes;
+using partivo::testing::WhileRunning;
+
+namespace {
+
+constexpr int64_t kMovieSize = 3145728;
+constexpr int64_t kFloppy = 1457664;
+
+// Bytes of the files in folder: what a small medium has lost to them.
+int64_t BytesIn(const QString& folder) {
+    int64_t sum = 0;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files)) sum += info.size();
+    return sum;
+}
+
+}  // namespace
+
+class SplitDiskChangeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY(config_.isValid());
+        qputenv("PARTIVO_CONFIG_DIR", config_.path().toUtf8());
+        partivo::gui::SetUpApplication();
+    }
+
+    void init() {
+        dir_.reset(new QTemporaryDir);
+        QVERIFY(dir_->isValid());
+        small_ = dir_->filePath(QStringLiteral("small"));
+        large_ = dir_->filePath(QStringLiteral("large"));
+        QVERIFY(QDir().mkpath(small_) && QDir().mkpath(large_));
+        source_ = dir_->filePath(QStringLiteral("movie.avi"));
+        QVERIFY(partivo::testing::WriteBytes(source_, PatternData(kMovieSize)));
+        // "small" is a 2,000,000-byte medium that fills with the pieces written to it; "large"
+        // has largeFree_ bytes free whatever is on it.
+        GuiHost::OverrideDriveFreeSpace([this](const std::string& path) -> int64_t {
+            const QString where = QString::fromStdString(path);
+            if (where.startsWith(small_)) return 2000000 - BytesIn(small_);
+            if (where.startsWith(large_)) return largeFree_;
+            return int64_t(1) << 40;
+        });
+        largeFree_ = int64_t(100) << 30;
+    }
+
+    void cleanup() {
+        windows_.reset();
+        GuiHost::OverrideDriveFreeSpace(nullptr);
+    }
+
+    // A misspelt folder is refused, the close box asks first (No keeps the window), and a new
+    // folder takes the later pieces and the batch file.
+    void newFolderTakesLaterPieces() {
+        TfrmMain& main = Start();
+        FakeDialogs dialogs;
+        dialogs.ExpectMessage(DialogKind::Error);                       // the misspelt folder
+        dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::No);    // the close box
+        dialogs.ExpectFolder(large_);                                   // "..."
+
+        QString folderShown, nameShown, sizeShown, freeShown, freeMisspelt, freeLarge;
+        bool optionEnabled = false, stillOpenAfterRefusal = false, stillOpenAfterNo = false, progressUnder = false;
+        QString shot;
+        WhileRunning user([&] {
+            if (!frmDiskSet->isVisible()) return false;
+            folderShown = frmDiskSet->txtSetSaveDir->text();
+            nameShown = frmDiskSet->lblMakeFileName->text();
+            sizeShown = frmDiskSet->lblMakeFileSize->text();
+            freeShown = frmDiskSet->lblDiskSize->text();
+            optionEnabled = frmDiskSet->chkSameDiskSize->isEnabled();
+            progressUnder = frmDlgCut->isVisible();
+            shot = partivo::testing::SaveScreenshot(frmDiskSet, QStringLiteral("TfrmDiskSet_filled"));
+
+            QTest::keyClicks(frmDiskSet->txtSetSaveDir, QStringLiteral("x"));  // ".../small/x"
+            freeMisspelt = frmDiskSet->lblDiskSize->text();
+            QTest::mouseClick(frmDiskSet->btnOK, Qt::LeftButton);
+            stillOpenAfterRefusal = frmDiskSet->isVisible();
+
+            frmDiskSet->windowHandle()->close();  // the title bar's close box
+            stillOpenAfterNo = frmDiskSet->isVisible();
+
+            QTest::mouseClick(frmDiskSet->btnSetSaveDir, Qt::LeftButton);
+            freeLarge = frmDiskSet->lblDiskSize->text();
+            QTest::mouseClick(frmDiskSet->btnOK, Qt::LeftButton);
+            return true;
+        });
+        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+
+        QVERIFY(user.Done());
+        QVERIFY(dialogs.Verify());
+        QCOMPARE(folderShown, small_ + QLatin1Char('/'));
+        QCOMPARE(nameShown, QStringLiteral("movie.001"));
+        QCOMPARE(sizeShown, QStringLiteral("1.39 MB"));
+        QCOMPARE(freeShown, QStringLiteral("529.63 KB"));  // 2,000,000 − 1,457,664 bytes, as the engine saw it
+        QVERIFY(optionEnabled);
+        QVERIFY(progressUnder);
+        QCOMPARE(freeMisspelt, QStringLiteral("0 B"));
+        QCOMPARE(dialogs.Shown().at(0).text, QStringLiteral("有効なディレクトリではありません。"));
+        QVERIFY(stillOpenAfterRefusal);
+        QCOMPARE(dialogs.Shown().at(1).text, QStringLiteral("処理を中止してもよろしいですか？"));
+        QVERIFY(stillOpenAfterNo);
+        QCOMPARE(freeLarge, QStringLiteral("100 GB"));
+        if (!qEnvironmentVariableIsEmpty("PARTIVO_SCREENSHOT_DIR")) QVERIFY(!shot.isEmpty());
+
+        const QByteArray data = PatternData(kMovieSize);
+        QCOMPARE(ReadBytes(small_ + QStringLiteral("/movie.000")), data.left(kFloppy));
+        QVERIFY(!QFile::exists(small_ + QStringLiteral("/movie.001")));
+        QVERIFY(!QFile::exists(small_ + QStringLiteral("/movie.bat")));
+        QCOMPARE(ReadBytes(large_ + QStringLiteral("/movie.001")), data.mid(kFloppy, kFloppy));
+        QCOMPARE(ReadBytes(large_ + QStringLiteral("/movie.002")), data.mid(2 * kFloppy));
+        QCOMPARE(ReadBytes(large_ + QStringLiteral("/movie.bat")),
+                 QByteArray("COPY /B \"movie.000\"+\"movie.001\"+\"movie.002\" \"movie.avi\"\r\n"));
+        const QStringList log = LogLines();
+        const int moved = log.indexOf(QStringLiteral("保存先:") + large_ + QLatin1Char('/'));
+        QVERIFY(moved > 0);
+        QCOMPARE(log.mid(moved + 1), (QStringList{QStringLiteral("分割中... movie.001"), QStringLiteral("分割中... movie.002"),
+                                                   QStringLiteral("バッチファイルを作成しています... "),
+                                                   QStringLiteral("処理が終了しました。")}));
+        // The destination fields follow the new folder.
+        const QString target = large_ + QStringLiteral("/movie.bat");
+        QCOMPARE(main.SaveDirectory, target);
+        QCOMPARE(main.EditSaveTo1->text(), target);
+        QCOMPARE(main.EditSaveTo2->text(), target);
+        QCOMPARE(main.EditSaveTo3->text(), target);
+    }
+
+    // Esc asks the same question as the close box; Yes stops the run with the pieces so far.
+    void stopByEscapeAfterQuestion() {
+        TfrmMain& main = Start();
+        FakeDialogs dialogs;
+        dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
+        WhileRunning user([&] {
+            if (!frmDiskSet->isVisible()) return false;
+            QWidget* focused = frmDiskSet->focusWidget() != nullptr ? frmDiskSet->focusWidget() : frmDiskSet;
+            QTest::keyClick(focused, Qt::Key_Escape);
+            return true;
+        });
+        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QVERIFY(user.Done());
+        QVERIFY(dialogs.Verify());
+        QVERIFY(!frmDiskSet->isVisible());
+        QCOMPARE(frmDiskSet->DiskSetResult, 2);
+        QCOMPARE(LogLines().last(), QStringLiteral("ユーザーによって中断されました。"));
+        QCOMPARE(QFileInfo(small_ + QStringLiteral("/movie.000")).size(), kFloppy);
+        QVERIFY(!QFile::exists(small_ + QStringLiteral("/movie.001")));
+        QVERIFY(!QFile::exists(small_ + QStringLiteral("/movie.bat")));
+        QCOMPARE(main.SaveDirectory, small_ + QStringLiteral("/movie.bat"));
+        QVERIFY(main.isVisible() && main.isEnabled());
+    }
+
+    // The size option: the piece takes what the new medium holds; the option keeps its state for
+    // the next showing, where the equal split disables it.
+    void sizeOptionFollowsFreeSpace() {
+        TfrmMain& main = Start();
+        largeFree_ = 1000000;
+        {
+            FakeDialogs dialogs;
+            WhileRunning user([&] {
+                if (!frmDiskSet->isVisible()) return false;
+                frmDiskSet->txtSetSaveDir->setText(large_);
+                QTest::mouseClick(frmDiskSet->chkSameDiskSize, Qt::LeftButton);
+                QTest::mouseClick(frmDiskSet->btnOK, Qt::LeftButton);
+                return true;
+            });
+            QTest::mouseClick(main.btnCut, Qt::LeftButton);
+            QVERIFY(user.Done());
+        }
+        const QByteArray data = PatternData(kMovieSize);
+        QCOMPARE(ReadBytes(large_ + QStringLiteral("/movie.001")), data.mid(kFloppy, 1000000));
+        QCOMPARE(ReadBytes(large_ + QStringLiteral("/movie.002")), data.mid(kFloppy + 1000000));
+        QCOMPARE(LogLines().last(), QStringLiteral("処理が終了しました。"));
+
+        // The equal split into the small medium again: the option shows checked but disabled.
+        for (const QFileInfo& info : QDir(small_).entryInfoList(QDir::Files)) QFile::remove(info.filePath());
+        main.pgcMain->SetActivePageIndex(TfrmMain::kPageCutN);
+        main.EditSaveTo2->setText(small_ + QStringLiteral("/movie.bat"));
+        main.speCutCount2->SetValue(2);
+        bool checked = false, enabled = true;
+        FakeDialogs dialogs;
+        dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
+        WhileRunning user([&] {
+            if (!frmDiskSet->isVisible()) return false;
+            checked = frmDiskSet->chkSameDiskSize->isChecked();
+            enabled = frmDiskSet->chkSameDiskSize->isEnabled();
+            QTest::mouseClick(frmDiskSet->btnStopExec, Qt::LeftButton);
+            return true;
+        });
+        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QVERIFY(user.Done());
+        QVERIFY(dialogs.Verify());
+        QVERIFY(checked);
+        QVERIFY(!enabled);
+        QCOMPARE(LogLines().last(), QStringLiteral("ユーザーによって中断されました。"));
+    }
+
+private:
+    // The real windows started with the movie, its destination on the small medium.
+    TfrmMain& Start() {
+        windows_.reset();
+        windows_ = std::make_unique<partivo::gui::ApplicationWindows>(QStringList{source_});
+        TfrmMain& main = windows_->Main();
+        main.show();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(&main)); }();
+        main.EditSaveTo1->setText(small_ + QStringLiteral("/movie.bat"));
+        main.speMemSize->SetValue(256);
+        main.cboMemSize->setCurrentIndex(1);
+        return main;
+    }
+
+    QTemporaryDir config_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<partivo::gui::ApplicationWindows> windows_;
+    QString small_, large_, source_;
+    int64_t largeFree_ = 0;
+};
+
+QTEST_MAIN(SplitDiskChangeTest)
+#include "tst_split_disk_change.moc"
