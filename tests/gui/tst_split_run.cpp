@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <unistd.h>
 
 #include "app/application.h"
@@ -214,6 +215,76 @@ private slots:
         QCOMPARE(QFileInfo(source_).size(), kMovieSize);
         QVERIFY(main.isVisible() && main.isEnabled());
         QVERIFY(!frmDlgCut->isVisible());
+    }
+
+    // A 2 GiB source (sparse): the stop button answers within one chunk, and closing the
+    // progress window by other means is refused while the run is on.
+    void largeSourceStopsWithinOneChunk() {
+        QFile big(source_);
+        QVERIFY(big.open(QIODevice::ReadWrite) && big.resize(int64_t(2) << 30));
+        big.close();
+        partivo::gui::ApplicationWindows windows({source_});
+        TfrmMain& main = windows.Main();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.pgcMain->SetActivePageIndex(TfrmMain::kPageCutN);
+        main.speCutCount2->SetValue(2);
+        SetBuffer(main, 1, 2);
+        const QString piece0 = dir_->filePath(QStringLiteral("movie.000"));
+
+        int pumps = 0;
+        int64_t sizeAtStop = -1;
+        bool stayedOpen = false;
+        QString total;
+        QElapsedTimer clock;
+        qint64 stopToEnd = 0;
+        WhileRunning user([&] {
+            if (!frmDlgCut->isVisible()) return false;
+            if (++pumps == 2) {
+                frmDlgCut->windowHandle()->close();
+                stayedOpen = frmDlgCut->isVisible();
+            }
+            if (pumps < 5) return false;
+            total = frmDlgCut->lblMax->text() + frmDlgCut->lblMaxCount->text();
+            sizeAtStop = QFileInfo(piece0).size();
+            clock.start();
+            QTest::mouseClick(frmDlgCut->btnStopCut, Qt::LeftButton);
+            return true;
+        });
+        FakeDialogs dialogs;
+        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        stopToEnd = clock.elapsed();
+
+        QVERIFY(user.Done());
+        QVERIFY(stayedOpen);
+        QCOMPARE(total, QStringLiteral("2.00GB"));
+        QCOMPARE(LogLines().first(), QStringLiteral("1073741824Byte等分割"));
+        QCOMPARE(LogLines().last(), QStringLiteral("ユーザーによって中断されました。"));
+        QCOMPARE(QFileInfo(piece0).size(), sizeAtStop);
+        QVERIFY(sizeAtStop > 0 && sizeAtStop % 1048576 == 0 && sizeAtStop < (int64_t(1) << 30));
+        QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.001"))));
+        QVERIFY2(stopToEnd < 5000, qPrintable(QString::number(stopToEnd)));
+        QVERIFY(!frmDlgCut->isVisible());
+    }
+
+    // The progress window's own settings: no close box, the busy arrow except over the log and
+    // the total, the bar from 0 to 100.
+    void progressWindowParts() {
+        partivo::gui::ApplicationWindows windows({});
+        QCOMPARE(frmDlgCut->windowTitle(), QStringLiteral("Partivo 処理中..."));
+        QVERIFY(!(frmDlgCut->windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(!(frmDlgCut->windowFlags() & Qt::WindowSystemMenuHint));
+        QCOMPARE(frmDlgCut->cursor().shape(), Qt::BusyCursor);
+        QCOMPARE(frmDlgCut->btnStopCut->cursor().shape(), Qt::BusyCursor);
+        QCOMPARE(frmDlgCut->pgbDlg->cursor().shape(), Qt::BusyCursor);
+        QCOMPARE(frmDlgCut->lblMax->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(frmDlgCut->lblMaxCount->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(frmDlgCut->txtLog->viewport()->cursor().shape() != Qt::BusyCursor);
+        QVERIFY(frmDlgCut->txtLog->isReadOnly());
+        QCOMPARE(frmDlgCut->pgbDlg->minimum(), 0);
+        QCOMPARE(frmDlgCut->pgbDlg->maximum(), 100);
+        QCOMPARE(frmDlgCut->btnStopCut->text(), QStringLiteral("中止"));
+        QCOMPARE(frmDlgCut->gbLog->title(), QStringLiteral("処理の状況"));
     }
 
     // The progress window in the middle of a run, after a first run filled the log.
