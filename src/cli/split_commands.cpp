@@ -26,6 +26,7 @@ constexpr int64_t kMaxExtInit = 10000;                 // speExtInit's range
 const char* const kCommonHelp =
     "  --to DEST.bat        バッチファイルの保存先 (分割したファイルも同じフォルダへ)\n"
     "                       省略時: 元ファイルの拡張子を .bat にしたもの\n"
+    "                       フォルダを指定すると、その中に省略時の名前で\n"
     "  --ext-format 000     拡張子の書式 (0, 00, 000, 0000, 00000, 000000)\n"
     "  --ext-init 0         拡張子の初期値 (0-10000)\n"
     "  --buffer 1MB         一度に読み書きするサイズ (1B-1024MB)\n"
@@ -201,7 +202,11 @@ int64_t PresetBytes(const std::string& text) {
 SplitInputs MakeInputs(SplitKind kind, const Options& options) {
     SplitInputs inputs;
     inputs.SourceFileName = options.file;
-    inputs.SaveDirectory = options.to.empty() ? ChangeExtension(options.file, ".bat") : options.to;
+    const std::string defaultTarget = ChangeExtension(options.file, ".bat");
+    inputs.SaveDirectory = options.to.empty() ? defaultTarget : options.to;
+    // A folder given as the destination receives the batch file under its default name.
+    if (!options.to.empty() && (options.to.back() == '/' || DirectoryExists(options.to)))
+        inputs.SaveDirectory = IncludeTrailingSeparator(options.to) + FileNamePart(defaultTarget);
     inputs.ExtFormat = options.extFormat;
     inputs.ExtInit = static_cast<int32_t>(options.extInit);
     inputs.BufferSize = options.buffer;

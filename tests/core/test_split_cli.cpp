@@ -96,6 +96,19 @@ INSTANTIATE_TEST_SUITE_P(
                     {1024, 1024, 952}}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
+TEST(SplitCli, FolderAsDestinationTakesTheDefaultName) {
+    TempDir dir;
+    TempDir other;
+    WriteFile(dir / "data.bin", PatternBytes(10000));
+    for (const std::string& to : {other.path(), other.path().substr(0, other.path().size() - 1)}) {
+        const CliResult result =
+            RunCli({"split", dir / "data.bin", "--size", "6000", "--to", to, "--overwrite", "yes"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(ReadFile(other / "data.bat"), "COPY /B \"data.000\"+\"data.001\" \"data.bin\"\r\n") << to;
+        EXPECT_EQ(ReadFile(other / "data.000") + ReadFile(other / "data.001"), PatternBytes(10000)) << to;
+    }
+}
+
 TEST(SplitCli, NoBatchAndDeleteSource) {
     TempDir dir;
     WriteFile(dir / "data.bin", PatternBytes(100));
