@@ -1,6 +1,8 @@
 // A split driven through the real main window: Execute on the three split pages, the progress
 // window during and after the run, the stop button and Esc, the questions, and runs that end
 // with an error box.
+#include <unistd.h>
+
 #include <QtTest>
 
 #include <QCheckBox>
@@ -13,7 +15,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QWindow>
-#include <unistd.h>
 
 #include "app/application.h"
 #include "app/host.h"
