@@ -108,7 +108,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/partivo-XXXXXX")};
 };
 
 QTEST_MAIN(ScreenshotTest)

@@ -152,9 +152,10 @@ public:
     void cboByte1Change();
 
     // ---- Split engines (split/main_window_split.cpp) ----------------------------------------
-    void NormalSplit();
-    void EqualSplit();
-    void TwoPartSplit();
+    // The entries that Execute dispatches to are virtual, so that a test can see which one ran.
+    virtual void NormalSplit();
+    virtual void EqualSplit();
+    virtual void TwoPartSplit();
 
     // ---- Special restore, page 3 (join/main_window_restore.cpp) -----------------------------
     QLineEdit* EditReadFrom4 = nullptr;
@@ -163,7 +164,7 @@ public:
 
     void tbsJoinNormShow();
     void PreviewRestore();
-    void RunSpecialRestore();
+    virtual void RunSpecialRestore();
 
     // ---- Join, page 4 (join/main_window_join.cpp) -------------------------------------------
     QTreeWidget* lvCombine = nullptr;
@@ -185,7 +186,7 @@ public:
     void tbsJoinPlusShow();
     void AddJoinFiles(const QStringList& paths);
     void RefreshJoinTotal();
-    void RunJoin();
+    virtual void RunJoin();
     void sbItemUpClick();
     void sbItemDownClick();
     void sbAddItemClick();

@@ -120,7 +120,8 @@ void TfrmMain::lstCutSize1ListClick() {
 void TfrmMain::cboSetDrive1Change() {
     const std::string mountPoint = cboSetDrive1->Drive().toStdString();
     int64_t size = 0;
-    if (!mountPoint.empty())
+    // A file system that is no longer mounted where the list saw it has no size.
+    if (!mountPoint.empty() && partivo::DirectoryExists(mountPoint))
         size = chkDriveSpace->isChecked() ? partivo::DriveFreeSpace(mountPoint) : partivo::DriveTotalSize(mountPoint);
     if (size < 0) size = 0;
     const partivo::ByteSizeText text =

@@ -1,0 +1,379 @@
+// The main window driven as a user drives it: start-up with paths, typing into the source and
+// destination fields, page switches, browse buttons and Execute.
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "app/application.h"
+#include "app/main_window.h"
+#include "controls/page_control.h"
+#include "controls/themed_containers.h"
+#include "controls/win_spin_edit.h"
+#include "fake_dialogs.h"
+#include "window_helpers.h"
+
+using partivo::testing::ClickTab;
+using partivo::testing::DialogKind;
+using partivo::testing::FakeDialogs;
+using partivo::testing::MakeFileOfSize;
+
+namespace {
+
+const QString kCannot = QStringLiteral("処理できません");
+
+// A main window whose engines only note that they ran.
+class RecordingMain : public TfrmMain {
+public:
+    explicit RecordingMain(const QStringList& arguments = QStringList()) : TfrmMain(arguments) {}
+    QStringList ran;
+    void NormalSplit() override { ran << QStringLiteral("NormalSplit"); }
+    void EqualSplit() override { ran << QStringLiteral("EqualSplit"); }
+    void TwoPartSplit() override { ran << QStringLiteral("TwoPartSplit"); }
+    void RunSpecialRestore() override { ran << QStringLiteral("RunSpecialRestore"); }
+    void RunJoin() override { ran << QStringLiteral("RunJoin"); }
+};
+
+QStringList SourceFields(const TfrmMain& w) {
+    return {w.EditReadFrom1->text(), w.EditReadFrom2->text(), w.EditReadFrom3->text(), w.EditReadFrom4->text()};
+}
+QStringList TargetFields(const TfrmMain& w) {
+    return {w.EditSaveTo1->text(), w.EditSaveTo2->text(), w.EditSaveTo3->text()};
+}
+
+// Selects all of an edit's text and types text over it.
+void TypeInto(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(edit, text);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        partivo::gui::SetUpApplication();
+        QVERIFY(dir_.isValid());
+        QVERIFY(MakeFileOfSize(Path("movie.avi"), 3145728));
+        QVERIFY(MakeFileOfSize(Path("archive.tar.gz"), 3072));
+        QVERIFY(MakeFileOfSize(Path("ten.bin"), 10));
+        QVERIFY(MakeFileOfSize(Path("two.bin"), 2));
+        QVERIFY(MakeFileOfSize(Path("one.bin"), 1));
+        QVERIFY(MakeFileOfSize(Path("twice.bin"), 2048));
+        QVERIFY(MakeFileOfSize(Path("twice_plus.bin"), 2049));
+        QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("outbox")));
+    }
+
+    void cleanup() { QDir::setCurrent(startDir_); }
+
+    // The road of a normal split, up to Execute.
+    void startWithOneFile() {
+        FakeDialogs dialogs;
+        QDir::setCurrent(dir_.path());
+        // A relative argument becomes the absolute path.
+        partivo::gui::ApplicationWindows windows({QStringLiteral("movie.avi")});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString movie = Path("movie.avi");
+        QCOMPARE(SourceFields(w), QStringList(4, movie));
+        QCOMPARE(w.SourceFileName, movie);
+        QCOMPARE(TargetFields(w), QStringList(3, Path("movie.bat")));
+        QCOMPARE(w.SaveDirectory, Path("movie.bat"));
+        QCOMPARE(w.pgcMain->currentIndex(), 0);
+        QCOMPARE(w.rgSet1->ItemIndex(), 0);
+        QVERIFY(w.lstCutSize1List->isVisible());
+        QCOMPARE(w.lstCutSize1List->currentRow(), 1);
+        QCOMPARE(w.lstCutSize1List->currentItem()->text(), QStringLiteral("1.44MB フロッピーディスク [1,457,664Byte]"));
+        QCOMPARE(w.lblVirtual->text(), QStringLiteral("1.39MBで3個に分割"));
+        QCOMPARE(w.PieceSize, int64_t{1457664});
+    }
+
+    void startWithoutArguments() {
+        FakeDialogs dialogs;
+        partivo::gui::ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.pgcMain->currentIndex(), 0);
+        QCOMPARE(SourceFields(w), QStringList(4, QString()));
+        QCOMPARE(TargetFields(w), QStringList(3, QString()));
+        QCOMPARE(w.lblVirtual->text(), kCannot);
+    }
+
+    void startWithThreeFiles() {
+        FakeDialogs dialogs;
+        partivo::gui::ApplicationWindows windows({Path("two.bin"), Path("one.bin"), Path("two.bin")});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.pgcMain->currentIndex(), 4);
+        QCOMPARE(w.lvCombine->topLevelItemCount(), 3);
+        QCOMPARE(w.lvCombine->topLevelItem(0)->text(0), QStringLiteral("two.bin"));
+        QCOMPARE(w.lvCombine->topLevelItem(0)->text(1), QStringLiteral(".bin"));
+        QCOMPARE(w.lvCombine->topLevelItem(0)->text(2), QStringLiteral("2"));
+        QCOMPARE(w.lvCombine->topLevelItem(1)->text(3), Path("one.bin"));
+        // The first path is also the source of the split pages.
+        QCOMPARE(w.EditReadFrom1->text(), Path("two.bin"));
+        QCOMPARE(w.lblVirtual->text(), QStringLiteral("5Bで1個に結合"));
+        QCOMPARE(w.PieceSize, int64_t{5});
+    }
+
+    // Typing a path into page 2's field carries it everywhere and forecasts page 2.
+    void typingIntoTwoPartSource() {
+        FakeDialogs dialogs;
+        partivo::gui::ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ClickTab(w, 2);
+        QCOMPARE(w.pgcMain->currentIndex(), 2);
+        TypeInto(w.EditReadFrom3, Path("archive.tar.gz"));
+        QCOMPARE(SourceFields(w), QStringList(4, Path("archive.tar.gz")));
+        QCOMPARE(TargetFields(w), QStringList(3, Path("archive.tar.bat")));
+        QCOMPARE(w.lblVirtual->text(), QStringLiteral("1KBで2個に分割"));
+        // Cutting 1 KB from the back of the 3 KB file leaves 2 KB in front.
+        QTest::mouseClick(w.rgSet3->Button(1), Qt::LeftButton);
+        QCOMPARE(w.rgSet3->ItemIndex(), 1);
+        QCOMPARE(w.lblVirtual->text(), QStringLiteral("2KBで2個に分割"));
+        // A path that names nothing: size 0 and no message.
+        TypeInto(w.EditReadFrom3, Path("nothing-here.bin"));
+        QCOMPARE(w.EditReadFrom1->text(), Path("nothing-here.bin"));
+        QCOMPARE(w.lblVirtual->text(), kCannot);
+        QVERIFY(dialogs.Shown().isEmpty());
+    }
+
+    void forecasts_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("input");  // count of page 1, cut of page 2, byte size of page 0
+        QTest::addColumn<int>("unit");       // unit of page 2's cut or page 0's byte size
+        QTest::addColumn<int>("fromBack");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no source, page 0") << QString() << 0 << QString() << 0 << 0 << kCannot;
+        QTest::newRow("no source, page 1") << QString() << 1 << QStringLiteral("2") << 0 << 0 << kCannot;
+        QTest::newRow("no source, page 2") << QString() << 2 << QStringLiteral("1") << 1 << 0 << kCannot;
+        QTest::newRow("equal, 10 bytes in 3") << "ten.bin" << 1 << "3" << 0 << 0 << "3Bで3個に分割";
+        QTest::newRow("equal, file smaller than N") << "two.bin" << 1 << "3" << 0 << 0 << kCannot;
+        QTest::newRow("two-part, cut = size, front") << "archive.tar.gz" << 2 << "3" << 1 << 0 << kCannot;
+        QTest::newRow("two-part, cut = size, back") << "archive.tar.gz" << 2 << "3" << 1 << 1 << kCannot;
+        QTest::newRow("two-part, 1 KB from back") << "archive.tar.gz" << 2 << "1" << 1 << 1 << "2KBで2個に分割";
+        QTest::newRow("two-part, 1 byte from front") << "archive.tar.gz" << 2 << "1" << 0 << 0 << "1Bで2個に分割";
+        QTest::newRow("normal, exactly twice the piece") << "twice.bin" << 0 << "1" << 1 << 0 << "1KBで2個に分割";
+        QTest::newRow("normal, one byte more") << "twice_plus.bin" << 0 << "1" << 1 << 0 << "1KBで3個に分割";
+        QTest::newRow("normal, 500 bytes") << "ten.bin" << 0 << "500" << 0 << 0 << "500Bで1個に分割";
+    }
+
+    void forecasts() {
+        QFETCH(QString, file);
+        QFETCH(int, page);
+        QFETCH(QString, input);
+        QFETCH(int, unit);
+        QFETCH(int, fromBack);
+        QFETCH(QString, line);
+        FakeDialogs dialogs;
+        partivo::gui::ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ClickTab(w, page);
+        QLineEdit* source = page == 0 ? w.EditReadFrom1 : page == 1 ? w.EditReadFrom2 : w.EditReadFrom3;
+        if (!file.isEmpty()) TypeInto(source, Path(file));
+        if (page == 0 && !input.isEmpty()) {
+            QTest::mouseClick(w.rgSet1->Button(2), Qt::LeftButton);
+            TypeInto(w.speCutSize1Byte, input);
+            w.cboByte1->setFocus();
+            QTest::keyClick(w.cboByte1, unit > w.cboByte1->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+            while (w.cboByte1->currentIndex() != unit)
+                QTest::keyClick(w.cboByte1, unit > w.cboByte1->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+        } else if (page == 1) {
+            TypeInto(w.speCutCount2, input);
+        } else if (page == 2) {
+            if (fromBack) QTest::mouseClick(w.rgSet3->Button(1), Qt::LeftButton);
+            TypeInto(w.speCutSize3, input);
+            w.cboCutHurf->setFocus();
+            while (w.cboCutHurf->currentIndex() != unit)
+                QTest::keyClick(w.cboCutHurf, unit > w.cboCutHurf->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+            // A unit picked again recomputes too.
+            QTest::keyClick(w.cboCutHurf, Qt::Key_Up);
+            QTest::keyClick(w.cboCutHurf, Qt::Key_Down);
+            if (w.cboCutHurf->currentIndex() != unit) QTest::keyClick(w.cboCutHurf, Qt::Key_Up);
+        }
+        QCOMPARE(w.lblVirtual->text(), line);
+        // Leaving for another page and coming back writes the same line again.
+        ClickTab(w, 5);
+        QCOMPARE(w.lblVirtual->text(), line);  // the settings page keeps the last text
+        w.lblVirtual->setText(QStringLiteral("stale"));
+        ClickTab(w, page);
+        QCOMPARE(w.lblVirtual->text(), line);
+        QVERIFY(dialogs.Shown().isEmpty());
+    }
+
+    void joinPageWithEmptyList() {
+        FakeDialogs dialogs;
+        partivo::gui::ApplicationWindows windows({Path("movie.avi")});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.lblVirtual->text(), QStringLiteral("1.39MBで3個に分割"));
+        ClickTab(w, 4);
+        QCOMPARE(w.lblVirtual->text(), kCannot);
+        QCOMPARE(w.PieceSize, int64_t{0});
+    }
+
+    void executeDispatchesOnTheActivePage() {
+        FakeDialogs dialogs;
+        RecordingMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QStringList engines = {"NormalSplit", "EqualSplit", "TwoPartSplit", "RunSpecialRestore", "RunJoin"};
+        for (int page = 0; page < 5; ++page) {
+            ClickTab(w, page);
+            w.ran.clear();
+            QTest::mouseClick(w.btnCut, Qt::LeftButton);
+            QCOMPARE(w.ran, QStringList{engines[page]});
+        }
+        // Enter in a field presses Execute.
+        ClickTab(w, 1);
+        w.ran.clear();
+        w.EditReadFrom2->setFocus();
+        QTest::keyClick(w.EditReadFrom2, Qt::Key_Return);
+        QCOMPARE(w.ran, QStringList{"EqualSplit"});
+        // The buffer of the run comes from the settings page: 100 KB by default.
+        QCOMPARE(w.BufferSize, int64_t{102400});
+    }
+
+    void executeOnSettingsReturnsToLastTaskPage() {
+        FakeDialogs dialogs;
+        RecordingMain w({Path("archive.tar.gz")});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ClickTab(w, 2);
+        ClickTab(w, 3);
+        ClickTab(w, 5);
+        QCOMPARE(w.LastTaskPage, 3);
+        ClickTab(w, 0);
+        ClickTab(w, 2);
+        ClickTab(w, 5);
+        QCOMPARE(w.LastTaskPage, 2);
+        w.lblVirtual->setText(QStringLiteral("stale"));
+        w.ran.clear();
+        QTest::mouseClick(w.btnCut, Qt::LeftButton);
+        QCOMPARE(w.pgcMain->currentIndex(), 2);
+        QCOMPARE(w.ran, QStringList{"TwoPartSplit"});
+        QCOMPARE(w.lblVirtual->text(), QStringLiteral("1KBで2個に分割"));
+        QCOMPARE(w.PieceSize, int64_t{1024});
+    }
+
+    void defaultDirectory() {
+        FakeDialogs dialogs;
+        partivo::gui::ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // A destination typed before the source is replaced as soon as the source changes.
+        TypeInto(w.EditSaveTo2, QStringLiteral("/somewhere/else.bat"));
+        QCOMPARE(TargetFields(w), QStringList(3, QStringLiteral("/somewhere/else.bat")));
+        QCOMPARE(w.SaveDirectory, QStringLiteral("/somewhere/else.bat"));
+        TypeInto(w.EditReadFrom1, Path("movie.avi"));
+        QCOMPARE(TargetFields(w), QStringList(3, Path("movie.bat")));
+
+        // On, with an existing folder: the batch goes there (with a separator added).
+        QTest::mouseClick(w.chkUseDefaultDir, Qt::LeftButton);
+        QVERIFY(w.chkUseDefaultDir->isChecked());
+        w.txtDefaultDir->setText(Path("outbox"));
+        TypeInto(w.EditReadFrom1, Path("ten.bin"));
+        QCOMPARE(w.EditSaveTo1->text(), Path("outbox/ten.bat"));
+        QCOMPARE(w.SaveDirectory, Path("outbox/ten.bat"));
+        // On, with a folder that does not exist: beside the source.
+        w.txtDefaultDir->setText(Path("no-such-folder"));
+        TypeInto(w.EditReadFrom1, Path("two.bin"));
+        QCOMPARE(w.EditSaveTo1->text(), Path("two.bat"));
+        // Off: beside the source; a name without a folder gives the batch name alone; a name
+        // without an extension gets ".bat" appended.
+        QTest::mouseClick(w.chkUseDefaultDir, Qt::LeftButton);
+        w.txtDefaultDir->setText(Path("outbox"));
+        TypeInto(w.EditReadFrom1, QStringLiteral("movie.avi"));
+        QCOMPARE(w.EditSaveTo1->text(), QStringLiteral("movie.bat"));
+        TypeInto(w.EditReadFrom1, Path("README"));
+        QCOMPARE(w.EditSaveTo1->text(), Path("README.bat"));
+    }
+
+    void browseButtons() {
+        FakeDialogs dialogs;
+        partivo::gui::ApplicationWindows windows({Path("movie.avi")});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ClickTab(w, 1);
+        // Page 1's button opens the dialog with page 0's text and writes the answer back there.
+        dialogs.ExpectOpen(Path("ten.bin"));
+        QTest::mouseClick(w.btnReadFromOpen2, Qt::LeftButton);
+        QCOMPARE(dialogs.Shown().last().fileName, Path("movie.avi"));
+        QCOMPARE(dialogs.Shown().last().filter, QStringLiteral("全てのファイル(*.*)|*.*"));
+        QCOMPARE(SourceFields(w), QStringList(4, Path("ten.bin")));
+        QCOMPARE(w.lblVirtual->text(), QStringLiteral("5Bで2個に分割"));
+        // Cancelled: nothing changes.
+        dialogs.ExpectOpen(std::nullopt);
+        QTest::mouseClick(w.btnRead, Qt::LeftButton);
+        QCOMPARE(SourceFields(w), QStringList(4, Path("ten.bin")));
+        // The save dialog: batch files, default extension "bat", page 0's destination.
+        dialogs.ExpectSave(Path("outbox/pieces.bat"));
+        QTest::mouseClick(w.btnSave3, Qt::LeftButton);
+        QCOMPARE(dialogs.Shown().last().fileName, Path("ten.bat"));
+        QCOMPARE(dialogs.Shown().last().filter, QStringLiteral("バッチファイル(*.bat)|*.bat"));
+        QCOMPARE(dialogs.Shown().last().defaultExtension, QStringLiteral("bat"));
+        QCOMPARE(TargetFields(w), QStringList(3, Path("outbox/pieces.bat")));
+        QCOMPARE(w.SaveDirectory, Path("outbox/pieces.bat"));
+        dialogs.ExpectSave(std::nullopt);
+        QTest::mouseClick(w.btnSave1, Qt::LeftButton);
+        QCOMPARE(w.SaveDirectory, Path("outbox/pieces.bat"));
+        QCOMPARE(w.sdlMain.fileName, Path("outbox/pieces.bat"));
+    }
+
+    void inputErrorMessages_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1") << 1 << "分割するファイルが設定されていません。";
+        QTest::newRow("2") << 2 << "バッチファイルの保存先が設定されていません。";
+        QTest::newRow("3") << 3 << "ファイル\r\n/no/such file.avi\r\nは有効ではありません。";
+        QTest::newRow("4") << 4 << "ファイルサイズが5Byteより小さいので、\r\n5分割できません。";
+        QTest::newRow("5") << 5 << "ファイルの保存先が設定されていません。";
+        QTest::newRow("6") << 6 << "結合するファイルが設定されていません。";
+        QTest::newRow("7") << 7 << "対応していないファイル形式です。";
+    }
+
+    void inputErrorMessages() {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        FakeDialogs dialogs;
+        partivo::gui::ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        w.EditReadFrom1->setText(QStringLiteral("/no/such file.avi"));
+        w.speCutCount2->SetValue(5);
+        dialogs.ExpectMessage(DialogKind::Error);
+        w.ShowInputError(static_cast<partivo::InputError>(kind));
+        QCOMPARE(dialogs.Shown().size(), 1);
+        QCOMPARE(dialogs.Shown().first().text, text);
+    }
+
+private:
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+    QTemporaryDir dir_;
+    QString startDir_ = QDir::currentPath();
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"
