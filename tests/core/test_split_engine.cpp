@@ -607,6 +607,26 @@ TEST(SplitErrors, PlatformErrorsReachTheCaller) {
     EXPECT_EQ(host.endCount, 2);
 }
 
+TEST(SplitErrors, SourceCutShortDuringTheRun) {
+    TempDir dir;
+    SplitInputs inputs = MovieInputs(dir);
+    inputs.chkAfterDelete = true;
+    RecordingHost host;
+    // Another program empties most of the source after the first chunk.
+    host.onPump = [&](int pump) {
+        if (pump == 1) ASSERT_EQ(::truncate(inputs.SourceFileName.c_str(), 1000), 0);
+    };
+    try {
+        NormalSplit(inputs, host);
+        FAIL() << "the run did not fail";
+    } catch (const RunError& error) {
+        EXPECT_EQ(std::string(error.what()), text::CannotRead(inputs.SourceFileName));
+    }
+    EXPECT_TRUE(Exists(inputs.SourceFileName));
+    EXPECT_FALSE(Exists(inputs.SaveDirectory));
+    EXPECT_EQ(host.endCount, 1);
+}
+
 TEST(SplitErrors, APieceThatIsTheSourceIsNotEmptied) {
     TempDir dir;
     const std::string source = PatternBytes(5000);
