@@ -38,6 +38,8 @@ class QTreeWidget;
 class TDropDst;
 class TPageControl;
 class TWinSpinEdit;
+class TfrmAbout;
+class TfrmCutSize;
 class TXPGroupBox;
 class TXPRadioGroup;
 class TXPTabSheet;
@@ -143,6 +145,9 @@ public:
     TWinSpinEdit* speCutSize1Byte = nullptr;
     QComboBox* cboByte1 = nullptr;
     QMenu* ppmSizeList = nullptr;
+    QAction* mnuEditCutSize = nullptr;
+    QAction* mnuAddCutSize = nullptr;
+    QAction* mnuDeleteCutSize = nullptr;
 
     void tbsCutNormShow();
     void rgSet1Click();
@@ -150,6 +155,13 @@ public:
     void cboSetDrive1Change();
     void speCutSize1ByteChange();
     void cboByte1Change();
+    // The user's presets (sizes/main_window_sizes.cpp, the preset part).
+    void ppmSizeListPopup();
+    void mnuAddCutSizeClick();
+    void mnuEditCutSizeClick();
+    void mnuDeleteCutSizeClick();
+    // The list line of a preset, grouped with the locale's thousands separator.
+    static QString CutSizeLine(const partivo::typCutSize& record);
 
     // ---- Split engines (split/main_window_split.cpp) ----------------------------------------
     // The entries that Execute dispatches to are virtual, so that a test can see which one ran.
@@ -224,6 +236,17 @@ public:
     void LoadSettings();
     void SaveSettings();
     void ApplyStayOnTop();
+    void chkStayOnTopClick();
+    void chkAfterDeleteClick();
+    void chkAfterDeletePlusClick();
+    void cboMemSizeChange();
+    void gbMemSizeSetExit();
+    void chkUseDefaultDirClick();
+    void btnDefaultDirClick();
+    void btnHelpClick();
+    void btnAboutClick();
+    // The help document: index.htm beside the program, else the installed copy.
+    static QString HelpDocumentPath();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -233,6 +256,7 @@ private:
     // Page builders, each in its subsystem's file.
     void BuildSplitPages();
     void BuildSizePanel();
+    void BuildPresetMenu();
     void BuildRestorePage();
     void BuildJoinPage();
     void BuildSettingsPage();
@@ -241,4 +265,15 @@ private:
                        QLineEdit*& target, QPushButton*& save);
 
     bool firstShowDone_ = false;
+
+    // Settings page: the focus was last inside the memory group, so leaving it runs
+    // gbMemSizeSetExit.
+    void MemGroupFocusChanged(QWidget* old, QWidget* now);
+    bool memGroupFocused_ = false;
+    // The version window and the preset editor of the program (frmAbout, frmCutSize), or the
+    // window's own when it lives without them.
+    TfrmAbout& AboutWindow();
+    TfrmCutSize& CutSizeEditor();
+    TfrmAbout* ownAbout_ = nullptr;
+    TfrmCutSize* ownCutSize_ = nullptr;
 };

@@ -1,7 +1,82 @@
 #include "sizes/cut_size_window.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+
+#include "controls/themed_containers.h"
+#include "controls/win_spin_edit.h"
+
 TfrmCutSize* frmCutSize = nullptr;
+
+namespace {
+constexpr int kClientWidth = 329;
+constexpr int kClientHeight = 105;
+}  // namespace
 
 TfrmCutSize::TfrmCutSize(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("分割サイズの追加と編集"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidth, kClientHeight);
+
+    lblModeLabel = new QLabel(QStringLiteral("分割サイズの名称とサイズを入力を入力してください。"), this);
+    lblModeLabel->setGeometry(8, 6, 313, 16);
+
+    GroupBox2 = new TXPGroupBox(QStringLiteral("分割サイズの名称"), this);
+    GroupBox2->setGeometry(8, 24, 146, 48);
+    txtSizeName = new QLineEdit(GroupBox2);
+    txtSizeName->setGeometry(8, 20, 130, 22);
+
+    GroupBox1 = new TXPGroupBox(QStringLiteral("分割サイズ"), this);
+    GroupBox1->setGeometry(160, 24, 161, 48);
+    speCutSizeValue = new TWinSpinEdit(GroupBox1);
+    speCutSizeValue->MinValue = 1;
+    speCutSizeValue->MaxValue = 2147483647;
+    speCutSizeValue->Increment = 1;
+    speCutSizeValue->SetValue(100);
+    speCutSizeValue->setGeometry(8, 20, 92, 22);
+    cboPower = new QComboBox(GroupBox1);
+    cboPower->addItems({QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
+    cboPower->setCurrentIndex(2);
+    cboPower->setGeometry(104, 20, 50, 22);
+
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setGeometry(166, 77, 75, 24);
+    btnOK->setDefault(true);
+    btnOK->setAutoDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    btnCancel->setGeometry(246, 77, 75, 24);
+    btnCancel->setAutoDefault(false);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    // Esc and the close box end the dialog like this button.
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Enter presses the focused button, else OK; the number box would otherwise take the key
+    // for itself.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* enter = new QShortcut(key, this);
+        enter->setContext(Qt::WindowShortcut);
+        connect(enter, &QShortcut::activated, this, [this] {
+            auto* focused = qobject_cast<QPushButton*>(focusWidget());
+            (focused != nullptr && focused->isEnabled() ? focused : btnOK)->click();
+        });
+    }
+
+    setTabOrder(txtSizeName, speCutSizeValue);
+    setTabOrder(speCutSizeValue, cboPower);
+    setTabOrder(cboPower, btnOK);
+    setTabOrder(btnOK, btnCancel);
+}
+
+bool TfrmCutSize::ShowModalOver(QWidget* owner) {
+    if (owner != nullptr) {
+        const QRect area = owner->frameGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    txtSizeName->setFocus();
+    txtSizeName->selectAll();
+    return exec() == QDialog::Accepted;
 }

@@ -1,18 +1,23 @@
 // Page 0's piece size: a line of the preset list, the space of a file system, or a number with
 // a unit. Each mode has its panel in one place; the chosen size reaches PieceSize through
 // SetPieceSize.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSignalBlocker>
+#include <algorithm>
 
+#include "app/dialogs.h"
 #include "app/main_window.h"
 #include "controls/drive_box.h"
 #include "controls/themed_containers.h"
 #include "controls/win_spin_edit.h"
+#include "sizes/cut_size_window.h"
 #include "split/paths.h"
 #include "split/sizes.h"
 
@@ -29,7 +34,7 @@ void TfrmMain::BuildSizePanel() {
     lstCutSize1List->setGeometry(168, 112, 257, 97);
     for (const partivo::BuiltInCutSize& line : partivo::kBuiltInCutSizes)
         lstCutSize1List->addItem(QString::fromUtf8(line.line));
-    ppmSizeList = new QMenu(lstCutSize1List);
+    BuildPresetMenu();
 
     gbCutSize1Drive = new TXPGroupBox(QStringLiteral("ドライブサイズ取得"), tbsCutNorm);
     gbCutSize1Drive->setGeometry(168, 104, 257, 105);
@@ -139,3 +144,124 @@ void TfrmMain::speCutSize1ByteChange() {
 }
 
 void TfrmMain::cboByte1Change() { speCutSize1ByteChange(); }
+
+// ---- The user's presets ----------------------------------------------------------------------
+
+namespace {
+
+// Program message 65254.
+const QString kDeletePresetQuestion = QStringLiteral("選択中の分割サイズを削除します。\r\nよろしいですか?");
+
+// The right button opens the preset menu on the line selected before: it does not select the
+// line under the mouse.
+class RightPressFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+void TfrmMain::BuildPresetMenu() {
+    ppmSizeList = new QMenu(lstCutSize1List);
+    mnuEditCutSize = ppmSizeList->addAction(QStringLiteral("この分割サイズを編集(&E)..."));
+    mnuAddCutSize = ppmSizeList->addAction(QStringLiteral("分割サイズを追加(&A)..."));
+    mnuDeleteCutSize = ppmSizeList->addAction(QStringLiteral("この分割サイズを削除(&D)"));
+    connect(ppmSizeList, &QMenu::aboutToShow, this, &TfrmMain::ppmSizeListPopup);
+    connect(mnuEditCutSize, &QAction::triggered, this, &TfrmMain::mnuEditCutSizeClick);
+    connect(mnuAddCutSize, &QAction::triggered, this, &TfrmMain::mnuAddCutSizeClick);
+    connect(mnuDeleteCutSize, &QAction::triggered, this, &TfrmMain::mnuDeleteCutSizeClick);
+    lstCutSize1List->setContextMenuPolicy(Qt::CustomContextMenu);
+    lstCutSize1List->viewport()->installEventFilter(new RightPressFilter(lstCutSize1List));
+    connect(lstCutSize1List, &QWidget::customContextMenuRequested, this, [this](const QPoint& where) {
+        ppmSizeList->popup(lstCutSize1List->viewport()->mapToGlobal(where));
+    });
+}
+
+QString TfrmMain::CutSizeLine(const partivo::typCutSize& record) {
+    return QString::fromStdString(partivo::FormatCutSizeLine(record, QLocale().groupSeparator().toStdString()));
+}
+
+TfrmCutSize& TfrmMain::CutSizeEditor() {
+    if (frmCutSize != nullptr) return *frmCutSize;
+    if (ownCutSize_ == nullptr) ownCutSize_ = new TfrmCutSize(this);
+    return *ownCutSize_;
+}
+
+namespace {
+
+// The selected user preset's index in UserCutSizes; -1 on a built-in line or without a selection.
+int SelectedUserPreset(QListWidget* list, size_t presets) {
+    if (list->selectedItems().isEmpty()) return -1;
+    const int user = list->currentRow() - partivo::kBuiltInCutSizeCount;
+    return user >= 0 && static_cast<size_t>(user) < presets ? user : -1;
+}
+
+// What the editor holds, as a preset. Text pasted into the number box and not yet corrected
+// counts as the box would correct it.
+partivo::typCutSize EditorRecord(TfrmCutSize& editor) {
+    partivo::typCutSize record;
+    record.Name = editor.txtSizeName->text().toStdString();
+    record.Size = editor.speCutSizeValue->ClampValue(editor.speCutSizeValue->Value());
+    record.Power = static_cast<uint8_t>(std::clamp(editor.cboPower->currentIndex(), 0, 3));
+    return record;
+}
+
+}  // namespace
+
+void TfrmMain::ppmSizeListPopup() {
+    const bool userLine = SelectedUserPreset(lstCutSize1List, UserCutSizes.size()) >= 0;
+    mnuEditCutSize->setEnabled(userLine);
+    mnuDeleteCutSize->setEnabled(userLine);
+    mnuAddCutSize->setEnabled(true);
+}
+
+void TfrmMain::mnuAddCutSizeClick() {
+    TfrmCutSize& editor = CutSizeEditor();
+    // The number and the unit stay as the editor last showed them; only the name is proposed.
+    editor.txtSizeName->setText(QString::fromStdString(partivo::DefaultCutSizeName(
+        static_cast<int64_t>(UserCutSizes.size()) + 1)));
+    if (!editor.ShowModalOver(this)) return;
+    UserCutSizes.push_back(EditorRecord(editor));
+    // The selection and the piece size stay as they were.
+    const QSignalBlocker blocker(lstCutSize1List);
+    lstCutSize1List->addItem(CutSizeLine(UserCutSizes.back()));
+}
+
+void TfrmMain::mnuEditCutSizeClick() {
+    const int user = SelectedUserPreset(lstCutSize1List, UserCutSizes.size());
+    if (user < 0) return;
+    TfrmCutSize& editor = CutSizeEditor();
+    const partivo::typCutSize& current = UserCutSizes[static_cast<size_t>(user)];
+    editor.txtSizeName->setText(QString::fromStdString(current.Name));
+    // The box brings a stored size outside its range to the nearest bound; a unit beyond the
+    // list (a hand-edited file) shows as the largest one.
+    editor.speCutSizeValue->SetValue(current.Size);
+    editor.cboPower->setCurrentIndex(std::min<int>(current.Power, editor.cboPower->count() - 1));
+    if (!editor.ShowModalOver(this)) return;
+    UserCutSizes[static_cast<size_t>(user)] = EditorRecord(editor);
+    lstCutSize1List->item(user + partivo::kBuiltInCutSizeCount)->setText(CutSizeLine(UserCutSizes[static_cast<size_t>(user)]));
+    lstCutSize1ListClick();
+}
+
+void TfrmMain::mnuDeleteCutSizeClick() {
+    const int user = SelectedUserPreset(lstCutSize1List, UserCutSizes.size());
+    if (user < 0) return;
+    if (partivo::gui::Dialogs::Current().AskYesNo(this, kDeletePresetQuestion) == partivo::gui::DialogAnswer::No) return;
+    const int line = user + partivo::kBuiltInCutSizeCount;
+    UserCutSizes.erase(UserCutSizes.begin() + user);
+    {
+        const QSignalBlocker blocker(lstCutSize1List);
+        delete lstCutSize1List->takeItem(line);
+        // The line that moved up into the place, or the one before when the last line went.
+        lstCutSize1List->setCurrentRow(line == lstCutSize1List->count() ? line - 1 : line);
+    }
+    lstCutSize1ListClick();
+}
