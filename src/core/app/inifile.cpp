@@ -262,7 +262,9 @@ bool IniFile::Save() {
     mode_t mode = 0644;
     bool replacing = false;
     if (::stat(path_.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode) || ::access(path_.c_str(), W_OK) != 0) return false;
+        // The rights this process writes with (effective and file-system ids), not the real
+        // user's: the rename below would otherwise replace a file that may not be written.
+        if (S_ISDIR(st.st_mode) || ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) return false;
         mode = st.st_mode & 07777;
         replacing = true;
     }

@@ -1,0 +1,844 @@
+// partivo.ini and cutsize.ini through the real main window: the first start, a round trip of
+// every option, encodings, damaged files, a read-only settings folder, and the settings page's
+// warnings, default folder, help and version window.
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+#include <sys/stat.h>
+
+#include "app/about_window.h"
+#include "app/application.h"
+#include "app/config.h"
+#include "app/encoding.h"
+#include "app/main_window.h"
+#include "config_folder.h"
+#include "controls/page_control.h"
+#include "controls/themed_containers.h"
+#include "controls/win_spin_edit.h"
+#include "fake_dialogs.h"
+#include "screenshot.h"
+#include "sizes/cut_size_window.h"
+#include "split/sizes.h"
+
+using partivo::gui::ApplicationWindows;
+using partivo::gui::DialogAnswer;
+using partivo::testing::DialogKind;
+using partivo::testing::FakeDialogs;
+using partivo::testing::OrdinaryUserRights;
+using partivo::testing::ScopedConfigFolder;
+
+namespace {
+
+const QString kSplitDeleteWarning = QStringLiteral(
+    "分割後に元ファイルを削除が設定されました。\r\n分割処理に失敗した場合などに、\r\n"
+    "分割元ファイルが失われる可能性があるので注意してください。");
+const QString kJoinDeleteWarning = QStringLiteral(
+    "＋結合後に元ファイルを削除が設定されました。\r\n結合処理に失敗した場合などに、\r\n"
+    "結合元ファイルが失われる可能性があるので注意してください。");
+const QString kMemoryWarning = QStringLiteral(
+    "分割/結合に使用するメモリのサイズが変更されました。\r\n使用するメモリのサイズが大きすぎると、\r\n"
+    "システムの動作が不安定になるので注意してください。");
+
+// INI text with CR LF line ends, in UTF-8.
+QByteArray IniText(const QStringList& lines) { return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(); }
+
+QByteArray Cp932(const QString& text) {
+    std::string out;
+    if (!partivo::EncodeCp932(text.toStdString(), out)) return QByteArray();
+    return QByteArray::fromStdString(out);
+}
+
+// The value of key in section of an INI text read back as the program reads it.
+QString IniValue(const QByteArray& bytes, const QString& section, const QString& key) {
+    const QString text = QString::fromStdString(partivo::DecodeText(bytes.toStdString()));
+    bool inSection = false;
+    for (const QString& line : text.split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(QLatin1Char('['))) {
+            inSection = line == QLatin1Char('[') + section + QLatin1Char(']');
+        } else if (inSection && line.startsWith(key + QLatin1Char('='))) {
+            return line.mid(key.size() + 1);
+        }
+    }
+    return QStringLiteral("<missing>");
+}
+
+QStringList KeysInOrder(const QByteArray& bytes) {
+    QStringList keys;
+    for (const QString& line : QString::fromUtf8(bytes).split(QStringLiteral("\r\n"))) {
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0 && !line.startsWith(QLatin1Char('['))) keys << line.left(equals);
+    }
+    return keys;
+}
+
+// Every control that holds a setting is inside its range, and every list has a choice.
+QString RangeProblems(TfrmMain& w) {
+    QStringList problems;
+    const auto spin = [&](TWinSpinEdit* edit, const char* name) {
+        bool ok = false;
+        const qlonglong v = edit->text().toLongLong(&ok);
+        if (!ok || v < edit->MinValue || v > edit->MaxValue)
+            problems << QStringLiteral("%1 shows '%2'").arg(QLatin1String(name), edit->text());
+    };
+    const auto combo = [&](QComboBox* box, const char* name) {
+        if (box->currentIndex() < 0 || box->currentIndex() >= box->count())
+            problems << QStringLiteral("%1 index %2").arg(QLatin1String(name)).arg(box->currentIndex());
+    };
+    spin(w.speMemSize, "speMemSize");
+    spin(w.speCutCount2, "speCutCount2");
+    spin(w.speCutSize3, "speCutSize3");
+    spin(w.speExtInit, "speExtInit");
+    combo(w.cboMemSize, "cboMemSize");
+    combo(w.cboCutHurf, "cboCutHurf");
+    combo(w.cboExtFormat, "cboExtFormat");
+    if (w.rgSet1->ItemIndex() < 0 || w.rgSet1->ItemIndex() > 2) problems << QStringLiteral("rgSet1");
+    if (w.rgSet3->ItemIndex() < 0 || w.rgSet3->ItemIndex() > 1) problems << QStringLiteral("rgSet3");
+    if (w.rgSet1->ItemIndex() == 0 && w.lstCutSize1List->selectedItems().isEmpty())
+        problems << QStringLiteral("preset list without a selection");
+    if (partivo::ApplyBufferSize(w.speMemSize->Value(), w.cboMemSize->currentIndex()) < 1)
+        problems << QStringLiteral("buffer below one byte");
+    return problems.join(QStringLiteral("; "));
+}
+
+// Gives widget the keyboard focus as the Tab key does.
+void FocusOn(QWidget* widget) {
+    widget->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+}
+
+void TypeIntoSpin(TWinSpinEdit* edit, const QString& text) {
+    FocusOn(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+// Records the addresses the program asks the desktop to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+}  // namespace
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        partivo::gui::SetUpApplication();
+        QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    }
+
+    // No settings files at all: every default, and nothing written at start.
+    void firstStartWithoutFiles() {
+        ScopedConfigFolder config;
+        QVERIFY(config.isValid());
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        QCOMPARE(w.pos(), QPoint(198, 146));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.pos(), QPoint(198, 146));
+        QCOMPARE(partivo::ApplyBufferSize(w.speMemSize->Value(), w.cboMemSize->currentIndex()), int64_t{1048576});
+        QCOMPARE(w.speMemSize->text(), QStringLiteral("1"));
+        QCOMPARE(w.cboMemSize->currentText(), QStringLiteral("MB"));
+        QCOMPARE(w.speCutCount2->Value(), int64_t{2});
+        QCOMPARE(w.speCutSize3->Value(), int64_t{1});
+        QCOMPARE(w.cboCutHurf->currentText(), QStringLiteral("KB"));
+        QCOMPARE(w.rgSet3->ItemIndex(), 0);
+        QCOMPARE(w.rgSet1->ItemIndex(), 0);
+        QVERIFY(w.lstCutSize1List->isVisible());
+        QCOMPARE(w.lstCutSize1List->count(), 7);
+        QCOMPARE(w.lstCutSize1List->currentRow(), 1);
+        QCOMPARE(w.lstCutSize1List->currentItem()->text(), QStringLiteral("1.44MB フロッピーディスク [1,457,664Byte]"));
+        QCOMPARE(w.PieceSize, int64_t{1457664});
+        QVERIFY(w.chkDriveSpace->isChecked());
+        QCOMPARE(w.cboExtFormat->currentText(), QStringLiteral("000"));
+        QCOMPARE(w.speExtInit->Value(), int64_t{0});
+        QVERIFY(w.chkMakeBat->isChecked());
+        QVERIFY(w.chkMakeCombineData->isChecked());
+        QVERIFY(w.chkShowWarning->isChecked());
+        QVERIFY(!w.chkAfterDelete->isChecked());
+        QVERIFY(!w.chkAfterDeletePlus->isChecked());
+        QVERIFY(!w.chkUseDefaultDir->isChecked());
+        QVERIFY(!w.gbDefaultDir->isEnabled());
+        QVERIFY(w.txtDefaultDir->text().isEmpty());
+        QVERIFY(!w.chkStayOnTop->isChecked());
+        QVERIFY(!w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(w.UserCutSizes.empty());
+        QVERIFY(w.odlMain.initialDir.isEmpty());
+        QVERIFY(dialogs.Shown().isEmpty());
+        QVERIFY(QDir(config.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    // Every option changed, two presets added, closed; a new main window against the same
+    // folder shows it all again. Keys the program does not write stay.
+    void roundTripOfEveryOption() {
+        ScopedConfigFolder config;
+        QVERIFY(config.Write(QStringLiteral("partivo.ini"),
+                             IniText({"[Other]", "Colour=green", "[Execute]", "CombinePlusInitDir=/kept/",
+                                      "Unknown=stays"})));
+        {
+            FakeDialogs dialogs;
+            ApplicationWindows windows({});
+            TfrmMain& w = windows.Main();
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.move(300, 222);
+            w.chkStayOnTop->setChecked(true);
+            QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            QVERIFY(w.isVisible());
+            QCOMPARE(w.pos(), QPoint(300, 222));
+            w.chkShowWarning->setChecked(false);
+            w.chkMakeBat->setChecked(false);
+            w.speMemSize->SetValue(512);
+            w.cboMemSize->setCurrentIndex(1);
+            w.speCutCount2->SetValue(77);
+            w.speCutSize3->SetValue(1099511627776);
+            w.cboCutHurf->setCurrentIndex(3);
+            w.rgSet3->SetItemIndex(1);
+            w.cboExtFormat->setCurrentIndex(4);
+            w.speExtInit->SetValue(12);
+            w.chkUseDefaultDir->setChecked(true);
+            w.txtDefaultDir->setText(QStringLiteral("/srv/ピース"));
+            w.chkMakeCombineData->setChecked(false);
+            w.chkAfterDelete->setChecked(true);
+            w.chkAfterDeletePlus->setChecked(true);
+            w.chkDriveSpace->setChecked(false);
+            w.odlMain.fileName = QStringLiteral("/data/in/movie.avi");
+            w.sdlMain.fileName = QStringLiteral("/data/out/movie.bat");
+            w.UserCutSizes.push_back({"メディア甲", 3, 2});
+            w.lstCutSize1List->addItem(TfrmMain::CutSizeLine(w.UserCutSizes.back()));
+            w.UserCutSizes.push_back({"メディア乙", 700, 1});
+            w.lstCutSize1List->addItem(TfrmMain::CutSizeLine(w.UserCutSizes.back()));
+            w.lstCutSize1List->setCurrentRow(8);
+            QCOMPARE(w.PieceSize, int64_t{716800});
+            w.rgSet1->SetItemIndex(2);
+            QVERIFY(dialogs.Shown().isEmpty());
+            w.close();
+        }
+        const QByteArray ini = config.Read(QStringLiteral("partivo.ini"));
+        QCOMPARE(IniValue(ini, "Other", "Colour"), QStringLiteral("green"));
+        QCOMPARE(IniValue(ini, "Execute", "Unknown"), QStringLiteral("stays"));
+        // sdlCombinePlus held no file name: its folder keeps the stored value.
+        QCOMPARE(IniValue(ini, "Execute", "CombinePlusInitDir"), QStringLiteral("/kept/"));
+        QCOMPARE(IniValue(ini, "Execute", "ReadInitDir"), QStringLiteral("/data/in/"));
+        QCOMPARE(IniValue(ini, "Execute", "CutHurfSize"), QStringLiteral("1099511627776"));
+        QCOMPARE(IniValue(ini, "Window", "StayOnTop"), QStringLiteral("1"));
+        // New keys are appended in the order the program writes them.
+        const QStringList written = KeysInOrder(ini);
+        const QStringList expected = {"Colour", "CombinePlusInitDir", "Unknown", "ReadInitDir", "WriteInitDir",
+                                      "MakeBat", "UseMem", "UseMemCount", "CutNCount", "CutHurfSize", "CutHurfCount",
+                                      "CutNormalType", "CutNormalListIndex", "CutNormalDriveSpace", "CutHurfType",
+                                      "ShowWarning", "CutAfterDelete", "CombineAfterDelete", "ExtFormat", "ExtInit",
+                                      "UseDefaultDir", "DefaultDir", "MakeCombineData", "WindowPosX", "WindowPosY",
+                                      "StayOnTop"};
+        QCOMPARE(written, expected);
+        const QByteArray sizes = config.Read(QStringLiteral("cutsize.ini"));
+        QCOMPARE(IniValue(sizes, "CutSize", "Count"), QStringLiteral("2"));
+        QCOMPARE(IniValue(sizes, "Size2", "Name"), QStringLiteral("メディア乙"));
+        QCOMPARE(IniValue(sizes, "Size2", "Size"), QStringLiteral("700"));
+        QCOMPARE(IniValue(sizes, "Size2", "Power"), QStringLiteral("1"));
+
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        // Warnings were off: the stored deletion options show nothing at start.
+        QVERIFY(dialogs.Shown().isEmpty());
+        QCOMPARE(w.pos(), QPoint(300, 222));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.pos(), QPoint(300, 222));
+        QVERIFY(w.chkStayOnTop->isChecked());
+        QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!w.chkShowWarning->isChecked());
+        QVERIFY(!w.chkMakeBat->isChecked());
+        QCOMPARE(w.speMemSize->Value(), int64_t{512});
+        QCOMPARE(w.cboMemSize->currentIndex(), 1);
+        QCOMPARE(w.speCutCount2->Value(), int64_t{77});
+        QCOMPARE(w.speCutSize3->Value(), int64_t{1099511627776});
+        QCOMPARE(w.cboCutHurf->currentIndex(), 3);
+        QCOMPARE(w.rgSet3->ItemIndex(), 1);
+        QCOMPARE(w.cboExtFormat->currentIndex(), 4);
+        QCOMPARE(w.speExtInit->Value(), int64_t{12});
+        QVERIFY(w.chkUseDefaultDir->isChecked());
+        QVERIFY(w.gbDefaultDir->isEnabled());
+        QCOMPARE(w.txtDefaultDir->text(), QStringLiteral("/srv/ピース"));
+        QVERIFY(!w.chkMakeCombineData->isChecked());
+        QVERIFY(w.chkAfterDelete->isChecked());
+        QVERIFY(w.chkAfterDeletePlus->isChecked());
+        QVERIFY(!w.chkDriveSpace->isChecked());
+        QCOMPARE(w.odlMain.initialDir, QStringLiteral("/data/in/"));
+        QCOMPARE(w.sdlMain.initialDir, QStringLiteral("/data/out/"));
+        QCOMPARE(w.sdlCombinePlus.initialDir, QStringLiteral("/kept/"));
+        QCOMPARE(w.rgSet1->ItemIndex(), 2);
+        QCOMPARE(w.UserCutSizes.size(), size_t{2});
+        QCOMPARE(w.lstCutSize1List->count(), 9);
+        QCOMPARE(w.lstCutSize1List->item(7)->text(), QStringLiteral("メディア甲 [3,145,728Byte]"));
+        QCOMPARE(w.lstCutSize1List->item(8)->text(), QStringLiteral("メディア乙 [716,800Byte]"));
+        QCOMPARE(w.lstCutSize1List->currentRow(), 8);
+        // Back on the list, the stored preset line gives the piece size.
+        w.rgSet1->SetItemIndex(0);
+        QCOMPARE(w.PieceSize, int64_t{716800});
+    }
+
+    // A stored index past the list's end selects line 0; a window far off the screen stays there.
+    void storedListIndexAndPositionEdges() {
+        ScopedConfigFolder config;
+        QVERIFY(config.Write(QStringLiteral("partivo.ini"),
+                             IniText({"[Window]", "WindowPosX=-5000", "WindowPosY=90000", "[Execute]",
+                                      "CutNormalListIndex=7"})));
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        QCOMPARE(w.pos(), QPoint(-5000, 90000));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.lstCutSize1List->currentRow(), 0);
+        QCOMPARE(w.PieceSize, int64_t{1250304});
+    }
+
+    // Deleting presets lowers Count; the old sections stay in the file and are not read again.
+    void sectionsAboveLoweredCountStay() {
+        ScopedConfigFolder config;
+        QVERIFY(config.Write(QStringLiteral("cutsize.ini"),
+                             IniText({"[CutSize]", "Count=3", "[Size1]", "Name=one", "Size=1", "Power=2", "[Size2]",
+                                      "Name=two", "Size=2", "Power=2", "[Size3]", "Name=three", "Size=3", "Power=2"})));
+        {
+            FakeDialogs dialogs;
+            ApplicationWindows windows({});
+            TfrmMain& w = windows.Main();
+            QCOMPARE(w.lstCutSize1List->count(), 10);
+            w.lstCutSize1List->setCurrentRow(9);
+            dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
+            w.mnuDeleteCutSizeClick();
+            QCOMPARE(w.lstCutSize1List->count(), 9);
+            w.close();
+        }
+        const QByteArray sizes = config.Read(QStringLiteral("cutsize.ini"));
+        QCOMPARE(IniValue(sizes, "CutSize", "Count"), QStringLiteral("2"));
+        QCOMPARE(IniValue(sizes, "Size3", "Name"), QStringLiteral("three"));
+
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        QCOMPARE(w.UserCutSizes.size(), size_t{2});
+        QCOMPARE(w.lstCutSize1List->count(), 9);
+        QCOMPARE(w.lstCutSize1List->item(8)->text(), QStringLiteral("two [2,097,152Byte]"));
+    }
+
+    // A Count above the sections present gives presets with the keys' defaults.
+    void missingSectionGivesDefaults() {
+        ScopedConfigFolder config;
+        QVERIFY(config.Write(QStringLiteral("cutsize.ini"),
+                             IniText({"[CutSize]", "Count=3", "[Size1]", "Name=first", "Size=10", "Power=0",
+                                      "[Size3]", "Name=third", "Size=30", "Power=0"})));
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        QCOMPARE(w.UserCutSizes.size(), size_t{3});
+        QCOMPARE(QString::fromStdString(w.UserCutSizes[1].Name), QStringLiteral("ユーザー定義2"));
+        QCOMPARE(w.UserCutSizes[1].Size, int64_t{1});
+        QCOMPARE(int(w.UserCutSizes[1].Power), 1);
+        QCOMPARE(w.lstCutSize1List->item(8)->text(), QStringLiteral("ユーザー定義2 [1,024Byte]"));
+        QCOMPARE(w.lstCutSize1List->item(9)->text(), QStringLiteral("third [30Byte]"));
+    }
+
+    // Japanese names are read from UTF-8 and from CP932 files alike.
+    void readsNamesInEitherEncoding_data() {
+        QTest::addColumn<bool>("cp932");
+        QTest::newRow("utf8") << false;
+        QTest::newRow("cp932") << true;
+    }
+    void readsNamesInEitherEncoding() {
+        QFETCH(bool, cp932);
+        ScopedConfigFolder config;
+        const QString text = QStringLiteral("[CutSize]\r\nCount=2\r\n[Size1]\r\nName=ＤＶＤ－Ｒ片面\r\nSize=4482\r\n"
+                                            "Power=2\r\n[Size2]\r\nName=ﾌﾛｯﾋﾟｰ表\r\nSize=1\r\nPower=0\r\n");
+        const QByteArray bytes = cp932 ? Cp932(text) : text.toUtf8();
+        QVERIFY(!bytes.isEmpty());
+        QCOMPARE(bytes != text.toUtf8(), cp932);
+        QVERIFY(config.Write(QStringLiteral("cutsize.ini"), bytes));
+        QVERIFY(config.Write(QStringLiteral("partivo.ini"),
+                             cp932 ? Cp932(QStringLiteral("[Execute]\r\nDefaultDir=/home/利用者/保存\r\n"))
+                                   : QStringLiteral("[Execute]\r\nDefaultDir=/home/利用者/保存\r\n").toUtf8()));
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        QCOMPARE(w.lstCutSize1List->item(7)->text(), QStringLiteral("ＤＶＤ－Ｒ片面 [4,699,717,632Byte]"));
+        QCOMPARE(w.lstCutSize1List->item(8)->text(), QStringLiteral("ﾌﾛｯﾋﾟｰ表 [1Byte]"));
+        QCOMPARE(w.txtDefaultDir->text(), QStringLiteral("/home/利用者/保存"));
+    }
+
+    // The program writes cutsize.ini in CP932 when every name fits, else in UTF-8.
+    void writesCp932WhenNamesFit_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("cp932");
+        QTest::newRow("japanese") << QStringLiteral("ブルーレイ片面") << true;
+        QTest::newRow("hangul") << QStringLiteral("블루레이") << false;
+    }
+    void writesCp932WhenNamesFit() {
+        QFETCH(QString, name);
+        QFETCH(bool, cp932);
+        ScopedConfigFolder config;
+        {
+            FakeDialogs dialogs;
+            ApplicationWindows windows({});
+            TfrmMain& w = windows.Main();
+            w.UserCutSizes.push_back({name.toStdString(), 25, 3});
+            w.close();
+        }
+        const QByteArray bytes = config.Read(QStringLiteral("cutsize.ini"));
+        const QByteArray expectedLine = "Name=" + (cp932 ? Cp932(name) : name.toUtf8());
+        QVERIFY2(bytes.contains(expectedLine + "\r\n"), bytes.constData());
+        QCOMPARE(partivo::IsValidUtf8(bytes.toStdString()), !cp932);
+
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        QCOMPARE(windows.Main().lstCutSize1List->item(7)->text(), name + QStringLiteral(" [26,843,545,600Byte]"));
+    }
+
+    // A boolean stored as 2 reads as true and is written back as 1.
+    void booleanTwoReadsTrue() {
+        ScopedConfigFolder config;
+        QVERIFY(config.Write(QStringLiteral("partivo.ini"),
+                             IniText({"[Window]", "StayOnTop=2", "[Execute]", "MakeBat=2", "UseDefaultDir=2"})));
+        {
+            FakeDialogs dialogs;
+            ApplicationWindows windows({});
+            TfrmMain& w = windows.Main();
+            QVERIFY(w.chkStayOnTop->isChecked());
+            QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            QVERIFY(w.chkMakeBat->isChecked());
+            QVERIFY(w.chkUseDefaultDir->isChecked());
+            QVERIFY(w.gbDefaultDir->isEnabled());
+            w.close();
+        }
+        const QByteArray ini = config.Read(QStringLiteral("partivo.ini"));
+        QCOMPARE(IniValue(ini, "Window", "StayOnTop"), QStringLiteral("1"));
+        QCOMPARE(IniValue(ini, "Execute", "MakeBat"), QStringLiteral("1"));
+        QCOMPARE(IniValue(ini, "Execute", "UseDefaultDir"), QStringLiteral("1"));
+    }
+
+    // Stored deletion options with warnings on: each warning once at start-up, before the
+    // window is shown; with warnings off none.
+    void storedDeletionWarnsAtStart_data() {
+        QTest::addColumn<QString>("execute");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::newRow("split") << QStringLiteral("CutAfterDelete=1") << QStringList{kSplitDeleteWarning};
+        QTest::newRow("both") << QStringLiteral("CutAfterDelete=1\r\nCombineAfterDelete=1")
+                              << QStringList{kSplitDeleteWarning, kJoinDeleteWarning};
+        QTest::newRow("warnings off") << QStringLiteral("ShowWarning=0\r\nCutAfterDelete=1\r\nCombineAfterDelete=1")
+                                      << QStringList{};
+    }
+    void storedDeletionWarnsAtStart() {
+        QFETCH(QString, execute);
+        QFETCH(QStringList, warnings);
+        ScopedConfigFolder config;
+        QVERIFY(config.Write(QStringLiteral("partivo.ini"), (QStringLiteral("[Execute]\r\n") + execute + "\r\n").toUtf8()));
+        FakeDialogs dialogs;
+        for (int i = 0; i < warnings.size(); ++i) dialogs.ExpectMessage(DialogKind::Warning);
+        ApplicationWindows windows({});
+        QVERIFY(!windows.Main().isVisible());
+        QCOMPARE(dialogs.Shown().size(), warnings.size());
+        for (int i = 0; i < warnings.size(); ++i) QCOMPARE(dialogs.Shown()[i].text, warnings[i]);
+        windows.Main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.Main()));
+        QCOMPARE(dialogs.Shown().size(), warnings.size());
+    }
+
+    // Damaged or hand-edited partivo.ini: no control is ever left out of its range.
+    void damagedSettingsStayInRange_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("check");  // control=expected text, or empty
+        QTest::newRow("memory too large") << IniText({"[Execute]", "UseMem=99999", "UseMemCount=0"})
+                                          << QStringLiteral("speMemSize=1024");
+        QTest::newRow("memory zero") << IniText({"[Execute]", "UseMem=0"}) << QStringLiteral("speMemSize=1");
+        QTest::newRow("units beyond the lists")
+            << IniText({"[Execute]", "UseMemCount=7", "CutHurfCount=-1", "ExtFormat=6", "CutNormalType=5",
+                        "CutHurfType=9"})
+            << QStringLiteral("cboMemSize=MB");
+        QTest::newRow("counts beyond their ranges")
+            << IniText({"[Execute]", "CutNCount=1", "ExtInit=99999999999", "CutHurfSize=-7"})
+            << QStringLiteral("speCutCount2=2");
+        QTest::newRow("offset not a number") << IniText({"[Execute]", "CutHurfSize=12abc"})
+                                             << QStringLiteral("speCutSize3=1");
+        QTest::newRow("offset beyond 64 bits") << IniText({"[Execute]", "CutHurfSize=99999999999999999999999"})
+                                               << QStringLiteral("speCutSize3=1");
+        QTest::newRow("hexadecimal") << IniText({"[Execute]", "ExtInit=0x10"}) << QStringLiteral("speExtInit=16");
+        QTest::newRow("negative list index") << IniText({"[Execute]", "CutNormalListIndex=-5"}) << QString();
+        QTest::newRow("repeated keys") << IniText({"[Execute]", "UseMem=5000", "UseMem=3", "[Execute]", "UseMem=9"})
+                                       << QStringLiteral("speMemSize=1024");
+        QTest::newRow("missing bracket") << IniText({"[Execute", "UseMem=7", "[Execute]", "UseMem=8"})
+                                         << QStringLiteral("speMemSize=8");
+        QByteArray binary;
+        for (int i = 0; i < 4096; ++i) binary.append(char((i * 37 + 11) & 0xFF));
+        QTest::newRow("binary bytes") << QByteArray("[Execute]\r\nUseMem=4\r\n" + binary + "\r\nUseMemCount=\x01\x02\r\n")
+                                      << QString();
+        QTest::newRow("very long line")
+            << QByteArray("[Execute]\r\nDefaultDir=" + QByteArray(300000, 'x') + "\r\nUseMem=2000\r\n")
+            << QStringLiteral("speMemSize=1024");
+    }
+    void damagedSettingsStayInRange() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, check);
+        ScopedConfigFolder config;
+        QVERIFY(config.Write(QStringLiteral("partivo.ini"), ini));
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString problems = RangeProblems(w);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QVERIFY(w.PieceSize >= 0);
+        if (!check.isEmpty()) {
+            const QString name = check.section(QLatin1Char('='), 0, 0);
+            const QString expected = check.section(QLatin1Char('='), 1);
+            QString shown;
+            if (name == QLatin1String("speMemSize")) shown = w.speMemSize->text();
+            if (name == QLatin1String("speCutCount2")) shown = w.speCutCount2->text();
+            if (name == QLatin1String("speCutSize3")) shown = w.speCutSize3->text();
+            if (name == QLatin1String("speExtInit")) shown = w.speExtInit->text();
+            if (name == QLatin1String("cboMemSize")) shown = w.cboMemSize->currentText();
+            QCOMPARE(shown, expected);
+        }
+        // The damaged text is not made worse by the next close.
+        w.close();
+        QVERIFY(!config.Read(QStringLiteral("partivo.ini")).isEmpty());
+    }
+
+    // A read-only settings folder: closing writes nothing, loses nothing, shows nothing, and the
+    // next start uses what was there. A read-only partivo.ini in a writable folder keeps its
+    // text while cutsize.ini is still written.
+    void readOnlySettings_data() {
+        QTest::addColumn<bool>("folderReadOnly");
+        QTest::newRow("folder") << true;
+        QTest::newRow("partivo.ini only") << false;
+    }
+    void readOnlySettings() {
+        QFETCH(bool, folderReadOnly);
+        ScopedConfigFolder config;
+        const QByteArray ini = IniText({"[Window]", "WindowPosX=40", "WindowPosY=50", "[Execute]", "UseMem=64",
+                                        "UseMemCount=1", "Mine=1"});
+        const QByteArray sizes = IniText({"[CutSize]", "Count=1", "[Size1]", "Name=old", "Size=9", "Power=0"});
+        QVERIFY(config.Write(QStringLiteral("partivo.ini"), ini));
+        QVERIFY(config.Write(QStringLiteral("cutsize.ini"), sizes));
+        const QByteArray folder = config.path().toLocal8Bit();
+        QCOMPARE(::chmod((folder + "/partivo.ini").constData(), 0444), 0);
+        QCOMPARE(::chmod((folder + "/cutsize.ini").constData(), folderReadOnly ? 0444 : 0666), 0);
+        QCOMPARE(::chmod(folder.constData(), folderReadOnly ? 0555 : 0777), 0);
+        {
+            FakeDialogs dialogs;
+            ApplicationWindows windows({});
+            TfrmMain& w = windows.Main();
+            QCOMPARE(w.pos(), QPoint(40, 50));
+            QCOMPARE(w.speMemSize->Value(), int64_t{64});
+            w.move(400, 300);
+            w.speMemSize->SetValue(2);
+            w.UserCutSizes.push_back({"new", 5, 1});
+            {
+                OrdinaryUserRights ordinary;
+                w.close();
+            }
+            QVERIFY(dialogs.Shown().isEmpty());
+        }
+        QCOMPARE(::chmod(folder.constData(), 0700), 0);
+        QCOMPARE(config.Read(QStringLiteral("partivo.ini")), ini);
+        const QByteArray sizesAfter = config.Read(QStringLiteral("cutsize.ini"));
+        if (folderReadOnly) {
+            QCOMPARE(sizesAfter, sizes);
+        } else {
+            QCOMPARE(IniValue(sizesAfter, "CutSize", "Count"), QStringLiteral("2"));
+            QCOMPARE(IniValue(sizesAfter, "Size2", "Name"), QStringLiteral("new"));
+        }
+        QStringList leftovers = QDir(config.path()).entryList(QDir::Files | QDir::Hidden);
+        leftovers.sort();
+        QCOMPARE(leftovers, (QStringList{"cutsize.ini", "partivo.ini"}));
+
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        QCOMPARE(windows.Main().pos(), QPoint(40, 50));
+        QCOMPARE(windows.Main().speMemSize->Value(), int64_t{64});
+        QCOMPARE(windows.Main().lstCutSize1List->count(), folderReadOnly ? 8 : 9);
+    }
+
+    // The settings folder and its parents are made at close when missing.
+    void folderMadeAtClose() {
+        ScopedConfigFolder outer;
+        const QString nested = outer.filePath(QStringLiteral("a/b/partivo"));
+        qputenv("PARTIVO_CONFIG_DIR", nested.toLocal8Bit());
+        {
+            FakeDialogs dialogs;
+            ApplicationWindows windows({});
+            QVERIFY(!QFileInfo::exists(nested));
+            windows.Main().close();
+        }
+        QVERIFY(QFileInfo::exists(nested + QStringLiteral("/partivo.ini")));
+        QVERIFY(QFileInfo::exists(nested + QStringLiteral("/cutsize.ini")));
+        qputenv("PARTIVO_CONFIG_DIR", outer.path().toLocal8Bit());
+    }
+
+    // ---- Settings page reactions ---------------------------------------------------------------
+
+    // Ticking a deletion option warns while warnings are on; clearing it says nothing.
+    void deletionWarnings_data() {
+        QTest::addColumn<bool>("join");
+        QTest::newRow("split") << false;
+        QTest::newRow("join") << true;
+    }
+    void deletionWarnings() {
+        QFETCH(bool, join);
+        ScopedConfigFolder config;
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.pgcMain->setCurrentIndex(TfrmMain::kPageSetting);
+        QCheckBox* box = join ? w.chkAfterDeletePlus : w.chkAfterDelete;
+        const QString warning = join ? kJoinDeleteWarning : kSplitDeleteWarning;
+
+        dialogs.ExpectMessage(DialogKind::Warning);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(box->isChecked());
+        QCOMPARE(dialogs.Shown().size(), 1);
+        QCOMPARE(dialogs.Shown()[0].text, warning);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(!box->isChecked());
+        QCOMPARE(dialogs.Shown().size(), 1);
+        dialogs.ExpectMessage(DialogKind::Warning);
+        QTest::keyClick(box, Qt::Key_Space);
+        QVERIFY(box->isChecked());
+        QCOMPARE(dialogs.Shown().size(), 2);
+
+        // Warnings off: nothing at all.
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::mouseClick(w.chkShowWarning, Qt::LeftButton);
+        QVERIFY(!w.chkShowWarning->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(box->isChecked());
+        QCOMPARE(dialogs.Shown().size(), 2);
+    }
+
+    // The memory group's exit: a typed size or a picked unit warns once; the arrows alone and
+    // the box's own correction of 5000 to 1024 do not.
+    void memoryGroupExit_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("warns");
+        QTest::addColumn<QString>("shownAfter");
+        QTest::newRow("typed") << QStringLiteral("type 256") << true << QStringLiteral("256");
+        QTest::newRow("unit picked") << QStringLiteral("unit") << true << QStringLiteral("1");
+        QTest::newRow("arrow buttons") << QStringLiteral("arrows") << false << QStringLiteral("3");
+        QTest::newRow("arrow keys") << QStringLiteral("keys") << false << QStringLiteral("3");
+        QTest::newRow("5000 corrected") << QStringLiteral("type 5000") << false << QStringLiteral("1024");
+        QTest::newRow("5000 and unit") << QStringLiteral("type 5000+unit") << true << QStringLiteral("1024");
+        QTest::newRow("unit set by code") << QStringLiteral("code unit") << false << QStringLiteral("1");
+    }
+    void memoryGroupExit() {
+        QFETCH(QString, action);
+        QFETCH(bool, warns);
+        QFETCH(QString, shownAfter);
+        ScopedConfigFolder config;
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.pgcMain->setCurrentIndex(TfrmMain::kPageSetting);
+        FocusOn(w.speMemSize);
+        QCOMPARE(QApplication::focusWidget(), w.speMemSize);
+
+        if (action.startsWith(QLatin1String("type"))) TypeIntoSpin(w.speMemSize, action.section(QLatin1Char(' '), 1).section(QLatin1Char('+'), 0, 0));
+        if (action == QLatin1String("arrows")) {
+            QTest::mouseClick(w.speMemSize->UpButton(), Qt::LeftButton);
+            QTest::mouseClick(w.speMemSize->UpButton(), Qt::LeftButton);
+        }
+        if (action == QLatin1String("keys")) {
+            QTest::keyClick(w.speMemSize, Qt::Key_Up);
+            QTest::keyClick(w.speMemSize, Qt::Key_Up);
+        }
+        if (action.endsWith(QLatin1String("unit"))) {
+            if (action.startsWith(QLatin1String("code"))) {
+                w.cboMemSize->setCurrentIndex(0);
+            } else {
+                FocusOn(w.cboMemSize);
+                QTest::keyClick(w.cboMemSize, Qt::Key_Up);
+                QCOMPARE(w.cboMemSize->currentIndex(), 1);
+                QVERIFY(w.MemUnitChanged);
+            }
+        }
+        QCOMPARE(dialogs.Shown().size(), 0);
+        if (warns) dialogs.ExpectMessage(DialogKind::Warning);
+        FocusOn(w.chkMakeBat);
+        QCOMPARE(w.speMemSize->text(), shownAfter);
+        QCOMPARE(dialogs.Shown().size(), warns ? 1 : 0);
+        if (warns) QCOMPARE(dialogs.Shown()[0].text, kMemoryWarning);
+        QVERIFY(!w.MemUnitChanged);
+        QVERIFY(!w.speMemSize->isModified());
+
+        // In and out again without a change: nothing more.
+        FocusOn(w.speMemSize);
+        FocusOn(w.cboMemSize);
+        FocusOn(w.btnHelp);
+        QCOMPARE(dialogs.Shown().size(), warns ? 1 : 0);
+    }
+
+    // A change made while warnings are off is warned about at the first exit after they are on.
+    void memoryChangeWhileWarningsOff() {
+        ScopedConfigFolder config;
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.pgcMain->setCurrentIndex(TfrmMain::kPageSetting);
+        w.chkShowWarning->setChecked(false);
+        TypeIntoSpin(w.speMemSize, QStringLiteral("64"));
+        FocusOn(w.chkMakeBat);
+        QVERIFY(dialogs.Shown().isEmpty());
+        QVERIFY(w.speMemSize->isModified());
+        w.chkShowWarning->setChecked(true);
+        FocusOn(w.speMemSize);
+        dialogs.ExpectMessage(DialogKind::Warning);
+        FocusOn(w.chkShowWarning);
+        QCOMPARE(dialogs.Shown().size(), 1);
+        QCOMPARE(dialogs.Shown()[0].text, kMemoryWarning);
+    }
+
+    // The default folder's group follows its check box and keeps its text; the folder picker
+    // fills it, and Cancel changes nothing.
+    void defaultDirectory() {
+        ScopedConfigFolder config;
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.pgcMain->setCurrentIndex(TfrmMain::kPageSetting);
+        QVERIFY(!w.gbDefaultDir->isEnabled());
+        QTest::mouseClick(w.chkUseDefaultDir, Qt::LeftButton);
+        QVERIFY(w.gbDefaultDir->isEnabled());
+        QVERIFY(w.txtDefaultDir->isEnabled());
+        QVERIFY(w.btnDefaultDir->isEnabled());
+        dialogs.ExpectFolder(QStringLiteral("/srv/pieces"));
+        QTest::mouseClick(w.btnDefaultDir, Qt::LeftButton);
+        QCOMPARE(w.txtDefaultDir->text(), QStringLiteral("/srv/pieces"));
+        dialogs.ExpectFolder(std::nullopt);
+        QTest::mouseClick(w.btnDefaultDir, Qt::LeftButton);
+        QCOMPARE(w.txtDefaultDir->text(), QStringLiteral("/srv/pieces"));
+        QTest::mouseClick(w.chkUseDefaultDir, Qt::LeftButton);
+        QVERIFY(!w.gbDefaultDir->isEnabled());
+        QVERIFY(!w.btnDefaultDir->isEnabled());
+        QCOMPARE(w.txtDefaultDir->text(), QStringLiteral("/srv/pieces"));
+        QCOMPARE(dialogs.Shown().size(), 2);
+    }
+
+    // Help opens index.htm beside the program, else an installed copy; nothing is reported.
+    void helpOpensTheDocument() {
+        ScopedConfigFolder config;
+        QTemporaryDir data;
+        QVERIFY(QDir(data.path()).mkpath(QStringLiteral("partivo")));
+        QFile page(data.filePath(QStringLiteral("partivo/index.htm")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        UrlRecorder recorder;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.pgcMain->setCurrentIndex(TfrmMain::kPageSetting);
+
+        // No document anywhere: the one beside the program is asked for all the same.
+        const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", QByteArray("/nonexistent-partivo-data"));
+        QTest::mouseClick(w.btnHelp, Qt::LeftButton);
+        qputenv("XDG_DATA_DIRS", data.path().toLocal8Bit());
+        QTest::mouseClick(w.btnHelp, Qt::LeftButton);
+        qputenv("XDG_DATA_DIRS", dataDirs);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+        QCOMPARE(recorder.opened.size(), 2);
+        QCOMPARE(recorder.opened[0],
+                 QUrl::fromLocalFile(QString::fromStdString(partivo::ExecutableDirectory()) + QStringLiteral("index.htm")));
+        QCOMPARE(recorder.opened[1], QUrl::fromLocalFile(data.filePath(QStringLiteral("partivo/index.htm"))));
+        QVERIFY(dialogs.Shown().isEmpty());
+    }
+
+    // The version window: its texts, emblem and size; the address label's hover and click;
+    // Esc leaves it open, Enter closes it.
+    void versionWindow() {
+        ScopedConfigFolder config;
+        UrlRecorder recorder;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.pgcMain->setCurrentIndex(TfrmMain::kPageSetting);
+
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            TfrmAbout* about = frmAbout;
+            if (!about->isVisible() || QApplication::activeModalWidget() != about) {
+                seen << QStringLiteral("not modal");
+                about->accept();
+                return;
+            }
+            seen << about->windowTitle() << about->Label1->text() << about->Label2->text()
+                 << about->lblVersion->text() << about->lblGoHomePage->text() << about->lblGoHomePage->toolTip();
+            const QPoint centre = w.frameGeometry().center() - about->frameGeometry().center();
+            // Odd sizes round the centre by a pixel each way.
+            if (centre.manhattanLength() > 4) seen << QStringLiteral("not centred");
+            if (about->size() != QSize(321, 106)) seen << QStringLiteral("size");
+            if (about->Image1->pixmap().size() != QSize(49, 49)) seen << QStringLiteral("no emblem");
+            const auto state = [about] {
+                const QLabel* label = about->lblGoHomePage;
+                return QStringLiteral("%1 %2 %3")
+                    .arg(label->palette().color(QPalette::WindowText).name(),
+                         label->font().underline() ? QStringLiteral("underlined") : QStringLiteral("plain"),
+                         label->cursor().shape() == Qt::PointingHandCursor ? QStringLiteral("hand")
+                                                                             : QStringLiteral("arrow"));
+            };
+            seen << state();
+            QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+            QCoreApplication::sendEvent(about->lblGoHomePage, &enter);
+            seen << state();
+            partivo::testing::SaveScreenshot(about, QStringLiteral("TfrmAbout_hover"));
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(about->lblGoHomePage, &leave);
+            seen << state();
+            QTest::mouseClick(about->lblGoHomePage, Qt::LeftButton);
+            QTest::keyClick(about, Qt::Key_Escape);
+            seen << (about->isVisible() ? QStringLiteral("open after Esc") : QStringLiteral("closed by Esc"));
+            QTest::keyClick(about->Button1, Qt::Key_Return);
+        });
+        QTest::mouseClick(w.btnAbout, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+
+        QCOMPARE(seen, (QStringList{"Partivoのバージョン", "Partivo", "Ver.", "1.03", TfrmAbout::HomePageAddress(),
+                                    "ブラウザでページを表示", "#0000ff plain arrow", "#ff0000 underlined hand",
+                                    "#0000ff plain arrow", "open after Esc"}));
+        QVERIFY(!frmAbout->isVisible());
+        QCOMPARE(recorder.opened, QList<QUrl>{QUrl(TfrmAbout::HomePageAddress())});
+        QVERIFY(dialogs.Shown().isEmpty());
+    }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "tst_settings.moc"
