@@ -1,0 +1,407 @@
+// The user's split-size presets: the preset list's menu, the editor window, add, edit and
+// delete with their selection rules, and what reaches cutsize.ini.
+#include <QtTest>
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <functional>
+
+#include "app/application.h"
+#include "app/main_window.h"
+#include "config_folder.h"
+#include "controls/win_spin_edit.h"
+#include "fake_dialogs.h"
+#include "screenshot.h"
+#include "sizes/cut_size_window.h"
+
+using partivo::gui::ApplicationWindows;
+using partivo::gui::DialogAnswer;
+using partivo::testing::DialogKind;
+using partivo::testing::FakeDialogs;
+using partivo::testing::ScopedConfigFolder;
+
+namespace {
+
+const QString kDeleteQuestion = QStringLiteral("選択中の分割サイズを削除します。\r\nよろしいですか?");
+
+QByteArray IniText(const QStringList& lines) { return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(); }
+
+// What the editor showed when it opened.
+struct EditorView {
+    bool shown = false;
+    QString name;
+    QString value;
+    QString unit;
+};
+
+// Answers the next editor window: records what it shows, lets change() alter the fields as a
+// user would, then presses OK (Enter) or Cancel (Esc).
+EditorView AnswerEditor(const std::function<void()>& open, const std::function<void(TfrmCutSize&)>& change, bool ok) {
+    EditorView view;
+    QTimer::singleShot(0, [&] {
+        TfrmCutSize* editor = frmCutSize;
+        if (QApplication::activeModalWidget() != editor) return;
+        view.shown = true;
+        view.name = editor->txtSizeName->text();
+        view.value = editor->speCutSizeValue->text();
+        view.unit = editor->cboPower->currentText();
+        if (change) change(*editor);
+        if (ok)
+            QTest::keyClick(editor->txtSizeName, Qt::Key_Return);
+        else
+            QTest::keyClick(editor->txtSizeName, Qt::Key_Escape);
+        // A window still open here would hang the test: close it as a failure.
+        if (editor->isVisible()) {
+            view.shown = false;
+            editor->reject();
+        }
+    });
+    open();
+    return view;
+}
+
+QStringList Lines(QListWidget* list) {
+    QStringList lines;
+    for (int i = 7; i < list->count(); ++i) lines << list->item(i)->text();
+    return lines;
+}
+
+// The menu as it opens on the list (right button or the menu key); hidden again after.
+QStringList MenuState(TfrmMain& w) {
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10));
+    QCoreApplication::sendEvent(w.lstCutSize1List->viewport(), &event);
+    QStringList state;
+    if (!w.ppmSizeList->isVisible()) return {QStringLiteral("menu not shown")};
+    for (QAction* action : w.ppmSizeList->actions())
+        state << action->text() + (action->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
+    w.ppmSizeList->hide();
+    return state;
+}
+
+}  // namespace
+
+class PresetsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        partivo::gui::SetUpApplication();
+        QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    }
+
+    void init() {
+        config_ = std::make_unique<ScopedConfigFolder>();
+        QVERIFY(config_->isValid());
+    }
+    void cleanup() { config_.reset(); }
+
+    // Only Add on a built-in line or without a selection; all three on a user line. The right
+    // button does not move the selection.
+    void menuEnabling() {
+        QVERIFY(config_->Write(QStringLiteral("cutsize.ini"),
+                               IniText({"[CutSize]", "Count=1", "[Size1]", "Name=mine", "Size=2", "Power=2"})));
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QStringList builtIn = {"この分割サイズを編集(&E)... off", "分割サイズを追加(&A)... on",
+                                     "この分割サイズを削除(&D) off"};
+        const QStringList user = {"この分割サイズを編集(&E)... on", "分割サイズを追加(&A)... on",
+                                  "この分割サイズを削除(&D) on"};
+        QCOMPARE(w.lstCutSize1List->currentRow(), 1);
+        QCOMPARE(MenuState(w), builtIn);
+        w.lstCutSize1List->setCurrentRow(6);
+        QCOMPARE(MenuState(w), builtIn);
+        w.lstCutSize1List->setCurrentRow(7);
+        QCOMPARE(MenuState(w), user);
+        QCOMPARE(w.PieceSize, int64_t{2097152});
+        // A right click on a built-in line leaves the user line selected and acts on it.
+        const QRect line3 = w.lstCutSize1List->visualItemRect(w.lstCutSize1List->item(3));
+        QTest::mousePress(w.lstCutSize1List->viewport(), Qt::RightButton, Qt::NoModifier, line3.center());
+        QTest::mouseRelease(w.lstCutSize1List->viewport(), Qt::RightButton, Qt::NoModifier, line3.center());
+        w.ppmSizeList->hide();
+        QCOMPARE(w.lstCutSize1List->currentRow(), 7);
+        QCOMPARE(MenuState(w), user);
+        w.lstCutSize1List->clearSelection();
+        QCOMPARE(MenuState(w), builtIn);
+    }
+
+    // Two Adds in a row: the next number each time, and the second starts with the number and
+    // unit the first one closed with. Adding changes neither the selection nor the piece size.
+    void twoAddsInARow() {
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const EditorView first = AnswerEditor([&] { w.mnuAddCutSize->trigger(); },
+                                              [](TfrmCutSize& e) {
+                                                  e.speCutSizeValue->setFocus();
+                                                  e.speCutSizeValue->selectAll();
+                                                  QTest::keyClicks(e.speCutSizeValue, QStringLiteral("5"));
+                                                  e.cboPower->setFocus();
+                                                  QTest::keyClick(e.cboPower, Qt::Key_Up);
+                                                  e.txtSizeName->setFocus();
+                                              },
+                                              true);
+        QVERIFY(first.shown);
+        QCOMPARE(first.name, QStringLiteral("ユーザー定義1"));
+        QCOMPARE(first.value, QStringLiteral("100"));
+        QCOMPARE(first.unit, QStringLiteral("MB"));
+        const EditorView second = AnswerEditor([&] { w.mnuAddCutSize->trigger(); }, nullptr, true);
+        QVERIFY(second.shown);
+        QCOMPARE(second.name, QStringLiteral("ユーザー定義2"));
+        QCOMPARE(second.value, QStringLiteral("5"));
+        QCOMPARE(second.unit, QStringLiteral("KB"));
+        QCOMPARE(Lines(w.lstCutSize1List),
+                 (QStringList{"ユーザー定義1 [5,120Byte]", "ユーザー定義2 [5,120Byte]"}));
+        QCOMPARE(w.UserCutSizes.size(), size_t{2});
+        QCOMPARE(w.UserCutSizes[1].Size, int64_t{5});
+        QCOMPARE(int(w.UserCutSizes[1].Power), 1);
+        QCOMPARE(w.lstCutSize1List->currentRow(), 1);
+        QCOMPARE(w.PieceSize, int64_t{1457664});
+        QVERIFY(dialogs.Shown().isEmpty());
+    }
+
+    // Cancel (Esc, the button or the close box) changes nothing, not even the name counter.
+    void cancelChangesNothing() {
+        QVERIFY(config_->Write(QStringLiteral("cutsize.ini"),
+                               IniText({"[CutSize]", "Count=1", "[Size1]", "Name=mine", "Size=2", "Power=2"})));
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto scribble = [](TfrmCutSize& e) {
+            e.txtSizeName->setText(QStringLiteral("changed"));
+            e.speCutSizeValue->SetValue(9);
+            e.cboPower->setCurrentIndex(0);
+        };
+        QVERIFY(AnswerEditor([&] { w.mnuAddCutSize->trigger(); }, scribble, false).shown);
+        QCOMPARE(w.UserCutSizes.size(), size_t{1});
+        QCOMPARE(Lines(w.lstCutSize1List), QStringList{"mine [2,097,152Byte]"});
+        const EditorView again = AnswerEditor([&] { w.mnuAddCutSize->trigger(); }, nullptr, false);
+        QCOMPARE(again.name, QStringLiteral("ユーザー定義2"));
+
+        w.lstCutSize1List->setCurrentRow(7);
+        const EditorView edit = AnswerEditor([&] { w.mnuEditCutSize->trigger(); }, scribble, false);
+        QCOMPARE(edit.name, QStringLiteral("mine"));
+        QCOMPARE(edit.value, QStringLiteral("2"));
+        QCOMPARE(edit.unit, QStringLiteral("MB"));
+        QCOMPARE(Lines(w.lstCutSize1List), QStringList{"mine [2,097,152Byte]"});
+        QCOMPARE(QString::fromStdString(w.UserCutSizes[0].Name), QStringLiteral("mine"));
+        QCOMPARE(w.UserCutSizes[0].Size, int64_t{2});
+
+        // The editor's own Cancel button and its close box answer the same.
+        QTimer::singleShot(0, [] { frmCutSize->btnCancel->click(); });
+        w.mnuAddCutSize->trigger();
+        QTimer::singleShot(0, [] { frmCutSize->close(); });
+        w.mnuAddCutSize->trigger();
+        QCOMPARE(w.UserCutSizes.size(), size_t{1});
+        QVERIFY(!frmCutSize->isVisible());
+    }
+
+    // Editing rewrites the line, keeps it selected and gives the piece size at once.
+    void editTakesEffectAtOnce() {
+        QVERIFY(config_->Write(QStringLiteral("cutsize.ini"),
+                               IniText({"[CutSize]", "Count=2", "[Size1]", "Name=a", "Size=1", "Power=2", "[Size2]",
+                                        "Name=b", "Size=2", "Power=2"})));
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.lstCutSize1List->setCurrentRow(7);
+        QCOMPARE(w.PieceSize, int64_t{1048576});
+        const EditorView view = AnswerEditor([&] { w.mnuEditCutSize->trigger(); },
+                                             [](TfrmCutSize& e) {
+                                                 e.txtSizeName->setText(QStringLiteral("DVD"));
+                                                 e.speCutSizeValue->SetValue(4);
+                                                 e.cboPower->setCurrentIndex(3);
+                                             },
+                                             true);
+        QVERIFY(view.shown);
+        QCOMPARE(Lines(w.lstCutSize1List), (QStringList{"DVD [4,294,967,296Byte]", "b [2,097,152Byte]"}));
+        QCOMPARE(w.lstCutSize1List->currentRow(), 7);
+        QCOMPARE(w.PieceSize, int64_t{4294967296});
+    }
+
+    // Stored sizes outside 1 to 2147483647 show as the nearest bound, and OK stores the bound;
+    // a unit beyond "GB" shows as "GB".
+    void storedSizeOutsideTheBounds_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("power");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("zero") << QStringLiteral("0") << 1 << QStringLiteral("1") << QStringLiteral("KB");
+        QTest::newRow("negative") << QStringLiteral("-12") << 0 << QStringLiteral("1") << QStringLiteral("B");
+        QTest::newRow("above") << QStringLiteral("99999999999") << 2 << QStringLiteral("2147483647")
+                               << QStringLiteral("MB");
+        QTest::newRow("unit beyond") << QStringLiteral("3") << 9 << QStringLiteral("3") << QStringLiteral("GB");
+    }
+    void storedSizeOutsideTheBounds() {
+        QFETCH(QString, stored);
+        QFETCH(int, power);
+        QFETCH(QString, shown);
+        QFETCH(QString, unit);
+        QVERIFY(config_->Write(QStringLiteral("cutsize.ini"),
+                               IniText({"[CutSize]", "Count=1", "[Size1]", "Name=odd", "Size=" + stored,
+                                        "Power=" + QString::number(power)})));
+        {
+            FakeDialogs dialogs;
+            ApplicationWindows windows({});
+            TfrmMain& w = windows.Main();
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.lstCutSize1List->setCurrentRow(7);
+            const EditorView view = AnswerEditor([&] { w.mnuEditCutSize->trigger(); }, nullptr, true);
+            QVERIFY(view.shown);
+            QCOMPARE(view.value, shown);
+            QCOMPARE(view.unit, unit);
+            QCOMPARE(QString::number(w.UserCutSizes[0].Size), shown);
+            QVERIFY(w.PieceSize >= 1);
+            w.close();
+        }
+        const QByteArray bytes = config_->Read(QStringLiteral("cutsize.ini"));
+        QVERIFY2(bytes.contains("Size=" + shown.toUtf8() + "\r\n"), bytes.constData());
+    }
+
+    // The largest preset shows its byte count with separators, in the locale's own.
+    void largestPresetLine_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("japanese") << QLocale(QLocale::Japanese, QLocale::Japan)
+                                  << QStringLiteral("最大 [2,305,843,008,139,952,128Byte]");
+        QTest::newRow("german") << QLocale(QLocale::German, QLocale::Germany)
+                                << QStringLiteral("最大 [2.305.843.008.139.952.128Byte]");
+    }
+    void largestPresetLine() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, line);
+        QLocale::setDefault(locale);
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        AnswerEditor([&] { w.mnuAddCutSize->trigger(); },
+                     [](TfrmCutSize& e) {
+                         e.txtSizeName->setText(QStringLiteral("最大"));
+                         e.speCutSizeValue->setFocus();
+                         e.speCutSizeValue->selectAll();
+                         QTest::keyClicks(e.speCutSizeValue, QStringLiteral("99999999999"));
+                         e.cboPower->setCurrentIndex(3);
+                     },
+                     true);
+        QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+        QCOMPARE(Lines(w.lstCutSize1List), QStringList{line});
+        w.lstCutSize1List->setCurrentRow(7);
+        QCOMPARE(w.PieceSize, int64_t{2305843008139952128});
+    }
+
+    // Deleting: the middle line gives its place to the next, the last line to the one before,
+    // the only preset to line 6; No keeps everything.
+    void deleteSelectsTheNeighbour() {
+        QVERIFY(config_->Write(QStringLiteral("cutsize.ini"),
+                               IniText({"[CutSize]", "Count=3", "[Size1]", "Name=a", "Size=1", "Power=0", "[Size2]",
+                                        "Name=b", "Size=2", "Power=0", "[Size3]", "Name=c", "Size=3", "Power=0"})));
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        w.lstCutSize1List->setCurrentRow(8);
+        dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::No);
+        w.mnuDeleteCutSize->trigger();
+        QCOMPARE(Lines(w.lstCutSize1List), (QStringList{"a [1Byte]", "b [2Byte]", "c [3Byte]"}));
+        QCOMPARE(dialogs.Shown().last().text, kDeleteQuestion);
+
+        dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
+        w.mnuDeleteCutSize->trigger();
+        QCOMPARE(Lines(w.lstCutSize1List), (QStringList{"a [1Byte]", "c [3Byte]"}));
+        QCOMPARE(w.lstCutSize1List->currentRow(), 8);
+        QCOMPARE(w.PieceSize, int64_t{3});
+        QCOMPARE(w.UserCutSizes.size(), size_t{2});
+        QCOMPARE(QString::fromStdString(w.UserCutSizes[1].Name), QStringLiteral("c"));
+
+        dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
+        w.mnuDeleteCutSize->trigger();
+        QCOMPARE(Lines(w.lstCutSize1List), QStringList{"a [1Byte]"});
+        QCOMPARE(w.lstCutSize1List->currentRow(), 7);
+        QCOMPARE(w.PieceSize, int64_t{1});
+
+        dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
+        w.mnuDeleteCutSize->trigger();
+        QCOMPARE(w.lstCutSize1List->count(), 7);
+        QCOMPARE(w.lstCutSize1List->currentRow(), 6);
+        QVERIFY(w.lstCutSize1List->currentItem()->isSelected());
+        QCOMPARE(w.PieceSize, int64_t{734003200});
+        QVERIFY(w.UserCutSizes.empty());
+        QCOMPARE(dialogs.Shown().size(), 4);
+    }
+
+    // A name holding line breaks cannot add lines or sections to cutsize.ini.
+    void nameCannotInjectLines() {
+        const QString evil = QStringLiteral("evil\r\n[CutSize]\r\nCount=99\n[Size2]\rName=x");
+        {
+            FakeDialogs dialogs;
+            ApplicationWindows windows({});
+            TfrmMain& w = windows.Main();
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(AnswerEditor([&] { w.mnuAddCutSize->trigger(); },
+                                 [&](TfrmCutSize& e) { e.txtSizeName->setText(evil); }, true)
+                        .shown);
+            w.close();
+        }
+        const QByteArray bytes = config_->Read(QStringLiteral("cutsize.ini"));
+        // Every line break of the file is a CR LF of the program's own; the name stays on its line.
+        QCOMPARE(bytes.count('\r'), bytes.count("\r\n"));
+        QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+        QStringList headers;
+        QStringList keys;
+        for (const QByteArray& line : bytes.split('\n')) {
+            if (line.startsWith('[')) headers << QString::fromUtf8(line.trimmed());
+            else if (line.contains('=')) keys << QString::fromUtf8(line.left(line.indexOf('=')));
+        }
+        QCOMPARE(headers, (QStringList{"[CutSize]", "[Size1]"}));
+        QCOMPARE(keys, (QStringList{"Count", "Name", "Size", "Power"}));
+        QVERIFY(bytes.contains("Count=1\r\n"));
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        QCOMPARE(windows.Main().UserCutSizes.size(), size_t{1});
+        QCOMPARE(windows.Main().lstCutSize1List->count(), 8);
+    }
+
+    // The editor window: its size, captions and controls, for the eye as well.
+    void editorWindow() {
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList seen;
+        AnswerEditor([&] { w.mnuAddCutSize->trigger(); },
+                     [&](TfrmCutSize& e) {
+                         seen << e.windowTitle() << e.lblModeLabel->text() << e.btnOK->text() << e.btnCancel->text();
+                         seen << QStringLiteral("%1x%2").arg(e.width()).arg(e.height());
+                         seen << (e.btnOK->isDefault() ? QStringLiteral("OK default") : QStringLiteral("no default"));
+                         QVERIFY(!partivo::testing::SaveScreenshot(&e, QStringLiteral("TfrmCutSize_add")).isEmpty());
+                     },
+                     false);
+        QCOMPARE(seen, (QStringList{"分割サイズの追加と編集", "分割サイズの名称とサイズを入力を入力してください。", "OK",
+                                    "キャンセル", "329x105", "OK default"}));
+    }
+
+private:
+    std::unique_ptr<ScopedConfigFolder> config_;
+};
+
+QTEST_MAIN(PresetsTest)
+#include "tst_presets.moc"
