@@ -518,13 +518,15 @@ private slots:
     }
 
     void joinReadsTheSettingsAtExecute() {
+        FakeDialogs dialogs;
+        // Ticking the deletion option warns while the settings warnings are on.
+        dialogs.ExpectMessage(DialogKind::Warning);
         main_->chkAfterDeletePlus->setChecked(true);
         main_->chkMakeCombineData->setChecked(false);
         main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
         main_->AddJoinFiles({paths_[3], paths_[4]});
         const QString target = dir_->filePath(QStringLiteral("out.bin"));
         const QByteArray expected = ReadBytes(paths_[3]) + ReadBytes(paths_[4]);
-        FakeDialogs dialogs;
         dialogs.ExpectSave(target);
         main_->btnCut->click();
         QVERIFY(dialogs.Verify());
