@@ -250,8 +250,9 @@ private slots:
         w.EditReadFrom2->setFocus();
         QTest::keyClick(w.EditReadFrom2, Qt::Key_Return);
         QCOMPARE(w.ran, QStringList{"EqualSplit"});
-        // The buffer of the run comes from the settings page: 100 KB by default.
-        QCOMPARE(w.BufferSize, int64_t{102400});
+        // The buffer of the run comes from the settings page: without a partivo.ini the
+        // settings give 1 MB.
+        QCOMPARE(w.BufferSize, int64_t{1048576});
     }
 
     void executeOnSettingsReturnsToLastTaskPage() {
