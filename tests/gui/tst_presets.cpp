@@ -77,6 +77,7 @@ QStringList MenuState(TfrmMain& w) {
     QCoreApplication::sendEvent(w.lstCutSize1List->viewport(), &event);
     QStringList state;
     if (!w.ppmSizeList->isVisible()) return {QStringLiteral("menu not shown")};
+    partivo::testing::SaveScreenshot(w.ppmSizeList, QStringLiteral("ppmSizeList"));
     for (QAction* action : w.ppmSizeList->actions())
         state << action->text() + (action->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
     w.ppmSizeList->hide();

@@ -736,6 +736,7 @@ private slots:
         dialogs.ExpectFolder(QStringLiteral("/srv/pieces"));
         QTest::mouseClick(w.btnDefaultDir, Qt::LeftButton);
         QCOMPARE(w.txtDefaultDir->text(), QStringLiteral("/srv/pieces"));
+        QVERIFY(!partivo::testing::SaveScreenshot(&w, QStringLiteral("main_5_tbsSetting_defaultdir")).isEmpty());
         dialogs.ExpectFolder(std::nullopt);
         QTest::mouseClick(w.btnDefaultDir, Qt::LeftButton);
         QCOMPARE(w.txtDefaultDir->text(), QStringLiteral("/srv/pieces"));

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QUrl>
+#include <QWindow>
 
 TfrmAbout* frmAbout = nullptr;
 
@@ -74,6 +75,11 @@ void TfrmAbout::ShowModalOver(QWidget* owner) {
     if (owner != nullptr) {
         const QRect area = owner->frameGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
+        // Owned by the window it serves, so it stays above it, also above a window that is
+        // always on top.
+        winId();
+        if (windowHandle() != nullptr && owner->window()->windowHandle() != nullptr)
+            windowHandle()->setTransientParent(owner->window()->windowHandle());
     }
     Button1->setFocus();
     exec();

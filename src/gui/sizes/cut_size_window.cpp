@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QWindow>
 
 #include "controls/themed_containers.h"
 #include "controls/win_spin_edit.h"
@@ -75,6 +76,11 @@ bool TfrmCutSize::ShowModalOver(QWidget* owner) {
     if (owner != nullptr) {
         const QRect area = owner->frameGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
+        // Owned by the window it serves, so it stays above it, also above a window that is
+        // always on top.
+        winId();
+        if (windowHandle() != nullptr && owner->window()->windowHandle() != nullptr)
+            windowHandle()->setTransientParent(owner->window()->windowHandle());
     }
     txtSizeName->setFocus();
     txtSizeName->selectAll();
