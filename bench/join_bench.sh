@@ -6,7 +6,8 @@
 # buffer size plus 32 MiB.
 #
 # Settings (environment): PARTIVO_CLI (default build/src/cli/partivo-cli), BENCH_SIZE_MB (2048),
-# BENCH_PIECE (size of each piece for split -b, 100M), BENCH_BUFFER (1MB), BENCH_RUNS (5),
+# BENCH_PIECE (size of each piece for split -b, 100M), BENCH_BUFFER (1MB), BENCH_RUNS (6; the
+# interleaved rounds go through six orders, so a multiple of 6 weighs them equally),
 # BENCH_DIR (the folder for the files, /tmp; needs about three times the size free).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,9 +16,9 @@ cli=$(realpath "${PARTIVO_CLI:-build/src/cli/partivo-cli}")
 size_mb=${BENCH_SIZE_MB:-2048}
 piece=${BENCH_PIECE:-100M}
 buffer=${BENCH_BUFFER:-1MB}
-runs=${BENCH_RUNS:-5}
+runs=${BENCH_RUNS:-6}
 
-for tool in hyperfine /usr/bin/time split python3; do
+for tool in hyperfine /usr/bin/time split python3 bc; do
   command -v "$tool" >/dev/null || { echo "join_bench: $tool is missing" >&2; exit 1; }
 done
 [ -x "$cli" ] || { echo "join_bench: build partivo-cli first ($cli)" >&2; exit 1; }
@@ -55,6 +56,37 @@ for name in ("partivo-cli join", "partivo-cli join --no-combine-data"):
     print(f"ratio {name} / cat: mean {r['mean'] / cat['mean']:.3f}, median {r['median'] / cat['median']:.3f},"
           f" min {r['min'] / cat['min']:.3f}"
           f"  ({name}: mean {r['mean']:.3f} s ± {r['stddev']:.3f}; cat: mean {cat['mean']:.3f} s ± {cat['stddev']:.3f})")
+    cpu, cat_cpu = r["user"] + r["system"], cat["user"] + cat["system"]
+    print(f"   cpu time (user + system) {name} / cat: {cpu / cat_cpu:.3f}  ({cpu:.3f} s and {cat_cpu:.3f} s)")
+PY
+
+# The same commands again, interleaved round by round: on a shared machine the load drifts, and
+# hyperfine runs all of one command before the next, so the two views together tell load from speed.
+interleaved="$work/interleaved.txt"
+: > "$interleaved"
+# Each round takes the next of the six orders: the run that follows the deletion of cat's 2 GiB
+# output was seen to be slow whatever it runs, so every command follows every other one equally.
+orders=("cat join plain" "cat plain join" "join cat plain" "join plain cat" "plain cat join" "plain join cat")
+for round in $(seq 0 $((runs - 1))); do
+  for name in ${orders[$((round % 6))]}; do
+    case $name in cat) cmd=$cat_cmd ;; join) cmd=$join_cmd ;; plain) cmd=$join_plain_cmd ;; esac
+    bash -c "$clean"
+    start=$(date +%s.%N)
+    bash -c "$cmd"
+    echo "$name $(echo "$(date +%s.%N) - $start" | bc)" >> "$interleaved"
+  done
+done
+python3 - "$interleaved" <<'PY'
+import statistics, sys
+times = {}
+for line in open(sys.argv[1]):
+    name, seconds = line.split()
+    times.setdefault(name, []).append(float(seconds))
+cat = statistics.median(times["cat"])
+for name, label in (("join", "partivo-cli join"), ("plain", "partivo-cli join --no-combine-data")):
+    print(f"interleaved ratio {label} / cat: median {statistics.median(times[name]) / cat:.3f},"
+          f" min {min(times[name]) / min(times['cat']):.3f}  (medians {statistics.median(times[name]):.3f} s"
+          f" and {cat:.3f} s over {len(times[name])} rounds)")
 PY
 
 # One more run of each under /usr/bin/time -v: its peak resident size, and its output checked
