@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/config.h"
+#include "app/forecast.h"
 #include "app/inifile.h"
 #include "commands.h"
 #include "sizes/cut_sizes.h"
@@ -235,7 +236,7 @@ SplitInputs MakeInputs(SplitKind kind, const Options& options) {
             if (!ParseValueAndUnit(options.offset, inputs.CutSize, inputs.CutUnit) || inputs.CutSize < 1)
                 throw UsageError("--offset は1以上の整数と単位 (B, KB, MB, GB) で指定してください: " + options.offset);
             inputs.FromBack = options.fromBack;
-            inputs.PieceSize = TwoPartPieceSize(GetFileSize64(options.file), inputs.CutSize, inputs.CutUnit,
+            inputs.PieceSize = CutHurfFirstSize(GetFileSize64(options.file), inputs.CutSize, inputs.CutUnit,
                                                 inputs.FromBack);
             break;
         }

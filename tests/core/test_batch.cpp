@@ -202,6 +202,30 @@ INSTANTIATE_TEST_SUITE_P(
                       ExistingCase{"batch_off_neither_asks_nor_logs", false, {}, "old", 0}),
     [](const ::testing::TestParamInfo<ExistingCase>& info) { return std::string(info.param.name); });
 
+// A quote or a line break in a name would let the name end the COPY command and start another
+// one on the machine that runs the batch: such a batch is not written at all.
+TEST(WriteBatchFile, NamesThatWouldBreakOutOfTheLineWriteNoBatch) {
+    struct Case {
+        const char* source;
+        const char* piece;
+    };
+    const Case cases[] = {{"x\" & del *.* & \".avi", "movie.000"},
+                          {"movie.avi", "a\r\ndel *.*\r\n.000"},
+                          {"tab\there.avi", "movie.000"}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir / "movie.bat";
+        ScriptedHost host;
+        RestoreBatch batch;
+        batch.BeginBatch();
+        batch.AddBatchPiece(c.piece);
+        batch.WriteBatchFile(host, true, c.source, path);
+        EXPECT_FALSE(testing::Exists(path)) << c.source;
+        EXPECT_EQ(host.log, (std::vector<std::string>{"バッチファイルを作成しています... ", text::kBatchNameUnsafe}));
+        EXPECT_EQ(batch.BatchPieceCount(), 0);
+    }
+}
+
 TEST(WriteBatchFile, MissingFolderRaisesRunError) {
     TempDir dir;
     ScriptedHost host;

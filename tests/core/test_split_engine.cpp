@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/forecast.h"
 #include "fault_streams.h"
 #include "scripted_host.h"
 #include "split/paths.h"
@@ -150,7 +151,7 @@ TEST_P(SplitSizesTest, PiecesJoinToTheSource) {
     SplitInputs inputs;
     inputs.SourceFileName = dir / "data.bin";
     inputs.SaveDirectory = dir / "data.bat";
-    inputs.PieceSize = c.kind == SplitKind::TwoPart ? TwoPartPieceSize(c.total, c.cutSize, c.cutUnit, c.fromBack)
+    inputs.PieceSize = c.kind == SplitKind::TwoPart ? CutHurfFirstSize(c.total, c.cutSize, c.cutUnit, c.fromBack)
                                                      : c.pieceSize;
     inputs.BufferSize = 1000;  // several chunks per piece
     inputs.CutCount = c.count;
@@ -702,7 +703,7 @@ TEST_P(LargeSourceTest, CutsAtExact64BitPositions) {
     inputs.CutSize = c.cutSize;
     inputs.CutUnit = 0;
     inputs.FromBack = c.fromBack;
-    if (c.kind == SplitKind::TwoPart) inputs.PieceSize = TwoPartPieceSize(c.total, c.cutSize, 0, c.fromBack);
+    if (c.kind == SplitKind::TwoPart) inputs.PieceSize = CutHurfFirstSize(c.total, c.cutSize, 0, c.fromBack);
     for (size_t i = 0; i < c.existing.size(); ++i) {
         const std::string piece = dir / ("big.00" + std::to_string(i));
         if (c.existing[i] == 0) WriteFile(piece, "skip me");

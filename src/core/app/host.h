@@ -92,6 +92,9 @@ inline const char* const kStopped = "ユーザーによって中断されまし�
 inline const char* const kFinished = "処理が終了しました。";
 inline const char* const kSaveTo = "保存先:";
 inline const char* const kReadFrom = "読み取り元:";
+// A file name that a batch line cannot hold safely: no batch file is written, the split stands.
+inline const char* const kBatchNameUnsafe =
+    "ファイル名に「\"」や改行などバッチファイルで使えない文字があるので、バッチファイルは作成しません。";
 std::string CannotOpen(const std::string& path);    // "ファイル %s は開けません"
 std::string CannotCreate(const std::string& path);  // "ファイル %s を作成できません"
 std::string CannotRead(const std::string& path);    // reading failed or the file ended early

@@ -51,6 +51,15 @@ std::vector<std::string> Layout(const std::vector<std::string>& pieces, const st
     return lines;
 }
 
+// A double quote ends the quoted name early and a line break starts a new command: a file name
+// holding either (Linux allows both) would make the batch run something other than COPY.
+bool FitsBatchLine(const std::string& name) {
+    for (char c : name) {
+        if (c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string BatchQuotedName(const std::string& name) {
@@ -91,7 +100,15 @@ void RestoreBatch::WriteBatchFile(Host& host, bool makeBat, const std::string& s
         return;
     }
     host.AddLog("バッチファイルを作成しています... ");
-    const std::string bytes = BatchFileBytes(FileNamePart(sourceFileName));
+    const std::string targetName = FileNamePart(sourceFileName);
+    bool safe = FitsBatchLine(targetName);
+    for (const std::string& piece : pieces_) safe = safe && FitsBatchLine(piece);
+    if (!safe) {
+        pieces_.clear();
+        host.AddLog(text::kBatchNameUnsafe);
+        return;
+    }
+    const std::string bytes = BatchFileBytes(targetName);
     pieces_.clear();
     if (ConfirmOverwrite(host, saveDirectory) != Answer::Yes) return;
     // A batch path that names the kept source would replace the source with the batch.

@@ -202,10 +202,4 @@ SplitOutcome TwoPartSplit(const SplitInputs& inputs, Host& host, StreamFactory& 
     return run.Outcome();
 }
 
-int64_t TwoPartPieceSize(int64_t fileSize, int64_t cutSize, int cutUnit, bool fromBack) {
-    int64_t offset = 0;
-    if (!TwoPartOffset(cutSize, cutUnit, offset) || offset >= fileSize) return 0;
-    return fromBack ? fileSize - offset : offset;
-}
-
 }  // namespace partivo

@@ -20,7 +20,7 @@ struct SplitInputs {
     // The restore batch file's path: its folder receives the pieces, its name names them.
     std::string SaveDirectory;
     // Normal split: the piece size. Two-part split: the information line's value, only logged
-    // (TwoPartPieceSize). The equal split computes its own.
+    // (CutHurfFirstSize, app/forecast.h). The equal split computes its own.
     int64_t PieceSize = 0;
     std::string ExtFormat = "000";  // cboExtFormat
     int32_t ExtInit = 0;            // speExtInit
@@ -75,9 +75,5 @@ private:
 SplitOutcome NormalSplit(const SplitInputs& inputs, Host& host, StreamFactory& streams = DefaultStreamFactory());
 SplitOutcome EqualSplit(const SplitInputs& inputs, Host& host, StreamFactory& streams = DefaultStreamFactory());
 SplitOutcome TwoPartSplit(const SplitInputs& inputs, Host& host, StreamFactory& streams = DefaultStreamFactory());
-
-// The two-part page's piece size for a file of fileSize bytes: the first piece's size, or 0 when
-// the offset is not below the file's size or does not fit 64 bits.
-int64_t TwoPartPieceSize(int64_t fileSize, int64_t cutSize, int cutUnit, bool fromBack);
 
 }  // namespace partivo
