@@ -10,7 +10,7 @@
 
 #include "commands.h"
 #include "join/join_engine.h"
-#include "join/special_restore.h"
+#include "join/restore_engine.h"
 #include "split/paths.h"
 #include "split/sizes.h"
 #include "term_host.h"

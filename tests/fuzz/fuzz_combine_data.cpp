@@ -9,7 +9,7 @@
 
 #include "app/inifile.h"
 #include "join/combine_data.h"
-#include "join/special_restore.h"
+#include "join/restore_engine.h"
 #include "split/paths.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "app/encoding.h"
 #include "join/piece_list.h"
-#include "join/special_restore.h"
+#include "join/restore_engine.h"
 #include "split/paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,7 +9,7 @@
 #include "app/main_window.h"
 #include "controls/report_list.h"
 #include "controls/themed_containers.h"
-#include "join/special_restore.h"
+#include "join/restore_engine.h"
 #include "split/gui_host.h"
 
 void TfrmMain::BuildRestorePage() {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/encoding.h"
-#include "join/special_restore.h"
+#include "join/restore_engine.h"
 #include "split/paths.h"
 #include "scripted_host.h"
 #include "short_write_streams.h"

@@ -1,4 +1,4 @@
-#include "join/special_restore.h"
+#include "join/restore_engine.h"
 
 #include <climits>
 
