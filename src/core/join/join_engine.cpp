@@ -70,20 +70,12 @@ RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams) 
     for (;;) {
         mode = AskResume(host, target, existing, total);
         if (HasRoom(host, target, total)) break;
-        DiskChangeRequest request;
-        request.folder = DirectoryPart(target);
-        request.fileName = FileNamePart(target);
-        request.sizeText = DiskSizeText(total);
-        request.sizeOptionEnabled = false;
-        const DiskChangeResult result = host.ShowDiskChange(request);
-        if (!result.ok) {
+        const auto folder = AskForAnotherFolder(host, DirectoryPart(target), FileNamePart(target), total, false);
+        if (!folder) {
             host.AddLog(text::kStopped);
             return RunEnding::Stopped;
         }
-        const std::string newDir = IncludeBackslash(result.folder);
-        if (newDir.empty()) continue;  // no folder named: the target stays where it was
-        if (newDir != DirectoryPart(target)) host.AddLog(text::kSaveTo + newDir);
-        target = newDir + FileNamePart(target);
+        target = *folder + FileNamePart(target);
         RefuseTargetThatIsListed(rows, target);
     }
 

@@ -191,20 +191,12 @@ RunEnding RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreData& 
             }
             mode = AskResume(host, partPath, existing, partSize);
             if (HasRoom(host, partPath, partSize)) break;
-            DiskChangeRequest request;
-            request.folder = restoreFolder;
-            request.fileName = partName;
-            request.sizeText = DiskSizeText(partSize);
-            request.sizeOptionEnabled = false;
-            const DiskChangeResult result = host.ShowDiskChange(request);
-            if (!result.ok) {
+            const auto folder = AskForAnotherFolder(host, restoreFolder, partName, partSize, false);
+            if (!folder) {
                 host.AddLog(text::kStopped);
                 return RunEnding::Stopped;
             }
-            const std::string newDir = IncludeBackslash(result.folder);
-            if (newDir.empty()) continue;  // no folder named: ask again where the old one was
-            if (newDir != restoreFolder) host.AddLog(text::kSaveTo + newDir);
-            restoreFolder = newDir;
+            restoreFolder = *folder;
         }
         if (skipped) continue;
         int64_t partDone = 0;

@@ -37,4 +37,20 @@ bool HasRoom(Host& host, const std::string& path, int64_t size) {
 
 std::string DiskSizeText(int64_t size) { return FormatByteSizeJoined(size, SizePattern::UpToTwoDecimals, " "); }
 
+std::optional<std::string> AskForAnotherFolder(Host& host, const std::string& folder, const std::string& fileName,
+                                               int64_t size, bool sizeOptionEnabled, bool* sameDiskSize) {
+    DiskChangeRequest request;
+    request.folder = folder;
+    request.fileName = fileName;
+    request.sizeText = DiskSizeText(size);
+    request.sizeOptionEnabled = sizeOptionEnabled;
+    const DiskChangeResult result = host.ShowDiskChange(request);
+    if (!result.ok) return std::nullopt;
+    if (sameDiskSize != nullptr) *sameDiskSize = result.sameDiskSize;
+    const std::string chosen = IncludeTrailingSeparator(result.folder);
+    if (chosen.empty()) return folder;
+    if (chosen != folder) host.AddLog(text::kSaveTo + chosen);
+    return chosen;
+}
+
 }  // namespace partivo

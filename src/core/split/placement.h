@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/host.h"
@@ -34,5 +35,12 @@ bool HasRoom(Host& host, const std::string& path, int64_t size);
 
 // The disk-change window's size label: "1.39 MB".
 std::string DiskSizeText(int64_t size);
+
+// After a failed free-space test: the disk-change window for fileName, planned at size bytes in
+// folder. Nothing when the user stops. After OK, the folder to use from now on, ending in "/",
+// with "保存先:" logged when it differs from folder; an empty answer keeps folder.
+// sameDiskSize receives the window's size option.
+std::optional<std::string> AskForAnotherFolder(Host& host, const std::string& folder, const std::string& fileName,
+                                               int64_t size, bool sizeOptionEnabled, bool* sameDiskSize = nullptr);
 
 }  // namespace partivo

@@ -162,20 +162,14 @@ SplitRun::Placement SplitRun::PlacePiece(const std::string& pieceName, int64_t& 
         mode = AskResume(host_, piecePath, Existing, ThisSize);
         if (HasRoom(host_, piecePath, ThisSize)) return Placement::Write;
 
-        DiskChangeRequest request;
-        request.folder = DirectoryPart(SaveDirectory);
-        request.fileName = pieceName;
-        request.sizeText = DiskSizeText(ThisSize);
-        request.sizeOptionEnabled = kind_ == SplitKind::Normal;
-        const DiskChangeResult result = host_.ShowDiskChange(request);
-        if (!result.ok) return Placement::Stop;
-
-        const std::string folder = IncludeTrailingSeparator(result.folder);
-        if (folder != DirectoryPart(SaveDirectory)) host_.AddLog(text::kSaveTo + folder);
-        SaveDirectory = folder + FileNamePart(SaveDirectory);
+        bool sameDiskSize = false;
+        const auto folder = AskForAnotherFolder(host_, DirectoryPart(SaveDirectory), pieceName, ThisSize,
+                                                kind_ == SplitKind::Normal, &sameDiskSize);
+        if (!folder) return Placement::Stop;
+        SaveDirectory = *folder + FileNamePart(SaveDirectory);
         outcome_.SaveDirectory = SaveDirectory;
         host_.SetSaveTarget(SaveDirectory);
-        if (kind_ == SplitKind::Normal && result.sameDiskSize) {
+        if (kind_ == SplitKind::Normal && sameDiskSize) {
             // The piece takes what the new medium holds: smaller than planned (the rest moves on
             // to the next pieces) or larger, up to the bytes left.
             const int64_t free = host_.DriveFreeSpace(PiecePath(SaveDirectory, pieceName));
