@@ -615,7 +615,9 @@ TEST(SplitErrors, SourceCutShortDuringTheRun) {
     RecordingHost host;
     // Another program empties most of the source after the first chunk.
     host.onPump = [&](int pump) {
-        if (pump == 1) ASSERT_EQ(::truncate(inputs.SourceFileName.c_str(), 1000), 0);
+        if (pump == 1) {
+            ASSERT_EQ(::truncate(inputs.SourceFileName.c_str(), 1000), 0);
+        }
     };
     try {
         NormalSplit(inputs, host);
