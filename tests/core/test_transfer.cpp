@@ -80,5 +80,52 @@ TEST(CopyChunk, ShortWriteInALaterSliceLeavesTheCountersAlone) {
     EXPECT_EQ(PieceDone, 0);
 }
 
+// A join lets the kernel move the bytes between files on disk; counters, positions and the
+// refusal of a source that ends early are the same as through the buffer.
+TEST(KernelCopy, MovesChunksAndRefusesASourceThatEndsEarly) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(250000, 9);
+    WriteFile(dir / "in", bytes);
+    WriteFile(dir / "out", "head");
+    auto source = FileStream::OpenRead(dir / "in");
+    auto target = FileStream::OpenWrite(dir / "out");
+    target->Seek(4);
+    source->Seek(1000);
+    TransferBuffer buffer(102400);
+    buffer.UseKernelCopy(true);
+    int64_t Done = 1000;
+    int64_t PieceDone = 0;
+    CopyChunk(Done, PieceDone, 200000, *source, *target, buffer);
+    EXPECT_EQ(Done, 103400);
+    EXPECT_EQ(PieceDone, 102400);
+    EXPECT_TRUE(buffer.KernelCopy());
+    CopyChunk(Done, PieceDone, 200000, *source, *target, buffer);
+    CopyChunk(Done, PieceDone, 200000, *source, *target, buffer);
+    EXPECT_EQ(PieceDone, 200000);
+    // Only 49000 bytes are left in the source; the chunk asks for more.
+    EXPECT_THROW(CopyChunk(Done, PieceDone, 300000, *source, *target, buffer), RunError);
+    EXPECT_EQ(PieceDone, 200000);
+    target->Close();
+    EXPECT_EQ(ReadFile(dir / "out").substr(0, 200004), "head" + bytes.substr(1000, 200000));
+}
+
+TEST(KernelCopy, StreamsThatAreNoFilesUseTheBuffer) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(5000, 3);
+    WriteFile(dir / "in", bytes);
+    FaultStreamFactory streams;
+    auto source = streams.OpenRead(dir / "in");
+    auto target = streams.Create(dir / "out");
+    TransferBuffer buffer(4096);
+    buffer.UseKernelCopy(true);
+    int64_t Done = 0;
+    int64_t PieceDone = 0;
+    CopyChunk(Done, PieceDone, 5000, *source, *target, buffer);
+    CopyChunk(Done, PieceDone, 5000, *source, *target, buffer);
+    EXPECT_FALSE(buffer.KernelCopy());
+    target->Close();
+    EXPECT_EQ(ReadFile(dir / "out"), bytes);
+}
+
 }  // namespace
 }  // namespace partivo

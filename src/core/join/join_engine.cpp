@@ -84,6 +84,7 @@ RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams) 
     host.AddLog(text::kSaveTo + target);
 
     TransferBuffer buffer(inputs.BufferSize);
+    buffer.UseKernelCopy(true);
     int64_t doneBefore = 0;
     bool resuming = mode == OpenMode::Continue;
     for (const JoinRow& row : rows) {

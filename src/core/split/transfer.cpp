@@ -82,6 +82,22 @@ int64_t FileStream::Write(const char* buffer, int64_t count) {
     return done;
 }
 
+int64_t FileStream::CopyFrom(FileStream& source, int64_t count) {
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::copy_file_range(source.fd_, nullptr, fd_, nullptr, static_cast<size_t>(count - done), 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (done == 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL))
+                return -1;
+            throw RunError(text::CannotWrite(path_));
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
 void FileStream::Seek(int64_t position) {
     if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) throw RunError(text::CannotRead(path_));
 }
@@ -122,6 +138,18 @@ void CopyChunk(int64_t& Done, int64_t& PieceDone, int64_t limit, Stream& source,
     int64_t n = limit - PieceDone;
     if (n >= buffer.BufferSize()) n = buffer.BufferSize();
     if (n <= 0) return;
+    if (buffer.KernelCopy()) {
+        auto* from = dynamic_cast<FileStream*>(&source);
+        auto* to = dynamic_cast<FileStream*>(&target);
+        const int64_t copied = from != nullptr && to != nullptr ? to->CopyFrom(*from, n) : -1;
+        if (copied >= 0) {
+            if (copied != n) throw RunError(text::CannotRead(source.Path()));
+            Done += n;
+            PieceDone += n;
+            return;
+        }
+        buffer.UseKernelCopy(false);  // these files need the buffer; so will the rest of the run
+    }
     for (int64_t moved = 0; moved < n;) {
         const int64_t slice = n - moved < kTransferSlice ? n - moved : kTransferSlice;
         char* data = buffer.Get(slice);

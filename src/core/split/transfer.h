@@ -39,6 +39,10 @@ public:
     int64_t Size() override;
     void Close() override;
     const std::string& Path() const override { return path_; }
+    // Moves up to count bytes from source's position to this file's position inside the kernel;
+    // fewer only at the source's end. -1, with nothing moved, when the kernel cannot copy between
+    // these two files (another file system, no support); RunError on any other failure.
+    int64_t CopyFrom(FileStream& source, int64_t count);
 
 private:
     FileStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -54,10 +58,17 @@ public:
     int64_t BufferSize() const { return bufferSize_; }
     char* Get(int64_t count);  // at least count bytes (count <= BufferSize)
 
+    // Lets the kernel move the bytes between two files on disk instead of this buffer. Worth it
+    // where one target takes many sources (a join): no copy through user space. Splits keep the
+    // buffer, since the kernel copy loses when it feeds many new files.
+    void UseKernelCopy(bool on) { kernelCopy_ = on; }
+    bool KernelCopy() const { return kernelCopy_; }
+
 private:
     int64_t bufferSize_;
     int64_t capacity_ = 0;
     std::unique_ptr<char[]> data_;
+    bool kernelCopy_ = false;
 };
 
 // The most bytes one read or write of a chunk moves. A chunk larger than this (the buffer setting
