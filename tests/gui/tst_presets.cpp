@@ -73,8 +73,9 @@ QStringList Lines(QListWidget* list) {
 
 // The menu as it opens on the list (right button or the menu key); hidden again after.
 QStringList MenuState(TfrmMain& w) {
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10));
-    QCoreApplication::sendEvent(w.lstCutSize1List->viewport(), &event);
+    QWidget* viewport = w.lstCutSize1List->viewport();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10), viewport->mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::sendEvent(viewport, &event);
     QStringList state;
     if (!w.ppmSizeList->isVisible()) return {QStringLiteral("menu not shown")};
     partivo::testing::SaveScreenshot(w.ppmSizeList, QStringLiteral("ppmSizeList"));

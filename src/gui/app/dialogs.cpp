@@ -108,12 +108,10 @@ void QtDialogs::ShowInformation(QWidget* parent, const QString& text) {
 DialogAnswer QtDialogs::AskYesNo(QWidget* parent, const QString& text) { return Ask(parent, text, false); }
 DialogAnswer QtDialogs::AskYesNoCancel(QWidget* parent, const QString& text) { return Ask(parent, text, true); }
 
-bool QtDialogs::ExecuteOpen(QWidget* parent, FileDialogState& state) {
-    QFileDialog dialog(parent, state.title, QString(), QtNameFilters(state.filter));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(state.allowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    dialog.setSizeGripEnabled(true);
+namespace {
+
+// Starts the dialog where the state's last name points, and takes the choice back into the state.
+bool RunFileDialog(QFileDialog& dialog, FileDialogState& state) {
     const QString start = StartPath(state);
     if (!start.isEmpty()) {
         const QFileInfo info(start);
@@ -126,21 +124,23 @@ bool QtDialogs::ExecuteOpen(QWidget* parent, FileDialogState& state) {
     return true;
 }
 
+}  // namespace
+
+bool QtDialogs::ExecuteOpen(QWidget* parent, FileDialogState& state) {
+    QFileDialog dialog(parent, state.title, QString(), QtNameFilters(state.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(state.allowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setSizeGripEnabled(true);
+    return RunFileDialog(dialog, state);
+}
+
 bool QtDialogs::ExecuteSave(QWidget* parent, FileDialogState& state) {
     QFileDialog dialog(parent, state.title, QString(), QtNameFilters(state.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(state.defaultExtension);
-    const QString start = StartPath(state);
-    if (!start.isEmpty()) {
-        const QFileInfo info(start);
-        dialog.setDirectory(info.isDir() ? start : info.absolutePath());
-        if (!info.isDir()) dialog.selectFile(info.fileName());
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    state.files = dialog.selectedFiles();
-    state.fileName = state.files.first();
-    return true;
+    return RunFileDialog(dialog, state);
 }
 
 std::optional<QString> QtDialogs::BrowseForFolder(QWidget* parent, const QString& title, const QString& initialDir) {
