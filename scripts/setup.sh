@@ -3,9 +3,10 @@
 # Usage: scripts/setup.sh [gui]   ("gui" adds Qt 6 and a Japanese font)
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libgtest-dev)
+packages=(g++ cmake ninja-build pkg-config libgtest-dev libssl-dev clang-format)
 if [ "${1:-}" = "gui" ]; then
-  packages+=(qt6-base-dev libgl-dev fonts-noto-cjk xvfb xauth)
+  packages+=(qt6-base-dev libgl-dev fonts-noto-cjk xvfb xauth qt6-translations-l10n
+    appstream desktop-file-utils)
 fi
 if [ "${2:-}" = "bench" ] || [ "${1:-}" = "bench" ]; then
   packages+=(hyperfine time)

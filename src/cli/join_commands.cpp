@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
-#include "join/join_engine.h"
-#include "join/restore_engine.h"
-#include "split/paths.h"
-#include "split/sizes.h"
-#include "term_host.h"
+#include "cli/commands.h"
+#include "core/join/join_engine.h"
+#include "core/join/restore_engine.h"
+#include "core/base/paths.h"
+#include "core/base/sizes.h"
+#include "cli/term_host.h"
 
 namespace partivo {
 

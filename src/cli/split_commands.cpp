@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
-#include "app/forecast.h"
-#include "app/inifile.h"
-#include "commands.h"
-#include "sizes/cut_sizes.h"
-#include "split/paths.h"
-#include "split/sizes.h"
-#include "split/split_engine.h"
-#include "term_host.h"
+#include "core/app/config.h"
+#include "core/app/forecast.h"
+#include "core/base/inifile.h"
+#include "cli/commands.h"
+#include "core/sizes/cut_sizes.h"
+#include "core/base/paths.h"
+#include "core/base/sizes.h"
+#include "core/split/split_engine.h"
+#include "cli/term_host.h"
 
 namespace partivo {
 

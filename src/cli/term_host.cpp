@@ -1,4 +1,4 @@
-#include "term_host.h"
+#include "cli/term_host.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,8 +8,8 @@
 #include <csignal>
 #include <cstdio>
 
-#include "split/paths.h"
-#include "split/sizes.h"
+#include "core/base/paths.h"
+#include "core/base/sizes.h"
 
 namespace partivo {
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/host.h"
+#include "core/base/host.h"
 
 namespace partivo {
 

@@ -1,7 +1,7 @@
 #include <QApplication>
 
-#include "app/application.h"
-#include "app/main_window.h"
+#include "gui/app/application.h"
+#include "gui/app/main_window.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "split/stream_factory.h"
+#include "core/base/stream_factory.h"
 
 namespace partivo::testing {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/host.h"
+#include "core/base/host.h"
 
 namespace partivo::testing {
 

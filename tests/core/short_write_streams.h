@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "split/stream_factory.h"
+#include "core/base/stream_factory.h"
 
 namespace partivo::testing {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/encoding.h"
-#include "join/batch.h"
+#include "core/base/encoding.h"
+#include "core/split/batch.h"
 #include "scripted_host.h"
 #include "test_util.h"
 

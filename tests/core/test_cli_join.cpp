@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/encoding.h"
+#include "core/base/encoding.h"
 #include "test_util.h"
 
 namespace partivo {

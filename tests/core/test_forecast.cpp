@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/forecast.h"
+#include "core/app/forecast.h"
 
 namespace partivo {
 namespace {

@@ -2,8 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/encoding.h"
-#include "app/inifile.h"
+#include "core/base/encoding.h"
+#include "core/base/inifile.h"
 #include "test_util.h"
 
 namespace partivo {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/encoding.h"
-#include "join/combine_data.h"
-#include "join/join_engine.h"
-#include "split/paths.h"
+#include "core/base/encoding.h"
+#include "core/join/combine_data.h"
+#include "core/join/join_engine.h"
+#include "core/base/paths.h"
 #include "short_write_streams.h"
 #include "scripted_host.h"
 #include "test_util.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "join/join_list.h"
+#include "core/join/join_list.h"
 #include "test_util.h"
 
 namespace partivo {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "controls/mount_list.h"
+#include "core/controls/mount_list.h"
 #include "test_util.h"
 
 namespace partivo {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "split/paths.h"
+#include "core/base/paths.h"
 #include "test_util.h"
 
 namespace partivo {

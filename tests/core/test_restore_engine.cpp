@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/encoding.h"
-#include "join/restore_engine.h"
-#include "split/paths.h"
+#include "core/base/encoding.h"
+#include "core/join/restore_engine.h"
+#include "core/base/paths.h"
 #include "scripted_host.h"
 #include "short_write_streams.h"
 #include "test_util.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/encoding.h"
-#include "app/settings.h"
-#include "sizes/cut_sizes.h"
+#include "core/base/encoding.h"
+#include "core/app/settings.h"
+#include "core/sizes/cut_sizes.h"
 #include "test_util.h"
 
 namespace partivo {

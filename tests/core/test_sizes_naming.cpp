@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "split/naming.h"
-#include "split/sizes.h"
+#include "core/base/naming.h"
+#include "core/base/sizes.h"
 
 namespace partivo {
 namespace {

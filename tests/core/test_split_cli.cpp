@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/host.h"
+#include "core/base/host.h"
 #include "cli_runner.h"
-#include "split/paths.h"
+#include "core/base/paths.h"
 #include "test_util.h"
 
 namespace partivo {

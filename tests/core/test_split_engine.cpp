@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/forecast.h"
+#include "core/app/forecast.h"
 #include "fault_streams.h"
 #include "scripted_host.h"
-#include "split/paths.h"
-#include "split/split_engine.h"
+#include "core/base/paths.h"
+#include "core/split/split_engine.h"
 #include "test_util.h"
 
 namespace partivo {

@@ -5,7 +5,7 @@
 
 #include "fault_streams.h"
 #include "scripted_host.h"
-#include "split/transfer.h"
+#include "core/base/transfer.h"
 #include "test_util.h"
 
 namespace partivo {

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/inifile.h"
-#include "join/combine_data.h"
-#include "join/restore_engine.h"
-#include "split/paths.h"
+#include "core/base/inifile.h"
+#include "core/join/combine_data.h"
+#include "core/join/restore_engine.h"
+#include "core/base/paths.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/encoding.h"
-#include "join/piece_list.h"
-#include "join/restore_engine.h"
-#include "split/paths.h"
+#include "core/base/encoding.h"
+#include "core/join/piece_list.h"
+#include "core/join/restore_engine.h"
+#include "core/base/paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include "app/application.h"
-#include "app/main_window.h"
-#include "controls/drive_box.h"
-#include "controls/themed_containers.h"
-#include "controls/win_spin_edit.h"
+#include "gui/app/application.h"
+#include "gui/app/main_window.h"
+#include "gui/controls/drive_box.h"
+#include "gui/controls/themed_containers.h"
+#include "gui/controls/win_spin_edit.h"
 #include "window_helpers.h"
 
 namespace {

@@ -20,14 +20,14 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-#include "app/application.h"
-#include "app/main_window.h"
-#include "controls/drop_target.h"
-#include "controls/page_control.h"
+#include "gui/app/application.h"
+#include "gui/app/main_window.h"
+#include "gui/controls/drop_target.h"
+#include "gui/controls/page_control.h"
 #include "fake_dialogs.h"
-#include "join/combine_data.h"
+#include "core/join/combine_data.h"
 #include "screenshot.h"
-#include "split/progress_window.h"
+#include "gui/split/progress_window.h"
 
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;

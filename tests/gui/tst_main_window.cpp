@@ -11,11 +11,11 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include "app/application.h"
-#include "app/main_window.h"
-#include "controls/page_control.h"
-#include "controls/themed_containers.h"
-#include "controls/win_spin_edit.h"
+#include "gui/app/application.h"
+#include "gui/app/main_window.h"
+#include "gui/controls/page_control.h"
+#include "gui/controls/themed_containers.h"
+#include "gui/controls/win_spin_edit.h"
 #include "fake_dialogs.h"
 #include "window_helpers.h"
 

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/application.h"
-#include "app/dialogs.h"
-#include "app/main_window.h"
+#include "gui/app/application.h"
+#include "gui/app/dialogs.h"
+#include "gui/app/main_window.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <QSignalBlocker>
 #include <QTemporaryDir>
 
-#include "app/application.h"
-#include "app/main_window.h"
-#include "controls/drive_box.h"
-#include "controls/themed_containers.h"
-#include "controls/win_spin_edit.h"
+#include "gui/app/application.h"
+#include "gui/app/main_window.h"
+#include "gui/controls/drive_box.h"
+#include "gui/controls/themed_containers.h"
+#include "gui/controls/win_spin_edit.h"
 #include "fake_dialogs.h"
-#include "split/paths.h"
-#include "split/sizes.h"
+#include "core/base/paths.h"
+#include "core/base/sizes.h"
 #include "window_helpers.h"
 
 using partivo::testing::FakeDialogs;

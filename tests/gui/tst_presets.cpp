@@ -11,13 +11,13 @@
 #include <QPushButton>
 #include <functional>
 
-#include "app/application.h"
-#include "app/main_window.h"
+#include "gui/app/application.h"
+#include "gui/app/main_window.h"
 #include "config_folder.h"
-#include "controls/win_spin_edit.h"
+#include "gui/controls/win_spin_edit.h"
 #include "fake_dialogs.h"
 #include "screenshot.h"
-#include "sizes/cut_size_window.h"
+#include "gui/sizes/cut_size_window.h"
 
 using partivo::gui::ApplicationWindows;
 using partivo::gui::DialogAnswer;

@@ -7,15 +7,15 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "app/about_window.h"
-#include "app/application.h"
-#include "app/main_window.h"
-#include "controls/page_control.h"
-#include "controls/themed_containers.h"
+#include "gui/app/about_window.h"
+#include "gui/app/application.h"
+#include "gui/app/main_window.h"
+#include "gui/controls/page_control.h"
+#include "gui/controls/themed_containers.h"
 #include "screenshot.h"
-#include "sizes/cut_size_window.h"
-#include "split/disk_change_window.h"
-#include "split/progress_window.h"
+#include "gui/sizes/cut_size_window.h"
+#include "gui/split/disk_change_window.h"
+#include "gui/split/progress_window.h"
 
 using partivo::testing::SaveScreenshot;
 

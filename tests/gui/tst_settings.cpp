@@ -15,19 +15,19 @@
 #include <QUrl>
 #include <sys/stat.h>
 
-#include "app/about_window.h"
-#include "app/application.h"
-#include "app/config.h"
-#include "app/encoding.h"
-#include "app/main_window.h"
+#include "gui/app/about_window.h"
+#include "gui/app/application.h"
+#include "core/app/config.h"
+#include "core/base/encoding.h"
+#include "gui/app/main_window.h"
 #include "config_folder.h"
-#include "controls/page_control.h"
-#include "controls/themed_containers.h"
-#include "controls/win_spin_edit.h"
+#include "gui/controls/page_control.h"
+#include "gui/controls/themed_containers.h"
+#include "gui/controls/win_spin_edit.h"
 #include "fake_dialogs.h"
 #include "screenshot.h"
-#include "sizes/cut_size_window.h"
-#include "split/sizes.h"
+#include "gui/sizes/cut_size_window.h"
+#include "core/base/sizes.h"
 
 using partivo::gui::ApplicationWindows;
 using partivo::gui::DialogAnswer;

@@ -16,16 +16,16 @@
 #include <QTemporaryDir>
 #include <QWindow>
 
-#include "app/application.h"
-#include "app/host.h"
-#include "app/main_window.h"
-#include "controls/page_control.h"
-#include "controls/themed_containers.h"
-#include "controls/win_spin_edit.h"
+#include "gui/app/application.h"
+#include "core/base/host.h"
+#include "gui/app/main_window.h"
+#include "gui/controls/page_control.h"
+#include "gui/controls/themed_containers.h"
+#include "gui/controls/win_spin_edit.h"
 #include "fake_dialogs.h"
 #include "screenshot.h"
-#include "split/gui_host.h"
-#include "split/progress_window.h"
+#include "gui/split/gui_host.h"
+#include "gui/split/progress_window.h"
 #include "split_run_helpers.h"
 
 using partivo::gui::DialogAnswer;

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/main_window.h"
+#include "gui/app/main_window.h"
 
 class StartupTest : public QObject {
     Q_OBJECT

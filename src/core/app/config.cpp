@@ -1,4 +1,4 @@
-#include "app/config.h"
+#include "core/app/config.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "split/paths.h"
+#include "core/base/paths.h"
 
 namespace partivo {
 

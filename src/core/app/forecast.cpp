@@ -1,6 +1,6 @@
-#include "app/forecast.h"
+#include "core/app/forecast.h"
 
-#include "split/sizes.h"
+#include "core/base/sizes.h"
 
 namespace partivo {
 

@@ -1,7 +1,7 @@
-#include "app/settings.h"
+#include "core/app/settings.h"
 
-#include "split/paths.h"
-#include "split/sizes.h"
+#include "core/base/paths.h"
+#include "core/base/sizes.h"
 
 namespace partivo {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/inifile.h"
+#include "core/base/inifile.h"
 
 namespace partivo {
 

@@ -1,4 +1,4 @@
-#include "controls/mount_list.h"
+#include "core/controls/mount_list.h"
 
 #include <dirent.h>
 #include <limits.h>

@@ -1,9 +1,9 @@
-#include "join/combine_data.h"
+#include "core/join/combine_data.h"
 
 #include <unordered_map>
 
-#include "app/inifile.h"
-#include "split/paths.h"
+#include "core/base/inifile.h"
+#include "core/base/paths.h"
 
 namespace partivo {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/host.h"
-#include "join/join_list.h"
+#include "core/base/host.h"
+#include "core/join/join_list.h"
 
 namespace partivo {
 

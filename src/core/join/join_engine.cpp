@@ -1,9 +1,9 @@
-#include "join/join_engine.h"
+#include "core/join/join_engine.h"
 
 #include <climits>
 
-#include "join/combine_data.h"
-#include "split/paths.h"
+#include "core/join/combine_data.h"
+#include "core/base/paths.h"
 
 namespace partivo {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/host.h"
-#include "join/join_list.h"
-#include "split/stream_factory.h"
+#include "core/base/host.h"
+#include "core/join/join_list.h"
+#include "core/base/stream_factory.h"
 
 namespace partivo {
 

@@ -1,11 +1,11 @@
-#include "join/join_list.h"
+#include "core/join/join_list.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
-#include "split/paths.h"
-#include "split/sizes.h"
+#include "core/base/paths.h"
+#include "core/base/sizes.h"
 
 namespace partivo {
 

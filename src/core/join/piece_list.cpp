@@ -1,9 +1,9 @@
-#include "join/piece_list.h"
+#include "core/join/piece_list.h"
 
 #include <fstream>
 
-#include "app/encoding.h"
-#include "split/paths.h"
+#include "core/base/encoding.h"
+#include "core/base/paths.h"
 
 namespace partivo {
 

@@ -1,10 +1,10 @@
-#include "join/restore_engine.h"
+#include "core/join/restore_engine.h"
 
 #include <climits>
 
-#include "join/join_list.h"
-#include "split/paths.h"
-#include "split/placement.h"
+#include "core/join/join_list.h"
+#include "core/base/paths.h"
+#include "core/base/placement.h"
 
 namespace partivo {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/host.h"
-#include "join/combine_data.h"
-#include "join/join_engine.h"
-#include "join/piece_list.h"
+#include "core/base/host.h"
+#include "core/join/combine_data.h"
+#include "core/join/join_engine.h"
+#include "core/join/piece_list.h"
 
 namespace partivo {
 

@@ -1,6 +1,6 @@
-#include "sizes/cut_sizes.h"
+#include "core/sizes/cut_sizes.h"
 
-#include "split/sizes.h"
+#include "core/base/sizes.h"
 
 namespace partivo {
 

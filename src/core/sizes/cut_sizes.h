@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/inifile.h"
+#include "core/base/inifile.h"
 
 namespace partivo {
 

@@ -1,12 +1,12 @@
-#include "split/split_engine.h"
+#include "core/split/split_engine.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "split/paths.h"
-#include "split/placement.h"
-#include "split/sizes.h"
-#include "split/transfer.h"
+#include "core/base/paths.h"
+#include "core/base/placement.h"
+#include "core/base/sizes.h"
+#include "core/base/transfer.h"
 
 namespace partivo {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/host.h"
-#include "join/batch.h"
-#include "split/naming.h"
-#include "split/stream_factory.h"
+#include "core/base/host.h"
+#include "core/split/batch.h"
+#include "core/base/naming.h"
+#include "core/base/stream_factory.h"
 
 namespace partivo {
 

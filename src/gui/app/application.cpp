@@ -1,14 +1,14 @@
-#include "app/application.h"
+#include "gui/app/application.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 
-#include "app/about_window.h"
-#include "app/main_window.h"
-#include "sizes/cut_size_window.h"
-#include "split/disk_change_window.h"
-#include "split/progress_window.h"
+#include "gui/app/about_window.h"
+#include "gui/app/main_window.h"
+#include "gui/sizes/cut_size_window.h"
+#include "gui/split/disk_change_window.h"
+#include "gui/split/progress_window.h"
 
 TfrmMain* frmMain = nullptr;
 

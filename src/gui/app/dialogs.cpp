@@ -1,4 +1,4 @@
-#include "app/dialogs.h"
+#include "gui/app/dialogs.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

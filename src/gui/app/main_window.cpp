@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "gui/app/main_window.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -9,11 +9,11 @@
 #include <QShortcut>
 #include <QShowEvent>
 
-#include "controls/page_control.h"
-#include "controls/themed_containers.h"
-#include "split/paths.h"
-#include "controls/win_spin_edit.h"
-#include "split/sizes.h"
+#include "gui/controls/page_control.h"
+#include "gui/controls/themed_containers.h"
+#include "core/base/paths.h"
+#include "gui/controls/win_spin_edit.h"
+#include "core/base/sizes.h"
 
 namespace {
 

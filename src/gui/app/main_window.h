@@ -19,11 +19,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/dialogs.h"
-#include "app/forecast.h"
-#include "app/host.h"
-#include "join/join_list.h"
-#include "sizes/cut_sizes.h"
+#include "gui/app/dialogs.h"
+#include "core/app/forecast.h"
+#include "core/base/host.h"
+#include "core/join/join_list.h"
+#include "core/sizes/cut_sizes.h"
 
 class QAction;
 class QCheckBox;

@@ -4,11 +4,11 @@
 #include <QLabel>
 #include <QLocale>
 
-#include "app/main_window.h"
-#include "controls/page_control.h"
-#include "controls/themed_containers.h"
-#include "controls/win_spin_edit.h"
-#include "split/paths.h"
+#include "gui/app/main_window.h"
+#include "gui/controls/page_control.h"
+#include "gui/controls/themed_containers.h"
+#include "gui/controls/win_spin_edit.h"
+#include "core/base/paths.h"
 
 int64_t TfrmMain::SourceFileSize() const {
     if (SourceFileName.isEmpty()) return 0;

@@ -16,15 +16,15 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/about_window.h"
-#include "app/config.h"
-#include "app/inifile.h"
-#include "app/main_window.h"
-#include "app/settings.h"
-#include "controls/themed_containers.h"
-#include "controls/win_spin_edit.h"
-#include "sizes/cut_sizes.h"
-#include "split/paths.h"
+#include "gui/app/about_window.h"
+#include "core/app/config.h"
+#include "core/base/inifile.h"
+#include "gui/app/main_window.h"
+#include "core/app/settings.h"
+#include "gui/controls/themed_containers.h"
+#include "gui/controls/win_spin_edit.h"
+#include "core/sizes/cut_sizes.h"
+#include "core/base/paths.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "controls/drive_box.h"
+#include "gui/controls/drive_box.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "controls/mount_list.h"
+#include "core/controls/mount_list.h"
 
 enum TShowCase { dvSimple, dvWin31, dvWin98 };
 enum TTextCase { tcLowerCase, tcUpperCase };

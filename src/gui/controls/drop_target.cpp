@@ -1,4 +1,4 @@
-#include "controls/drop_target.h"
+#include "gui/controls/drop_target.h"
 
 #include <exception>
 #include <stdexcept>
@@ -11,7 +11,7 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "app/dialogs.h"
+#include "gui/app/dialogs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "controls/page_control.h"
+#include "gui/controls/page_control.h"
 
 #include <QTabBar>
 

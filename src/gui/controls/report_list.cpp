@@ -1,4 +1,4 @@
-#include "controls/report_list.h"
+#include "gui/controls/report_list.h"
 
 #include <QPainter>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "controls/themed_containers.h"
+#include "gui/controls/themed_containers.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "controls/win_spin_edit.h"
+#include "gui/controls/win_spin_edit.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "split/sizes.h"
+#include "core/base/sizes.h"
 
 namespace {
 constexpr int kButtonWidth = 15;

@@ -12,14 +12,14 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "app/main_window.h"
-#include "controls/drop_target.h"
-#include "controls/page_control.h"
-#include "controls/report_list.h"
-#include "controls/themed_containers.h"
-#include "join/join_engine.h"
-#include "join/join_list.h"
-#include "split/gui_host.h"
+#include "gui/app/main_window.h"
+#include "gui/controls/drop_target.h"
+#include "gui/controls/page_control.h"
+#include "gui/controls/report_list.h"
+#include "gui/controls/themed_containers.h"
+#include "core/join/join_engine.h"
+#include "core/join/join_list.h"
+#include "gui/split/gui_host.h"
 
 namespace {
 

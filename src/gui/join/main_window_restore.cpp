@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "app/main_window.h"
-#include "controls/report_list.h"
-#include "controls/themed_containers.h"
-#include "join/restore_engine.h"
-#include "split/gui_host.h"
+#include "gui/app/main_window.h"
+#include "gui/controls/report_list.h"
+#include "gui/controls/themed_containers.h"
+#include "core/join/restore_engine.h"
+#include "gui/split/gui_host.h"
 
 void TfrmMain::BuildRestorePage() {
     auto* heading = new QLabel(QStringLiteral("特殊結合用の設定ファイルから復元します"), tbsJoinNorm);

@@ -1,4 +1,4 @@
-#include "sizes/cut_size_window.h"
+#include "gui/sizes/cut_size_window.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -7,8 +7,8 @@
 #include <QShortcut>
 #include <QWindow>
 
-#include "controls/themed_containers.h"
-#include "controls/win_spin_edit.h"
+#include "gui/controls/themed_containers.h"
+#include "gui/controls/win_spin_edit.h"
 
 TfrmCutSize* frmCutSize = nullptr;
 

@@ -12,14 +12,14 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
-#include "app/dialogs.h"
-#include "app/main_window.h"
-#include "controls/drive_box.h"
-#include "controls/themed_containers.h"
-#include "controls/win_spin_edit.h"
-#include "sizes/cut_size_window.h"
-#include "split/paths.h"
-#include "split/sizes.h"
+#include "gui/app/dialogs.h"
+#include "gui/app/main_window.h"
+#include "gui/controls/drive_box.h"
+#include "gui/controls/themed_containers.h"
+#include "gui/controls/win_spin_edit.h"
+#include "gui/sizes/cut_size_window.h"
+#include "core/base/paths.h"
+#include "core/base/sizes.h"
 
 void TfrmMain::BuildSizePanel() {
     rgSet1 = new TXPRadioGroup(QStringLiteral("分割サイズ"),

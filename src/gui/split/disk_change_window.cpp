@@ -1,4 +1,4 @@
-#include "split/disk_change_window.h"
+#include "gui/split/disk_change_window.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -10,10 +10,10 @@
 #include <QScreen>
 #include <utility>
 
-#include "app/dialogs.h"
-#include "controls/themed_containers.h"
-#include "split/paths.h"
-#include "split/sizes.h"
+#include "gui/app/dialogs.h"
+#include "gui/controls/themed_containers.h"
+#include "core/base/paths.h"
+#include "core/base/sizes.h"
 
 TfrmDiskSet* frmDiskSet = nullptr;
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "app/host.h"
+#include "core/base/host.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "split/gui_host.h"
+#include "gui/split/gui_host.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -10,12 +10,12 @@
 #include <new>
 #include <utility>
 
-#include "app/dialogs.h"
-#include "app/main_window.h"
-#include "split/disk_change_window.h"
-#include "split/paths.h"
-#include "split/progress_window.h"
-#include "split/sizes.h"
+#include "gui/app/dialogs.h"
+#include "gui/app/main_window.h"
+#include "gui/split/disk_change_window.h"
+#include "core/base/paths.h"
+#include "gui/split/progress_window.h"
+#include "core/base/sizes.h"
 
 namespace partivo::gui {
 namespace {

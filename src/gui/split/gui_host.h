@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "app/host.h"
+#include "core/base/host.h"
 
 class QWidget;
 class TfrmMain;

@@ -1,4 +1,4 @@
-#include "split/progress_window.h"
+#include "gui/split/progress_window.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -10,7 +10,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
-#include "controls/themed_containers.h"
+#include "gui/controls/themed_containers.h"
 
 TfrmDlgCut* frmDlgCut = nullptr;
 

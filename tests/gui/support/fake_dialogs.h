@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "app/dialogs.h"
+#include "gui/app/dialogs.h"
 
 namespace partivo::testing {
 

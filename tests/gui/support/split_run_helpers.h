@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "split/progress_window.h"
+#include "gui/split/progress_window.h"
 
 namespace partivo::testing {
 

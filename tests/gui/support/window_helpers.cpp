@@ -4,8 +4,8 @@
 #include <QTabBar>
 #include <QtTest>
 
-#include "app/main_window.h"
-#include "controls/page_control.h"
+#include "gui/app/main_window.h"
+#include "gui/controls/page_control.h"
 
 namespace partivo::testing {
 

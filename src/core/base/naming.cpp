@@ -1,6 +1,6 @@
-#include "split/naming.h"
+#include "core/base/naming.h"
 
-#include "split/paths.h"
+#include "core/base/paths.h"
 
 namespace partivo {
 

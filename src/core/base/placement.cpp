@@ -1,7 +1,7 @@
-#include "split/placement.h"
+#include "core/base/placement.h"
 
-#include "split/paths.h"
-#include "split/sizes.h"
+#include "core/base/paths.h"
+#include "core/base/sizes.h"
 
 namespace partivo {
 

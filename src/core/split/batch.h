@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/encoding.h"
-#include "app/host.h"
-#include "split/stream_factory.h"
+#include "core/base/encoding.h"
+#include "core/base/host.h"
+#include "core/base/stream_factory.h"
 
 namespace partivo {
 

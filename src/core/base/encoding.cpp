@@ -1,4 +1,4 @@
-#include "app/encoding.h"
+#include "core/base/encoding.h"
 
 #include <iconv.h>
 

@@ -1,4 +1,4 @@
-#include "split/sizes.h"
+#include "core/base/sizes.h"
 
 #include <cctype>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "app/inifile.h"
+#include "core/base/inifile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/encoding.h"
-#include "split/paths.h"
+#include "core/base/encoding.h"
+#include "core/base/paths.h"
 
 namespace partivo {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/host.h"
+#include "core/base/host.h"
 
 namespace partivo {
 

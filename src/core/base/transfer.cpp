@@ -1,4 +1,4 @@
-#include "split/transfer.h"
+#include "core/base/transfer.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <new>
 
-#include "split/paths.h"
+#include "core/base/paths.h"
 
 namespace partivo {
 

@@ -1,4 +1,4 @@
-#include "split/paths.h"
+#include "core/base/paths.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>

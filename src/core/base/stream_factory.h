@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "split/placement.h"
-#include "split/transfer.h"
+#include "core/base/placement.h"
+#include "core/base/transfer.h"
 
 namespace partivo {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/host.h"
-#include "split/transfer.h"
+#include "core/base/host.h"
+#include "core/base/transfer.h"
 
 namespace partivo {
 

@@ -1,7 +1,7 @@
-#include "join/batch.h"
+#include "core/split/batch.h"
 
-#include "split/paths.h"
-#include "split/placement.h"
+#include "core/base/paths.h"
+#include "core/base/placement.h"
 
 namespace partivo {
 

@@ -1,6 +1,6 @@
-#include "app/host.h"
+#include "core/base/host.h"
 
-#include "split/paths.h"
+#include "core/base/paths.h"
 
 namespace partivo {
 

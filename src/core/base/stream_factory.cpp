@@ -1,4 +1,4 @@
-#include "split/stream_factory.h"
+#include "core/base/stream_factory.h"
 
 namespace partivo {
 

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Checks the house rules that a compiler does not: every project include names its library, the
+# core never includes Qt, and the core's folders include one way (base <- split, join, sizes,
+# controls <- app).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+status=0
+
+# A project include starts with its library's folder.
+if bad=$(grep -rn --include='*.h' --include='*.cpp' '#include "' src | grep -v '#include "\(core\|gui\|cli\)/'); then
+  echo "Includes that do not name their library (core/, gui/ or cli/):" >&2
+  echo "$bad" >&2
+  status=1
+fi
+
+if bad=$(grep -rn --include='*.h' --include='*.cpp' -E '#include [<"](Q|gui/)' src/core src/cli); then
+  echo "Qt or GUI includes outside src/gui:" >&2
+  echo "$bad" >&2
+  status=1
+fi
+
+# Which core folder may include which. A folder may always include itself.
+declare -A allowed=(
+  [base]=""
+  [controls]="base"
+  [split]="base"
+  [join]="base"
+  [sizes]="base"
+  [app]="base split join sizes controls"
+)
+while IFS= read -r line; do
+  file=${line%%:*}
+  target=${line#*\"core/}
+  target=${target%%/*}
+  folder=${file#src/core/}
+  folder=${folder%%/*}
+  [ "$folder" = "$target" ] && continue
+  if [ -z "${allowed[$folder]+x}" ]; then
+    echo "$file: core folder '$folder' has no place in the include rules (scripts/check_layout.sh)" >&2
+    status=1
+  elif [[ " ${allowed[$folder]} " != *" $target "* ]]; then
+    echo "$file: core/$folder may not include core/$target" >&2
+    status=1
+  fi
+done < <(grep -rn --include='*.h' --include='*.cpp' '#include "core/' src/core)
+
+exit $status
