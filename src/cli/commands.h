@@ -4,9 +4,9 @@
 
 namespace partivo {
 
-int RunSplitCommand(int argc, char** argv);  // split FILE (--size SIZE | --preset N)
-int RunEqualCommand(int argc, char** argv);  // equal FILE --count N
-int RunTwoCommand(int argc, char** argv);    // two FILE --offset SIZE [--from-back]
+int RunSplitCommand(int argc, char** argv);    // split FILE (--size SIZE | --preset N)
+int RunEqualCommand(int argc, char** argv);    // equal FILE --count N
+int RunTwoCommand(int argc, char** argv);      // two FILE --offset SIZE [--from-back]
 int RunJoinCommand(int argc, char** argv);     // join OUT FILE...
 int RunRestoreCommand(int argc, char** argv);  // restore DATAFILE (--into DIR | --to FILE)
 

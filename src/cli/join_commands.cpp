@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "core/join/join_engine.h"
-#include "core/join/restore_engine.h"
+#include "cli/term_host.h"
 #include "core/base/paths.h"
 #include "core/base/sizes.h"
-#include "cli/term_host.h"
+#include "core/join/join_engine.h"
+#include "core/join/restore_engine.h"
 
 namespace partivo {
 
@@ -88,12 +88,15 @@ Options ParseOptions(bool join, int argc, char** argv) {
         };
         if (arg == "--buffer") {
             const std::string text = next();
-            if (!ParseSizeWithUnit(text, options.buffer) || options.buffer < 1 || options.buffer > kMaxBuffer)
+            if (!ParseSizeWithUnit(text, options.buffer) || options.buffer < 1 ||
+                options.buffer > kMaxBuffer)
                 throw UsageError{"--buffer は 1B から 1024MB までで指定してください: " + text};
         } else if (arg == "--overwrite") {
-            if (!ParseAnswerPolicy(next(), options.overwrite)) throw UsageError{"--overwrite は ask, yes, no のどれかです。"};
+            if (!ParseAnswerPolicy(next(), options.overwrite))
+                throw UsageError{"--overwrite は ask, yes, no のどれかです。"};
         } else if (arg == "--resume") {
-            if (!ParseAnswerPolicy(next(), options.resume)) throw UsageError{"--resume は ask, yes, no のどれかです。"};
+            if (!ParseAnswerPolicy(next(), options.resume))
+                throw UsageError{"--resume は ask, yes, no のどれかです。"};
         } else if (join && arg == "--delete-joined") {
             noValue();
             options.deleteJoined = true;
@@ -108,8 +111,10 @@ Options ParseOptions(bool join, int argc, char** argv) {
             throw UsageError{"不明なオプションです: " + arg};
         }
     }
-    if (join && options.paths.size() < 2) throw UsageError{"結合先 OUT と結合するファイルを指定してください。"};
-    if (!join && options.paths.size() != 1) throw UsageError{"結合用設定ファイルを1つ指定してください。"};
+    if (join && options.paths.size() < 2)
+        throw UsageError{"結合先 OUT と結合するファイルを指定してください。"};
+    if (!join && options.paths.size() != 1)
+        throw UsageError{"結合用設定ファイルを1つ指定してください。"};
     if (!options.into.empty() && !DirectoryExists(options.into)) {
         throw UsageError{"--into のフォルダがありません: " + options.into};
     }
@@ -136,25 +141,28 @@ bool WantsHelp(int argc, char** argv) {
 }
 
 int UsageFailure(const char* name, const std::string& message) {
-    std::fprintf(stderr, "partivo-cli %s: %s\n(partivo-cli %s --help で使い方を表示します)\n", name, message.c_str(), name);
+    std::fprintf(stderr, "partivo-cli %s: %s\n(partivo-cli %s --help で使い方を表示します)\n", name,
+                 message.c_str(), name);
     return kExitUsage;
 }
 
 // The restore folder comes from --into; without it the terminal is asked, and without a terminal
 // the flag is named.
 class RestoreTermHost : public TermHost {
-public:
+  public:
     explicit RestoreTermHost(std::string into) : into_(std::move(into)) {}
     std::optional<std::string> BrowseForFolder() override {
         if (!into_.empty()) return into_;
         if (!TerminalAvailable()) {
-            throw TermStop("復元先のフォルダが必要です。\n端末がないので確認できません。--into DIR を指定してください。",
-                           kExitUsage);
+            throw TermStop(
+                "復元先のフォルダが必要です。\n端末がないので確認できません。--into DIR "
+                "を指定してください。",
+                kExitUsage);
         }
         return TermHost::BrowseForFolder();
     }
 
-private:
+  private:
     static bool TerminalAvailable() {
         const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) return false;
@@ -176,7 +184,8 @@ int RunJoinCommand(int argc, char** argv) {
     try {
         options = ParseOptions(true, argc, argv);
         for (size_t i = 1; i < options.paths.size(); ++i) {
-            if (DirectoryExists(options.paths[i])) throw UsageError{"フォルダは結合できません: " + options.paths[i]};
+            if (DirectoryExists(options.paths[i]))
+                throw UsageError{"フォルダは結合できません: " + options.paths[i]};
             inputs.rows.push_back(MakeJoinRow(options.paths[i]));
         }
     } catch (const UsageError& error) {

@@ -19,13 +19,15 @@ const Command kCommands[] = {
     {"equal", "ファイルを指定した個数に等しく分割します (等分割)", partivo::RunEqualCommand},
     {"two", "ファイルを指定したバイト位置で2つに分割します (2分割)", partivo::RunTwoCommand},
     {"join", "ファイルを指定した順に1つに結合します (＋結合)", partivo::RunJoinCommand},
-    {"restore", "結合用設定ファイルから元のファイルを復元します (特殊復元)", partivo::RunRestoreCommand},
+    {"restore", "結合用設定ファイルから元のファイルを復元します (特殊復元)",
+     partivo::RunRestoreCommand},
 };
 
 void PrintUsage(FILE* out) {
     std::fprintf(out, "使い方: partivo-cli COMMAND [OPTIONS]\n\nCOMMAND:\n");
     for (const Command& command : kCommands) {
-        if (command.name != nullptr) std::fprintf(out, "  %-8s %s\n", command.name, command.summary);
+        if (command.name != nullptr)
+            std::fprintf(out, "  %-8s %s\n", command.name, command.summary);
     }
     std::fprintf(out, "\npartivo-cli COMMAND --help で各コマンドの説明を表示します。\n");
 }
@@ -38,7 +40,8 @@ int main(int argc, char** argv) {
         return argc < 2 ? 2 : 0;
     }
     for (const Command& command : kCommands) {
-        if (command.name != nullptr && std::strcmp(argv[1], command.name) == 0) return command.run(argc - 1, argv + 1);
+        if (command.name != nullptr && std::strcmp(argv[1], command.name) == 0)
+            return command.run(argc - 1, argv + 1);
     }
     std::fprintf(stderr, "partivo-cli: 不明なコマンドです: %s\n", argv[1]);
     PrintUsage(stderr);

@@ -5,24 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands.h"
+#include "cli/term_host.h"
 #include "core/app/config.h"
 #include "core/app/forecast.h"
 #include "core/base/inifile.h"
-#include "cli/commands.h"
-#include "core/sizes/cut_sizes.h"
 #include "core/base/paths.h"
 #include "core/base/sizes.h"
+#include "core/sizes/cut_sizes.h"
 #include "core/split/split_engine.h"
-#include "cli/term_host.h"
 
 namespace partivo {
 
 namespace {
 
 constexpr int64_t kMaxBuffer = 1024LL * 1024 * 1024;  // the settings page's largest, 1024 MB
-constexpr int64_t kMinCount = 2;                       // speCutCount2's range
+constexpr int64_t kMinCount = 2;                      // speCutCount2's range
 constexpr int64_t kMaxCount = 100000;
-constexpr int64_t kMaxExtInit = 10000;                 // speExtInit's range
+constexpr int64_t kMaxExtInit = 10000;  // speExtInit's range
 
 const char* const kCommonHelp =
     "  --to DEST.bat        バッチファイルの保存先 (分割したファイルも同じフォルダへ)\n"
@@ -61,7 +61,7 @@ struct Options {
 };
 
 class UsageError {
-public:
+  public:
     explicit UsageError(std::string message) : message(std::move(message)) {}
     std::string message;
 };
@@ -75,12 +75,18 @@ bool ParseValueAndUnit(const std::string& text, int64_t& value, int& unit) {
     size_t u = end;
     while (u < text.size() && text[u] == ' ') ++u;
     std::string name;
-    for (; u < text.size(); ++u) name += static_cast<char>(std::toupper(static_cast<unsigned char>(text[u])));
-    if (name.empty() || name == "B") unit = 0;
-    else if (name == "KB" || name == "K") unit = 1;
-    else if (name == "MB" || name == "M") unit = 2;
-    else if (name == "GB" || name == "G") unit = 3;
-    else return false;
+    for (; u < text.size(); ++u)
+        name += static_cast<char>(std::toupper(static_cast<unsigned char>(text[u])));
+    if (name.empty() || name == "B")
+        unit = 0;
+    else if (name == "KB" || name == "K")
+        unit = 1;
+    else if (name == "MB" || name == "M")
+        unit = 2;
+    else if (name == "GB" || name == "G")
+        unit = 3;
+    else
+        return false;
     return true;
 }
 
@@ -115,31 +121,49 @@ Options ParseOptions(SplitKind kind, int argc, char** argv) {
         auto noValue = [&] {
             if (hasValue) throw UsageError(arg + " は値を取りません。");
         };
-        if (arg == "--to") options.to = next();
-        else if (arg == "--ext-format") options.extFormat = next();
-        else if (arg == "--ext-init") options.extInit = ParseRange(arg, next(), 0, kMaxExtInit);
+        if (arg == "--to")
+            options.to = next();
+        else if (arg == "--ext-format")
+            options.extFormat = next();
+        else if (arg == "--ext-init")
+            options.extInit = ParseRange(arg, next(), 0, kMaxExtInit);
         else if (arg == "--buffer") {
             const std::string text = next();
-            if (!ParseSizeWithUnit(text, options.buffer) || options.buffer < 1 || options.buffer > kMaxBuffer)
+            if (!ParseSizeWithUnit(text, options.buffer) || options.buffer < 1 ||
+                options.buffer > kMaxBuffer)
                 throw UsageError("--buffer は 1B から 1024MB までで指定してください: " + text);
-        } else if (arg == "--no-batch") noValue(), options.batch = false;
-        else if (arg == "--delete-source") noValue(), options.deleteSource = true;
+        } else if (arg == "--no-batch")
+            noValue(), options.batch = false;
+        else if (arg == "--delete-source")
+            noValue(), options.deleteSource = true;
         else if (arg == "--overwrite") {
-            if (!ParseAnswerPolicy(next(), options.overwrite)) throw UsageError("--overwrite は ask, yes, no のどれかです。");
+            if (!ParseAnswerPolicy(next(), options.overwrite))
+                throw UsageError("--overwrite は ask, yes, no のどれかです。");
         } else if (arg == "--resume") {
-            if (!ParseAnswerPolicy(next(), options.resume)) throw UsageError("--resume は ask, yes, no のどれかです。");
-        } else if (kind == SplitKind::Normal && arg == "--size") options.size = next();
-        else if (kind == SplitKind::Normal && arg == "--preset") options.preset = next();
-        else if (kind == SplitKind::Equal && arg == "--count") options.count = next();
-        else if (kind == SplitKind::TwoPart && arg == "--offset") options.offset = next();
-        else if (kind == SplitKind::TwoPart && arg == "--from-back") noValue(), options.fromBack = true;
-        else if (arg.size() > 1 && arg[0] == '-') throw UsageError("不明なオプションです: " + arg);
-        else if (options.file.empty()) options.file = arg;
-        else throw UsageError("分割するファイルは1つだけ指定してください: " + arg);
+            if (!ParseAnswerPolicy(next(), options.resume))
+                throw UsageError("--resume は ask, yes, no のどれかです。");
+        } else if (kind == SplitKind::Normal && arg == "--size")
+            options.size = next();
+        else if (kind == SplitKind::Normal && arg == "--preset")
+            options.preset = next();
+        else if (kind == SplitKind::Equal && arg == "--count")
+            options.count = next();
+        else if (kind == SplitKind::TwoPart && arg == "--offset")
+            options.offset = next();
+        else if (kind == SplitKind::TwoPart && arg == "--from-back")
+            noValue(), options.fromBack = true;
+        else if (arg.size() > 1 && arg[0] == '-')
+            throw UsageError("不明なオプションです: " + arg);
+        else if (options.file.empty())
+            options.file = arg;
+        else
+            throw UsageError("分割するファイルは1つだけ指定してください: " + arg);
     }
     bool formatKnown = false;
-    for (int zeros = 1; zeros <= 6; ++zeros) formatKnown = formatKnown || options.extFormat == std::string(zeros, '0');
-    if (!formatKnown) throw UsageError("--ext-format は 0, 00, 000, 0000, 00000, 000000 のどれかです。");
+    for (int zeros = 1; zeros <= 6; ++zeros)
+        formatKnown = formatKnown || options.extFormat == std::string(zeros, '0');
+    if (!formatKnown)
+        throw UsageError("--ext-format は 0, 00, 000, 0000, 00000, 000000 のどれかです。");
     if (options.file.empty()) throw UsageError("分割するファイルを指定してください。");
     return options;
 }
@@ -149,23 +173,27 @@ std::string BuiltInPresetHelp();
 void PrintHelp(SplitKind kind) {
     switch (kind) {
         case SplitKind::Normal:
-            std::printf("使い方: partivo-cli split FILE (--size SIZE | --preset N) [OPTIONS]\n\n"
-                        "FILE を SIZE ごとのファイルに分割します (単純分割)。\n"
-                        "  --size SIZE          分割サイズ\n"
-                        "  --preset N           分割サイズの一覧の行番号 N (0 から数える):\n"
-                        "%s"
-                        "                       7 からは cutsize.ini のユーザー定義\n", BuiltInPresetHelp().c_str());
+            std::printf(
+                "使い方: partivo-cli split FILE (--size SIZE | --preset N) [OPTIONS]\n\n"
+                "FILE を SIZE ごとのファイルに分割します (単純分割)。\n"
+                "  --size SIZE          分割サイズ\n"
+                "  --preset N           分割サイズの一覧の行番号 N (0 から数える):\n"
+                "%s"
+                "                       7 からは cutsize.ini のユーザー定義\n",
+                BuiltInPresetHelp().c_str());
             break;
         case SplitKind::Equal:
-            std::printf("使い方: partivo-cli equal FILE --count N [OPTIONS]\n\n"
-                        "FILE をサイズの差が1バイト以内の N 個のファイルに分割します (等分割)。\n"
-                        "  --count N            分割後のファイル数 (2-100000)\n");
+            std::printf(
+                "使い方: partivo-cli equal FILE --count N [OPTIONS]\n\n"
+                "FILE をサイズの差が1バイト以内の N 個のファイルに分割します (等分割)。\n"
+                "  --count N            分割後のファイル数 (2-100000)\n");
             break;
         case SplitKind::TwoPart:
-            std::printf("使い方: partivo-cli two FILE --offset SIZE [--from-back] [OPTIONS]\n\n"
-                        "FILE を SIZE の位置で2つのファイルに分割します (2分割)。\n"
-                        "  --offset SIZE        区切りバイト数 (前から)\n"
-                        "  --from-back          区切りバイト数を後ろから数える\n");
+            std::printf(
+                "使い方: partivo-cli two FILE --offset SIZE [--from-back] [OPTIONS]\n\n"
+                "FILE を SIZE の位置で2つのファイルに分割します (2分割)。\n"
+                "  --offset SIZE        区切りバイト数 (前から)\n"
+                "  --from-back          区切りバイト数を後ろから数える\n");
             break;
     }
     std::printf("%s", kCommonHelp);
@@ -174,7 +202,8 @@ void PrintHelp(SplitKind kind) {
 std::string BuiltInPresetHelp() {
     std::string lines;
     for (int i = 0; i < kBuiltInCutSizeCount; ++i) {
-        lines += "                         " + std::to_string(i) + ": " + kBuiltInCutSizes[i].line + "\n";
+        lines += "                         " + std::to_string(i) + ": " + kBuiltInCutSizes[i].line +
+                 "\n";
     }
     return lines;
 }
@@ -214,7 +243,9 @@ SplitInputs MakeInputs(SplitKind kind, const Options& options) {
     inputs.chkAfterDelete = options.deleteSource;
     inputs.chkMakeBat = options.batch;
     if (options.batch && SameFile(inputs.SaveDirectory, inputs.SourceFileName)) {
-        throw UsageError("バッチファイルの保存先が分割するファイルと同じです。--to で別の名前を指定してください。");
+        throw UsageError(
+            "バッチファイルの保存先が分割するファイルと同じです。--to "
+            "で別の名前を指定してください。");
     }
     switch (kind) {
         case SplitKind::Normal:
@@ -222,7 +253,8 @@ SplitInputs MakeInputs(SplitKind kind, const Options& options) {
                 throw UsageError("--size か --preset のどちらか1つを指定してください。");
             if (!options.size.empty()) {
                 if (!ParseSizeWithUnit(options.size, inputs.PieceSize))
-                    throw UsageError("--size は整数と単位 (B, KB, MB, GB) で指定してください: " + options.size);
+                    throw UsageError("--size は整数と単位 (B, KB, MB, GB) で指定してください: " +
+                                     options.size);
             } else {
                 inputs.PieceSize = PresetBytes(options.preset);
             }
@@ -233,11 +265,14 @@ SplitInputs MakeInputs(SplitKind kind, const Options& options) {
             break;
         case SplitKind::TwoPart: {
             if (options.offset.empty()) throw UsageError("--offset を指定してください。");
-            if (!ParseValueAndUnit(options.offset, inputs.CutSize, inputs.CutUnit) || inputs.CutSize < 1)
-                throw UsageError("--offset は1以上の整数と単位 (B, KB, MB, GB) で指定してください: " + options.offset);
+            if (!ParseValueAndUnit(options.offset, inputs.CutSize, inputs.CutUnit) ||
+                inputs.CutSize < 1)
+                throw UsageError(
+                    "--offset は1以上の整数と単位 (B, KB, MB, GB) で指定してください: " +
+                    options.offset);
             inputs.FromBack = options.fromBack;
-            inputs.PieceSize = CutHurfFirstSize(GetFileSize64(options.file), inputs.CutSize, inputs.CutUnit,
-                                                inputs.FromBack);
+            inputs.PieceSize = CutHurfFirstSize(GetFileSize64(options.file), inputs.CutSize,
+                                                inputs.CutUnit, inputs.FromBack);
             break;
         }
     }
@@ -255,8 +290,8 @@ int RunSplitKind(SplitKind kind, const char* name, int argc, char** argv) {
         options = ParseOptions(kind, argc, argv);
         inputs = MakeInputs(kind, options);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "partivo-cli %s: %s\n(partivo-cli %s --help で使い方を表示します)\n", name,
-                     error.message.c_str(), name);
+        std::fprintf(stderr, "partivo-cli %s: %s\n(partivo-cli %s --help で使い方を表示します)\n",
+                     name, error.message.c_str(), name);
         return kExitUsage;
     }
     TermHost host;
@@ -270,8 +305,14 @@ int RunSplitKind(SplitKind kind, const char* name, int argc, char** argv) {
 
 }  // namespace
 
-int RunSplitCommand(int argc, char** argv) { return RunSplitKind(SplitKind::Normal, "split", argc, argv); }
-int RunEqualCommand(int argc, char** argv) { return RunSplitKind(SplitKind::Equal, "equal", argc, argv); }
-int RunTwoCommand(int argc, char** argv) { return RunSplitKind(SplitKind::TwoPart, "two", argc, argv); }
+int RunSplitCommand(int argc, char** argv) {
+    return RunSplitKind(SplitKind::Normal, "split", argc, argv);
+}
+int RunEqualCommand(int argc, char** argv) {
+    return RunSplitKind(SplitKind::Equal, "equal", argc, argv);
+}
+int RunTwoCommand(int argc, char** argv) {
+    return RunSplitKind(SplitKind::TwoPart, "two", argc, argv);
+}
 
 }  // namespace partivo

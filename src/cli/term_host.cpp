@@ -56,7 +56,8 @@ std::string Trim(const std::string& text) {
 }
 
 TermStop NeedsFlag(const std::string& what, const std::string& flags) {
-    return TermStop(what + "\n端末がないので確認できません。" + flags + " を指定してください。", kExitUsage);
+    return TermStop(what + "\n端末がないので確認できません。" + flags + " を指定してください。",
+                    kExitUsage);
 }
 
 TermStop StoppedAtQuestion(const TermHost& host) {
@@ -66,10 +67,14 @@ TermStop StoppedAtQuestion(const TermHost& host) {
 }  // namespace
 
 bool ParseAnswerPolicy(const std::string& text, AnswerPolicy& policy) {
-    if (text == "ask") policy = AnswerPolicy::Ask;
-    else if (text == "yes") policy = AnswerPolicy::Yes;
-    else if (text == "no") policy = AnswerPolicy::No;
-    else return false;
+    if (text == "ask")
+        policy = AnswerPolicy::Ask;
+    else if (text == "yes")
+        policy = AnswerPolicy::Yes;
+    else if (text == "no")
+        policy = AnswerPolicy::No;
+    else
+        return false;
     return true;
 }
 
@@ -107,8 +112,9 @@ void TermHost::AddLog(const std::string& line) {
 
 void TermHost::UpdateProgress(int64_t total, int64_t done) {
     if (!bar_) return;
-    const int percent =
-        total > 0 ? static_cast<int>(static_cast<long double>(done) * 100 / static_cast<long double>(total)) : 100;
+    const int percent = total > 0 ? static_cast<int>(static_cast<long double>(done) * 100 /
+                                                     static_cast<long double>(total))
+                                  : 100;
     const auto now = std::chrono::steady_clock::now();
     // Tiny buffers make many chunks; the bar is redrawn when its percent moves or now and then.
     if (percent == lastPercent_ && now - lastDraw_ < std::chrono::milliseconds(200)) return;
@@ -180,9 +186,12 @@ std::optional<std::string> TermHost::Prompt(const std::string& question) {
 Answer TermHost::AskOverwrite(const std::string& path) {
     if (overwrite_ == AnswerPolicy::Yes) return Answer::Yes;
     if (overwrite_ == AnswerPolicy::No) return Answer::No;
-    if (!HasTerminal()) throw NeedsFlag(path + " は既に存在します。", "--overwrite yes か --overwrite no");
+    if (!HasTerminal())
+        throw NeedsFlag(path + " は既に存在します。", "--overwrite yes か --overwrite no");
     for (;;) {
-        const auto answer = Prompt(path + "\r\nは既に存在します。\r\n上書きしてよろしいですか? [y:はい/n:いいえ/c:キャンセル] ");
+        const auto answer = Prompt(
+            path +
+            "\r\nは既に存在します。\r\n上書きしてよろしいですか? [y:はい/n:いいえ/c:キャンセル] ");
         if (!answer) return Answer::Cancel;
         const std::string a = Lower(*answer);
         if (a == "y" || a == "yes") return Answer::Yes;
@@ -198,8 +207,10 @@ bool TermHost::AskResume(const std::string& path) {
         throw NeedsFlag(path + " は途中まで書かれています。", "--resume yes か --resume no");
     }
     for (;;) {
-        const auto answer = Prompt(path + "\r\nファイルサイズが小さいので\r\nレジューム(途中から再開)できます。\r\n"
-                                          "レジューム機能を使用しますか? [y:はい/n:いいえ] ");
+        const auto answer =
+            Prompt(path +
+                   "\r\nファイルサイズが小さいので\r\nレジューム(途中から再開)できます。\r\n"
+                   "レジューム機能を使用しますか? [y:はい/n:いいえ] ");
         // Neither answer fits a user who left: No would empty the partial piece.
         if (!answer) throw StoppedAtQuestion(*this);
         const std::string a = Lower(*answer);
@@ -211,10 +222,12 @@ bool TermHost::AskResume(const std::string& path) {
 DiskChangeResult TermHost::ShowDiskChange(const DiskChangeRequest& request) {
     // A destination given without a folder lies in the current one.
     const std::string shownFolder = request.folder.empty() ? "./" : request.folder;
-    const std::string free = FormatByteSizeJoined(DriveFreeSpace(shownFolder), SizePattern::UpToTwoDecimals, " ");
+    const std::string free =
+        FormatByteSizeJoined(DriveFreeSpace(shownFolder), SizePattern::UpToTwoDecimals, " ");
     if (!HasTerminal()) {
-        throw TermStop("保存先のディスクがいっぱいです。\n" + shownFolder + " の空き容量 (" + free + ") では " +
-                           request.fileName + " (" + request.sizeText + ") を作成できません。\n" +
+        throw TermStop("保存先のディスクがいっぱいです。\n" + shownFolder + " の空き容量 (" + free +
+                           ") では " + request.fileName + " (" + request.sizeText +
+                           ") を作成できません。\n" +
                            "空きのある保存先を --to で指定してください。端末から実行すると、" +
                            "ディスクの取り替えや別の保存先の指定ができます。",
                        kExitFailed);
@@ -222,12 +235,15 @@ DiskChangeResult TermHost::ShowDiskChange(const DiskChangeRequest& request) {
     std::string folder = request.folder;  // Enter keeps it: the medium was swapped
     for (;;) {
         const std::string where = folder.empty() ? "./" : folder;
-        const std::string shown = FormatByteSizeJoined(DriveFreeSpace(where), SizePattern::UpToTwoDecimals, " ");
-        const auto answer = Prompt("保存先のディスクがいっぱいになりました。\r\n"
-                                   "ディスクを取り替えるか、別の保存先を指定してください。\r\n"
-                                   "  [作成するファイル] " + request.fileName + " (" + request.sizeText + ")\r\n" +
-                                   "  [保存先ディレクトリ] " + where + " (空き容量 " + shown + ")\r\n" +
-                                   "新しい保存先ディレクトリ (Enter: このまま再試行, q: 中止): ");
+        const std::string shown =
+            FormatByteSizeJoined(DriveFreeSpace(where), SizePattern::UpToTwoDecimals, " ");
+        const auto answer = Prompt(
+            "保存先のディスクがいっぱいになりました。\r\n"
+            "ディスクを取り替えるか、別の保存先を指定してください。\r\n"
+            "  [作成するファイル] " +
+            request.fileName + " (" + request.sizeText + ")\r\n" + "  [保存先ディレクトリ] " +
+            where + " (空き容量 " + shown + ")\r\n" +
+            "新しい保存先ディレクトリ (Enter: このまま再試行, q: 中止): ");
         if (!answer || Lower(*answer) == "q") return DiskChangeResult{};
         if (!answer->empty()) {
             if (!DirectoryExists(*answer)) {
@@ -237,8 +253,9 @@ DiskChangeResult TermHost::ShowDiskChange(const DiskChangeRequest& request) {
             folder = *answer;
         }
         if (request.sizeOptionEnabled) {
-            const auto same = Prompt(std::string("分割サイズをディスクの空き容量に合わせますか? [y/n] (") +
-                                     (sameDiskSize_ ? "y" : "n") + ") ");
+            const auto same =
+                Prompt(std::string("分割サイズをディスクの空き容量に合わせますか? [y/n] (") +
+                       (sameDiskSize_ ? "y" : "n") + ") ");
             if (!same) return DiskChangeResult{};
             const std::string a = Lower(*same);
             if (a == "y" || a == "yes") sameDiskSize_ = true;
@@ -273,9 +290,12 @@ std::optional<std::string> TermHost::BrowseForFolder() {
 int RunOnTerminal(TermHost& host, const std::function<RunEnding()>& run) {
     try {
         switch (run()) {
-            case RunEnding::Finished: return kExitOk;
-            case RunEnding::Refused: return kExitFailed;
-            case RunEnding::Stopped: return host.Interrupted() ? kExitInterrupted : kExitFailed;
+            case RunEnding::Finished:
+                return kExitOk;
+            case RunEnding::Refused:
+                return kExitFailed;
+            case RunEnding::Stopped:
+                return host.Interrupted() ? kExitInterrupted : kExitFailed;
         }
         return kExitFailed;
     } catch (const TermStop& stop) {

@@ -23,23 +23,25 @@ bool ParseAnswerPolicy(const std::string& text, AnswerPolicy& policy);
 // Ends a run from inside a question: no terminal could ask it (the message names the flag that
 // answers it), or the user left the question with Ctrl+C or end of input.
 class TermStop : public std::runtime_error {
-public:
-    TermStop(const std::string& message, int exitCode) : std::runtime_error(message), exitCode_(exitCode) {}
+  public:
+    TermStop(const std::string& message, int exitCode)
+        : std::runtime_error(message), exitCode_(exitCode) {}
     int ExitCode() const { return exitCode_; }
 
-private:
+  private:
     int exitCode_;
 };
 
 // Exit codes of partivo-cli.
 constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;       // an error, a refused input, a run stopped at a question
-constexpr int kExitUsage = 2;        // bad flags, or a question that needs a flag without a terminal
+constexpr int kExitFailed = 1;  // an error, a refused input, a run stopped at a question
+constexpr int kExitUsage = 2;   // bad flags, or a question that needs a flag without a terminal
 constexpr int kExitInterrupted = 130;  // Ctrl+C
 
 class TermHost : public Host {
-public:
-    // Installs the Ctrl+C handler for the life of the host. A second Ctrl+C ends the program at once.
+  public:
+    // Installs the Ctrl+C handler for the life of the host. A second Ctrl+C ends the program at
+    // once.
     TermHost();
     ~TermHost() override;
     TermHost(const TermHost&) = delete;
@@ -80,7 +82,7 @@ public:
     // Prints an error message on stderr (CR LF shown as line breaks).
     void PrintError(const std::string& message);
 
-private:
+  private:
     // A line typed on the terminal; nothing at end of input or Ctrl+C.
     std::optional<std::string> Prompt(const std::string& question);
     bool HasTerminal() const;

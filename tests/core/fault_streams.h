@@ -12,7 +12,7 @@
 namespace partivo::testing {
 
 class FaultStreamFactory : public StreamFactory {
-public:
+  public:
     // The n-th write of any target (1-based, counted over the run) stores only half its bytes
     // and reports that; 0: never.
     int64_t shortWriteAt = 0;
@@ -38,9 +38,9 @@ public:
         return Wrap(StreamFactory::OpenWrite(path), false);
     }
 
-private:
+  private:
     class Faulty : public Stream {
-    public:
+      public:
         Faulty(std::unique_ptr<Stream> inner, FaultStreamFactory& owner, bool source)
             : inner_(std::move(inner)), owner_(owner), source_(source) {
             ++owner_.open;
@@ -64,7 +64,7 @@ private:
         void Close() override { inner_->Close(); }
         const std::string& Path() const override { return inner_->Path(); }
 
-    private:
+      private:
         std::unique_ptr<Stream> inner_;
         FaultStreamFactory& owner_;
         bool source_;

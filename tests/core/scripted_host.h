@@ -18,7 +18,7 @@
 namespace partivo::testing {
 
 class ScriptedHost : public Host {
-public:
+  public:
     ~ScriptedHost() override { VerifyAllAnswersUsed(); }
 
     // Recorded.
@@ -61,7 +61,9 @@ public:
         inProgress = false;
     }
     void AddLog(const std::string& line) override { log.push_back(line); }
-    void UpdateProgress(int64_t total, int64_t done) override { progress.emplace_back(total, done); }
+    void UpdateProgress(int64_t total, int64_t done) override {
+        progress.emplace_back(total, done);
+    }
     void Pump() override {
         ++pumps;
         if (onPump) onPump(pumps);
@@ -106,14 +108,17 @@ public:
     }
 
     void VerifyAllAnswersUsed() const {
-        EXPECT_TRUE(overwriteAnswers.empty()) << overwriteAnswers.size() << " overwrite answers left unused";
+        EXPECT_TRUE(overwriteAnswers.empty())
+            << overwriteAnswers.size() << " overwrite answers left unused";
         EXPECT_TRUE(resumeAnswers.empty()) << resumeAnswers.size() << " resume answers left unused";
-        EXPECT_TRUE(diskChangeAnswers.empty()) << diskChangeAnswers.size() << " disk-change answers left unused";
-        EXPECT_TRUE(saveAnswers.empty()) << saveAnswers.size() << " save-dialog answers left unused";
+        EXPECT_TRUE(diskChangeAnswers.empty())
+            << diskChangeAnswers.size() << " disk-change answers left unused";
+        EXPECT_TRUE(saveAnswers.empty())
+            << saveAnswers.size() << " save-dialog answers left unused";
         EXPECT_TRUE(folderAnswers.empty()) << folderAnswers.size() << " folder answers left unused";
     }
 
-private:
+  private:
     template <typename T>
     T Take(std::deque<T>& queue, const char* what, T fallback) {
         if (queue.empty()) {

@@ -12,7 +12,7 @@ namespace partivo::testing {
 // Files on disk, except that the targets together take only `allowed` bytes: the write that
 // would pass that count falls short.
 class ShortWriteStreams : public StreamFactory {
-public:
+  public:
     explicit ShortWriteStreams(int64_t allowed) : left_(std::make_shared<int64_t>(allowed)) {}
     std::unique_ptr<Stream> Create(const std::string& path) override {
         return std::make_unique<Limited>(StreamFactory::Create(path), left_);
@@ -21,10 +21,11 @@ public:
         return std::make_unique<Limited>(StreamFactory::OpenWrite(path), left_);
     }
 
-private:
+  private:
     class Limited : public Stream {
-    public:
-        Limited(std::unique_ptr<Stream> inner, std::shared_ptr<int64_t> left) : inner_(std::move(inner)), left_(left) {}
+      public:
+        Limited(std::unique_ptr<Stream> inner, std::shared_ptr<int64_t> left)
+            : inner_(std::move(inner)), left_(left) {}
         int64_t Read(char* buffer, int64_t count) override { return inner_->Read(buffer, count); }
         int64_t Write(const char* buffer, int64_t count) override {
             const int64_t n = count < *left_ ? count : *left_;
@@ -37,7 +38,7 @@ private:
         void Close() override { inner_->Close(); }
         const std::string& Path() const override { return inner_->Path(); }
 
-    private:
+      private:
         std::unique_ptr<Stream> inner_;
         std::shared_ptr<int64_t> left_;
     };

@@ -120,7 +120,8 @@ TEST_P(BatchLineLimitTest, CountsBytesOfCp932) {
         size_t count = 0;
         for (size_t at = 0; at < body.size(); ++count) {
             const std::string quoted = "\"" + pieces[listed + count] + "\"";
-            ASSERT_EQ(body.compare(at, quoted.size(), quoted), 0) << "line " << i << " piece " << count;
+            ASSERT_EQ(body.compare(at, quoted.size(), quoted), 0)
+                << "line " << i << " piece " << count;
             at += quoted.size() + 1;  // and the "+"
         }
         if (i == 0) {
@@ -132,10 +133,11 @@ TEST_P(BatchLineLimitTest, CountsBytesOfCp932) {
     EXPECT_EQ(listed, pieces.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BatchLineLimitTest,
-                         ::testing::Values(LimitCase{"candidate_of_exactly_1024_joins", "動画xxxxxxxxx", 91, 1024},
-                                           LimitCase{"candidate_of_1025_closes_the_line", "動画xxxxxxxxxx", 90, 1014}),
-                         [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchLineLimitTest,
+    ::testing::Values(LimitCase{"candidate_of_exactly_1024_joins", "動画xxxxxxxxx", 91, 1024},
+                      LimitCase{"candidate_of_1025_closes_the_line", "動画xxxxxxxxxx", 90, 1014}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 TEST(BatchLineLimit, CountsBytesOfUtf8WhenTheFileIsUtf8) {
     // Each quoted piece "동영상.NNN" is 15 bytes in UTF-8; with a 4-character target the
@@ -196,11 +198,15 @@ TEST_P(WriteBatchExistingTest, AnswerDecides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WriteBatchExistingTest,
-    ::testing::Values(ExistingCase{"yes_replaces", true, {Answer::Yes}, "COPY /B \"movie.000\" \"movie.avi\"\r\n", 1},
-                      ExistingCase{"no_keeps", true, {Answer::No}, "old", 1},
-                      ExistingCase{"cancel_keeps", true, {Answer::Cancel}, "old", 1},
-                      ExistingCase{"batch_off_neither_asks_nor_logs", false, {}, "old", 0}),
-    [](const ::testing::TestParamInfo<ExistingCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        ExistingCase{
+            "yes_replaces", true, {Answer::Yes}, "COPY /B \"movie.000\" \"movie.avi\"\r\n", 1},
+        ExistingCase{"no_keeps", true, {Answer::No}, "old", 1},
+        ExistingCase{"cancel_keeps", true, {Answer::Cancel}, "old", 1},
+        ExistingCase{"batch_off_neither_asks_nor_logs", false, {}, "old", 0}),
+    [](const ::testing::TestParamInfo<ExistingCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // A quote or a line break in a name would let the name end the COPY command and start another
 // one on the machine that runs the batch: such a batch is not written at all.
@@ -221,7 +227,8 @@ TEST(WriteBatchFile, NamesThatWouldBreakOutOfTheLineWriteNoBatch) {
         batch.AddBatchPiece(c.piece);
         batch.WriteBatchFile(host, true, c.source, path);
         EXPECT_FALSE(testing::Exists(path)) << c.source;
-        EXPECT_EQ(host.log, (std::vector<std::string>{"バッチファイルを作成しています... ", text::kBatchNameUnsafe}));
+        EXPECT_EQ(host.log, (std::vector<std::string>{"バッチファイルを作成しています... ",
+                                                      text::kBatchNameUnsafe}));
         EXPECT_EQ(batch.BatchPieceCount(), 0);
     }
 }

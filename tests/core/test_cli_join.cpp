@@ -25,8 +25,10 @@ struct CliResult {
 std::string Quote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
     }
     return quoted + "'";
 }
@@ -47,7 +49,9 @@ CliResult RunCli(const std::string& folder, const std::vector<std::string>& args
     return result;
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 TEST(CliJoin, JoinThenRestoreRoundTrip) {
     TempDir dir;
@@ -57,7 +61,8 @@ TEST(CliJoin, JoinThenRestoreRoundTrip) {
     WriteFile(dir / "a.part", a);
     WriteFile(dir / "b.part", b);
     WriteFile(dir / "c.part", c);
-    CliResult join = RunCli(dir.path(), {"join", "all.bin", "a.part", "b.part", "c.part", "--buffer", "64KB"});
+    CliResult join =
+        RunCli(dir.path(), {"join", "all.bin", "a.part", "b.part", "c.part", "--buffer", "64KB"});
     ASSERT_EQ(join.exitCode, 0) << join.output;
     EXPECT_TRUE(Contains(join.output, "3ファイル＋結合")) << join.output;
     EXPECT_TRUE(Contains(join.output, "処理が終了しました。"));
@@ -96,8 +101,9 @@ TEST(CliJoin, OverwriteResumeDeleteAndCombineDataFlags) {
     EXPECT_EQ(no.exitCode, 1) << no.output;
     EXPECT_EQ(ReadFile(dir / "out.bin").size(), 1500u);
 
-    CliResult resumed = RunCli(dir.path(), {"join", "--overwrite=yes", "--resume", "yes", "--delete-joined",
-                                            "--no-combine-data", "out.bin", "a", "b"});
+    CliResult resumed =
+        RunCli(dir.path(), {"join", "--overwrite=yes", "--resume", "yes", "--delete-joined",
+                            "--no-combine-data", "out.bin", "a", "b"});
     ASSERT_EQ(resumed.exitCode, 0) << resumed.output;
     EXPECT_EQ(ReadFile(dir / "out.bin"), a + b);
     EXPECT_FALSE(Exists(dir / "a"));

@@ -48,18 +48,33 @@ TEST_P(ReadCombineDataRules, AcceptsOrRefuses) {
 }
 
 const std::string kTarget = "[Target]\r\nName=all.bin\r\nSize=3000\r\n";
-const std::string kTwoFiles = "[File1]\r\nName=a.dat\r\nSize=1000\r\n[File2]\r\nName=b.dat\r\nSize=2000\r\n";
+const std::string kTwoFiles =
+    "[File1]\r\nName=a.dat\r\nSize=1000\r\n[File2]\r\nName=b.dat\r\nSize=2000\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadCombineDataRules,
     ::testing::Values(
-        ReadCase{"TwoFiles", kTarget + "Count=2\r\n" + kTwoFiles, true, {"a.dat", "b.dat"}, {"1000", "2000"}},
+        ReadCase{"TwoFiles",
+                 kTarget + "Count=2\r\n" + kTwoFiles,
+                 true,
+                 {"a.dat", "b.dat"},
+                 {"1000", "2000"}},
         ReadCase{"CaseAndBlanksIgnored",
-                 "[TARGET]\nname =  all.bin  \ncount= 1\n\n[file1]\nNAME= a.dat \nsize=7\n", true, {"a.dat"}, {"7"}},
+                 "[TARGET]\nname =  all.bin  \ncount= 1\n\n[file1]\nNAME= a.dat \nsize=7\n",
+                 true,
+                 {"a.dat"},
+                 {"7"}},
         ReadCase{"ExtraSectionsIgnored",
-                 kTarget + "Count=1\r\n" + kTwoFiles + "[Other]\r\nKey=1\r\n", true, {"a.dat"}, {"1000"}},
+                 kTarget + "Count=1\r\n" + kTwoFiles + "[Other]\r\nKey=1\r\n",
+                 true,
+                 {"a.dat"},
+                 {"1000"}},
         ReadCase{"NegativeCountIsNoFiles", kTarget + "Count=-1\r\n" + kTwoFiles, true, {}, {}},
-        ReadCase{"EmptySizeAcceptedHere", kTarget + "Count=1\r\n[File1]\r\nName=a\r\nSize=\r\n", true, {"a"}, {""}},
+        ReadCase{"EmptySizeAcceptedHere",
+                 kTarget + "Count=1\r\n[File1]\r\nName=a\r\nSize=\r\n",
+                 true,
+                 {"a"},
+                 {""}},
         ReadCase{"CountZero", kTarget + "Count=0\r\n" + kTwoFiles, false, {}, {}},
         ReadCase{"CountMissing", kTarget + kTwoFiles, false, {}, {}},
         ReadCase{"CountNotANumber", kTarget + "Count=two\r\n" + kTwoFiles, false, {}, {}},
@@ -69,17 +84,23 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NameEmpty", "[Target]\r\nName=\r\nCount=2\r\n" + kTwoFiles, false, {}, {}},
         ReadCase{"FileNameMissing", kTarget + "Count=1\r\n[File1]\r\nSize=5\r\n", false, {}, {}},
         ReadCase{"SizeMissing", kTarget + "Count=1\r\n[File1]\r\nName=a\r\n", false, {}, {}},
-        ReadCase{"SizeZero", kTarget + "Count=2\r\n[File1]\r\nName=a\r\nSize=0\r\n[File2]\r\nName=b\r\nSize=1\r\n",
-                 false, {}, {}},
-        ReadCase{"BinaryGarbage", std::string("\x00\xff\x81[Target\x00]\xfe=\x01", 14), false, {}, {}}),
+        ReadCase{
+            "SizeZero",
+            kTarget + "Count=2\r\n[File1]\r\nName=a\r\nSize=0\r\n[File2]\r\nName=b\r\nSize=1\r\n",
+            false,
+            {},
+            {}},
+        ReadCase{
+            "BinaryGarbage", std::string("\x00\xff\x81[Target\x00]\xfe=\x01", 14), false, {}, {}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST(CombineData, ReadsCp932WithJapaneseNames) {
     TempDir dir;
     std::string bytes;
-    ASSERT_TRUE(EncodeCp932("[Target]\r\nName=結合済み.bin\r\nSize=3\r\nCount=2\r\n[File1]\r\nName=分割１.dat\r\n"
-                            "Size=1\r\n[File2]\r\nName=表ソ.txt\r\nSize=2\r\n",
-                            bytes));
+    ASSERT_TRUE(EncodeCp932(
+        "[Target]\r\nName=結合済み.bin\r\nSize=3\r\nCount=2\r\n[File1]\r\nName=分割１.dat\r\n"
+        "Size=1\r\n[File2]\r\nName=表ソ.txt\r\nSize=2\r\n",
+        bytes));
     ASSERT_FALSE(IsValidUtf8(bytes));
     WriteFile(dir / "all.ini", bytes);
     CombineData data;
@@ -91,7 +112,8 @@ TEST(CombineData, ReadsCp932WithJapaneseNames) {
 TEST(CombineData, TenMebibytesIsTheLimit) {
     TempDir dir;
     const std::string head = kTarget + "Count=1\r\n[File1]\r\nName=a.dat\r\nSize=5\r\n;";
-    std::string text = head + std::string(static_cast<size_t>(kMaxCombineDataBytes) - head.size(), 'x');
+    std::string text =
+        head + std::string(static_cast<size_t>(kMaxCombineDataBytes) - head.size(), 'x');
     ASSERT_EQ(static_cast<int64_t>(text.size()), kMaxCombineDataBytes);
     WriteFile(dir / "exact.ini", text);
     WriteFile(dir / "over.ini", text + "x");
@@ -107,7 +129,8 @@ TEST(CombineData, ManySectionsReadInOnePass) {
     TempDir dir;
     const int count = 100000;
     std::string text = "[Target]\r\nName=all.bin\r\nCount=" + std::to_string(count) + "\r\n";
-    for (int i = 1; i <= count; ++i) text += "[File" + std::to_string(i) + "]\r\nName=f\r\nSize=1\r\n";
+    for (int i = 1; i <= count; ++i)
+        text += "[File" + std::to_string(i) + "]\r\nName=f\r\nSize=1\r\n";
     ASSERT_LE(static_cast<int64_t>(text.size()), kMaxCombineDataBytes);
     WriteFile(dir / "all.ini", text);
     CombineData data;

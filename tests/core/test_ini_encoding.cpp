@@ -50,9 +50,11 @@ TEST(Encoding, AnyBytesDecodeWithoutFailing) {
 
 TEST(IniFile, ReadRules) {
     TempDir dir;
-    WriteFile(dir / "a.ini",
-              "; comment\r\n[Window]\r\nWindowPosX = 12 \r\nHex=0x1F\r\nBool2=2\r\nBool0=0\r\nEmpty=\r\n"
-              "Text=  spaced value  \r\nBad=12abc\r\nDup=first\r\nDup=second\r\n[execute]\r\nMakeBat=0\r\n");
+    WriteFile(
+        dir / "a.ini",
+        "; comment\r\n[Window]\r\nWindowPosX = 12 \r\nHex=0x1F\r\nBool2=2\r\nBool0=0\r\nEmpty=\r\n"
+        "Text=  spaced value  "
+        "\r\nBad=12abc\r\nDup=first\r\nDup=second\r\n[execute]\r\nMakeBat=0\r\n");
     IniFile ini(dir / "a.ini");
     ASSERT_TRUE(ini.Load());
     EXPECT_EQ(ini.ReadInteger("Window", "WindowPosX", 198), 12);
@@ -138,7 +140,8 @@ TEST(IniFile, ReadOnlyFileOrFolderFailsAndKeepsTheFile) {
         ini.WriteInteger("A", "K", 2);
         return ini.Save();
     });
-    if (!savedFile || !savedInFolder) GTEST_SKIP() << "no ordinary user to test read-only rights with";
+    if (!savedFile || !savedInFolder)
+        GTEST_SKIP() << "no ordinary user to test read-only rights with";
     EXPECT_FALSE(*savedFile);
     EXPECT_FALSE(*savedInFolder);
     EXPECT_EQ(ReadFile(dir / "ro.ini"), "[A]\r\nK=1\r\n");
@@ -161,7 +164,8 @@ TEST(IniFile, DamagedFilesReadWhatTheyCan) {
     WriteFile(dir / "bad.ini", bytes);
     IniFile ini(dir / "bad.ini");
     ASSERT_TRUE(ini.Load());
-    EXPECT_EQ(ini.ReadInteger("Good", "Key", 0), 1);  // "[Broken" is no header: its key repeats one of [Good]
+    EXPECT_EQ(ini.ReadInteger("Good", "Key", 0),
+              1);  // "[Broken" is no header: its key repeats one of [Good]
     EXPECT_EQ(ini.ReadString("Long", "Value", "").size(), 2047u);
     EXPECT_EQ(ini.ReadInteger("Nowhere", "Key", 9), 9);
 }

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/base/encoding.h"
+#include "core/base/paths.h"
 #include "core/join/combine_data.h"
 #include "core/join/join_engine.h"
-#include "core/base/paths.h"
-#include "short_write_streams.h"
 #include "scripted_host.h"
+#include "short_write_streams.h"
 #include "test_util.h"
 
 namespace partivo {
@@ -50,7 +50,9 @@ std::string Concatenation(const std::vector<Listed>& files) {
 }
 
 std::vector<Listed> ThreeFiles() {
-    return {{"a.dat", PatternBytes(1000, 1)}, {"b.dat", PatternBytes(1500, 2)}, {"c.txt", PatternBytes(500, 3)}};
+    return {{"a.dat", PatternBytes(1000, 1)},
+            {"b.dat", PatternBytes(1500, 2)},
+            {"c.txt", PatternBytes(500, 3)}};
 }
 
 std::string WithoutBlankLines(const std::string& text) {
@@ -76,12 +78,14 @@ TEST(RunJoin, ThreeFilesAndTheirCombineData) {
     ASSERT_EQ(RunJoin(inputs, host), RunEnding::Finished);
     EXPECT_EQ(host.saveDialogs, std::vector<std::string>{dir / "start.bat"});
     EXPECT_EQ(ReadFile(dir / "all.bin"), Concatenation(files));
-    EXPECT_EQ(WithoutBlankLines(ReadFile(dir / "all.ini")),
-              "[Target]\r\nName=all.bin\r\nSize=3000\r\nCount=3\r\n[File1]\r\nName=a.dat\r\nSize=1000\r\n"
-              "[File2]\r\nName=b.dat\r\nSize=1500\r\n[File3]\r\nName=c.txt\r\nSize=500\r\n");
-    EXPECT_EQ(host.log, (std::vector<std::string>{"3ファイル＋結合", "保存先:" + dir / "all.bin", "結合中... a.dat",
-                                                  "結合中... b.dat", "結合中... c.txt", "結合元データを作成しています...",
-                                                  "処理が終了しました。"}));
+    EXPECT_EQ(
+        WithoutBlankLines(ReadFile(dir / "all.ini")),
+        "[Target]\r\nName=all.bin\r\nSize=3000\r\nCount=3\r\n[File1]\r\nName=a.dat\r\nSize=1000\r\n"
+        "[File2]\r\nName=b.dat\r\nSize=1500\r\n[File3]\r\nName=c.txt\r\nSize=500\r\n");
+    EXPECT_EQ(host.log, (std::vector<std::string>{
+                            "3ファイル＋結合", "保存先:" + dir / "all.bin", "結合中... a.dat",
+                            "結合中... b.dat", "結合中... c.txt", "結合元データを作成しています...",
+                            "処理が終了しました。"}));
     EXPECT_EQ(host.beginCount, 1);
     EXPECT_EQ(host.endCount, 1);
     ASSERT_FALSE(host.progress.empty());
@@ -99,9 +103,10 @@ TEST(RunJoin, CombineDataEncoding) {
     const std::vector<Listed> japanese = {{"分割１.dat", "12"}, {"表ソ.txt", "345"}};
     ASSERT_EQ(RunJoin(ListOf(dir, japanese), host), RunEnding::Finished);
     std::string expected;
-    ASSERT_TRUE(EncodeCp932("[Target]\r\nName=全部.bin\r\nSize=5\r\nCount=2\r\n[File1]\r\nName=分割１.dat\r\nSize=2\r\n"
-                            "[File2]\r\nName=表ソ.txt\r\nSize=3\r\n",
-                            expected));
+    ASSERT_TRUE(EncodeCp932(
+        "[Target]\r\nName=全部.bin\r\nSize=5\r\nCount=2\r\n[File1]\r\nName=分割１.dat\r\nSize=2\r\n"
+        "[File2]\r\nName=表ソ.txt\r\nSize=3\r\n",
+        expected));
     EXPECT_EQ(WithoutBlankLines(ReadFile(dir / "全部.ini")), expected);
 
     // A name without a CP932 form writes the whole file in UTF-8.
@@ -116,7 +121,8 @@ TEST(RunJoin, CombineDataUpdatedInPlaceOrSkipped) {
     ScriptedHost host;
     host.freeSpace[dir.path()] = kPlenty;
     WriteFile(dir / "all.ini",
-              "[Target]\r\nName=old.bin\r\nSize=9\r\nCount=5\r\nNote=kept\r\n[File4]\r\nName=d\r\nSize=4\r\n"
+              "[Target]\r\nName=old.bin\r\nSize=9\r\nCount=5\r\nNote=kept\r\n[File4]\r\nName="
+              "d\r\nSize=4\r\n"
               "[File5]\r\nName=e\r\nSize=5\r\n[Mine]\r\nKey=1\r\n");
     host.saveAnswers.push_back(dir / "all.bin");
     ASSERT_EQ(RunJoin(ListOf(dir, {{"a", "1"}, {"b", "22"}}), host), RunEnding::Finished);
@@ -131,7 +137,8 @@ TEST(RunJoin, CombineDataUpdatedInPlaceOrSkipped) {
 
     // A target named like its combine-data file keeps its joined bytes.
     host.saveAnswers.push_back(dir / "joined.ini");
-    ASSERT_EQ(RunJoin(ListOf(dir, {{"a", "[x]\r\n"}, {"b", "y=1\r\n"}}), host), RunEnding::Finished);
+    ASSERT_EQ(RunJoin(ListOf(dir, {{"a", "[x]\r\n"}, {"b", "y=1\r\n"}}), host),
+              RunEnding::Finished);
     EXPECT_EQ(ReadFile(dir / "joined.ini"), "[x]\r\ny=1\r\n");
     EXPECT_EQ(host.log[host.log.size() - 2], "INIファイルを作成できません");
 
@@ -184,8 +191,10 @@ TEST_P(RunJoinChecks, EndBeforeAnythingIsWritten) {
     ScriptedHost host;
     if (c.existingTarget) WriteFile(dir / "out.bin", "old");
     if (!c.emptyList && !c.emptyPath) {
-        host.saveAnswers.push_back(c.saveAnswer ? std::optional<std::string>(c.saveAnswer->empty() ? "" : dir / *c.saveAnswer)
-                                                : std::nullopt);
+        host.saveAnswers.push_back(
+            c.saveAnswer
+                ? std::optional<std::string>(c.saveAnswer->empty() ? "" : dir / *c.saveAnswer)
+                : std::nullopt);
     }
     if (c.overwrite) host.overwriteAnswers.push_back(*c.overwrite);
     EXPECT_EQ(RunJoin(inputs, host), c.result);
@@ -198,26 +207,71 @@ TEST_P(RunJoinChecks, EndBeforeAnythingIsWritten) {
     EXPECT_FALSE(Exists(dir / "out.ini"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RunJoinChecks,
-    ::testing::Values(
-        CheckCase{"EmptyList", true, false, std::nullopt, false, std::nullopt, RunEnding::Refused, {InputError::NothingToJoin}},
-        CheckCase{"RowWithoutPath", false, true, std::nullopt, false, std::nullopt, RunEnding::Refused, {InputError::NoSourceFile}},
-        CheckCase{"SaveDialogCancelled", false, false, std::nullopt, false, std::nullopt, RunEnding::Refused, {}},
-        CheckCase{"EmptyName", false, false, std::string(), false, std::nullopt, RunEnding::Refused, {InputError::NoSaveTarget}},
-        CheckCase{"OverwriteNo", false, false, std::string("out.bin"), true, Answer::No, RunEnding::Refused, {}},
-        CheckCase{"OverwriteCancel", false, false, std::string("out.bin"), true, Answer::Cancel, RunEnding::Refused, {}}),
-    [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RunJoinChecks,
+                         ::testing::Values(CheckCase{"EmptyList",
+                                                     true,
+                                                     false,
+                                                     std::nullopt,
+                                                     false,
+                                                     std::nullopt,
+                                                     RunEnding::Refused,
+                                                     {InputError::NothingToJoin}},
+                                           CheckCase{"RowWithoutPath",
+                                                     false,
+                                                     true,
+                                                     std::nullopt,
+                                                     false,
+                                                     std::nullopt,
+                                                     RunEnding::Refused,
+                                                     {InputError::NoSourceFile}},
+                                           CheckCase{"SaveDialogCancelled",
+                                                     false,
+                                                     false,
+                                                     std::nullopt,
+                                                     false,
+                                                     std::nullopt,
+                                                     RunEnding::Refused,
+                                                     {}},
+                                           CheckCase{"EmptyName",
+                                                     false,
+                                                     false,
+                                                     std::string(),
+                                                     false,
+                                                     std::nullopt,
+                                                     RunEnding::Refused,
+                                                     {InputError::NoSaveTarget}},
+                                           CheckCase{"OverwriteNo",
+                                                     false,
+                                                     false,
+                                                     std::string("out.bin"),
+                                                     true,
+                                                     Answer::No,
+                                                     RunEnding::Refused,
+                                                     {}},
+                                           CheckCase{"OverwriteCancel",
+                                                     false,
+                                                     false,
+                                                     std::string("out.bin"),
+                                                     true,
+                                                     Answer::Cancel,
+                                                     RunEnding::Refused,
+                                                     {}}),
+                         [](const ::testing::TestParamInfo<CheckCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(RunJoin, EmptyListMessage) {
     ScriptedHost host;
     EXPECT_EQ(RunJoin(JoinInputs(), host), RunEnding::Refused);
-    EXPECT_EQ(host.inputErrorMessages, std::vector<std::string>{"結合するファイルが設定されていません。"});
+    EXPECT_EQ(host.inputErrorMessages,
+              std::vector<std::string>{"結合するファイルが設定されていません。"});
 }
 
 // Files of 100, 200, 150 and 50 bytes: they end at 100, 300, 450 and 500.
 std::vector<Listed> FourFiles() {
-    return {{"p1", PatternBytes(100, 11)}, {"p2", PatternBytes(200, 12)}, {"p3", PatternBytes(150, 13)},
+    return {{"p1", PatternBytes(100, 11)},
+            {"p2", PatternBytes(200, 12)},
+            {"p3", PatternBytes(150, 13)},
             {"p4", PatternBytes(50, 14)}};
 }
 
@@ -245,7 +299,8 @@ TEST_P(RunJoinResume, ContinuesAtTheResumePoint) {
     host.resumeAnswers.push_back(true);
 
     ASSERT_EQ(RunJoin(inputs, host), RunEnding::Finished);
-    EXPECT_EQ(ReadFile(dir / "out.bin"), std::string(static_cast<size_t>(c.existing), 'Z') + all.substr(c.existing));
+    EXPECT_EQ(ReadFile(dir / "out.bin"),
+              std::string(static_cast<size_t>(c.existing), 'Z') + all.substr(c.existing));
     // Every file, contained or copied, is deleted as it is passed.
     for (const Listed& file : files) EXPECT_FALSE(Exists(dir / file.name)) << file.name;
     int64_t firstCopiedProgress = -1;
@@ -266,18 +321,20 @@ TEST_P(RunJoinResume, ContinuesAtTheResumePoint) {
         end += files[i].bytes.size();
         if (static_cast<int64_t>(end) <= c.existing) continue;
         copied.push_back(files[i].name);
-        chunks += static_cast<int>((static_cast<int64_t>(end) - std::max(start, c.existing) + 63) / 64);
+        chunks +=
+            static_cast<int>((static_cast<int64_t>(end) - std::max(start, c.existing) + 63) / 64);
     }
     EXPECT_EQ(copied, c.copied);
     EXPECT_EQ(host.pumps, chunks);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RunJoinResume,
-                         ::testing::Values(ResumeCase{"EndsExactlyAtResumePoint", 300, {"p3", "p4"}},
-                                           ResumeCase{"StraddlingFileContinues", 360, {"p3", "p4"}},
-                                           ResumeCase{"InsideTheFirstFile", 1, {"p1", "p2", "p3", "p4"}},
-                                           ResumeCase{"InsideTheLastFile", 499, {"p4"}}),
-                         [](const ::testing::TestParamInfo<ResumeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunJoinResume,
+    ::testing::Values(ResumeCase{"EndsExactlyAtResumePoint", 300, {"p3", "p4"}},
+                      ResumeCase{"StraddlingFileContinues", 360, {"p3", "p4"}},
+                      ResumeCase{"InsideTheFirstFile", 1, {"p1", "p2", "p3", "p4"}},
+                      ResumeCase{"InsideTheLastFile", 499, {"p4"}}),
+    [](const ::testing::TestParamInfo<ResumeCase>& info) { return std::string(info.param.name); });
 
 TEST(RunJoin, StoppedJoinResumesByteIdentical) {
     TempDir dir;
@@ -315,17 +372,19 @@ TEST(RunJoin, DeletesEachFileOnlyAfterItWasAppended) {
         // Pump n follows the chunk of file n: it and the later files are still there.
         for (size_t i = 0; i < files.size(); ++i) {
             const bool expected = static_cast<int>(i) >= pump - 1;
-            if (Exists(dir / files[i].name) != expected) seen.push_back(files[i].name + " at pump " + std::to_string(pump));
+            if (Exists(dir / files[i].name) != expected)
+                seen.push_back(files[i].name + " at pump " + std::to_string(pump));
         }
     };
     ASSERT_EQ(RunJoin(inputs, host), RunEnding::Finished);
     EXPECT_TRUE(seen.empty()) << seen.front();
     EXPECT_EQ(ReadFile(dir / "all.bin"), Concatenation(files));
-    EXPECT_EQ(host.log, (std::vector<std::string>{"3ファイル＋結合", "保存先:" + dir / "all.bin", "結合中... a.dat",
-                                                  "元ファイルを削除しています...a.dat", "結合中... b.dat",
-                                                  "元ファイルを削除しています...b.dat", "結合中... c.txt",
-                                                  "元ファイルを削除しています...c.txt", "結合元データを作成しています...",
-                                                  "処理が終了しました。"}));
+    EXPECT_EQ(host.log, (std::vector<std::string>{
+                            "3ファイル＋結合", "保存先:" + dir / "all.bin", "結合中... a.dat",
+                            "元ファイルを削除しています...a.dat", "結合中... b.dat",
+                            "元ファイルを削除しています...b.dat", "結合中... c.txt",
+                            "元ファイルを削除しています...c.txt", "結合元データを作成しています...",
+                            "処理が終了しました。"}));
 }
 
 TEST(RunJoin, ShortWriteKeepsThatFileAndTheRest) {
@@ -475,7 +534,8 @@ TEST(RunJoin, SameFileTwiceAndChangedSizes) {
     ASSERT_EQ(RunJoin(inputs, host), RunEnding::Finished);
     EXPECT_EQ(ReadFile(dir / "twice.bin"), "xyzxyz");  // actual bytes copied
     EXPECT_EQ(host.log[0], "2ファイル＋結合");
-    EXPECT_NE(ReadFile(dir / "twice.ini").find("Size=4\r\nCount=2"), std::string::npos);  // listed sizes
+    EXPECT_NE(ReadFile(dir / "twice.ini").find("Size=4\r\nCount=2"),
+              std::string::npos);  // listed sizes
 }
 
 }  // namespace
@@ -511,7 +571,8 @@ TEST(RunJoin, PositionsBeyondFourGibibytes) {
     std::string end(60, '\0');
     in.read(&end[0], 60);
     EXPECT_EQ(end, tail.substr(40));
-    EXPECT_NE(ReadFile(dir / "out.ini").find("Size=" + std::to_string(big) + "\r\n"), std::string::npos);
+    EXPECT_NE(ReadFile(dir / "out.ini").find("Size=" + std::to_string(big) + "\r\n"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ using testing::TempDir;
 using testing::WriteFile;
 
 // Rows named by letters, of the given sizes, with the 1-based positions in selected marked.
-std::vector<JoinRow> Rows(const TempDir& dir, const std::string& names, const std::vector<int>& selected) {
+std::vector<JoinRow> Rows(const TempDir& dir, const std::string& names,
+                          const std::vector<int>& selected) {
     std::vector<JoinRow> rows;
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string path = dir / std::string(1, names[i]);
@@ -132,7 +133,8 @@ TEST(JoinList, AddInsertsAboveFirstSelectionAndSkipsFolders) {
 TEST(JoinList, SortEachColumnFlipsItsOwnDirection) {
     TempDir dir;
     std::vector<JoinRow> rows;
-    const std::vector<std::pair<std::string, int>> files = {{"b.txt", 30}, {"a.zip", 5}, {"c.bin", 200}};
+    const std::vector<std::pair<std::string, int>> files = {
+        {"b.txt", 30}, {"a.zip", 5}, {"c.bin", 200}};
     for (const auto& file : files) {
         WriteFile(dir / file.first, std::string(static_cast<size_t>(file.second), 'x'));
         rows.push_back(MakeJoinRow(dir / file.first));

@@ -14,7 +14,8 @@ TEST(MountList, ParsesEscapesAndOptionalFields) {
     MountEntry entry;
     std::string majorMinor;
     ASSERT_TRUE(ParseMountinfoLine(
-        "36 35 8:17 / /media/my\\040stick rw,nosuid shared:1 master:2 - vfat /dev/sdb1 rw", entry, majorMinor));
+        "36 35 8:17 / /media/my\\040stick rw,nosuid shared:1 master:2 - vfat /dev/sdb1 rw", entry,
+        majorMinor));
     EXPECT_EQ(entry.mountPoint, "/media/my stick");
     EXPECT_EQ(entry.fsType, "vfat");
     EXPECT_EQ(entry.source, "/dev/sdb1");
@@ -41,17 +42,19 @@ TEST(MountList, KindsLabelsOrderAndPseudoFileSystems) {
     WriteFile(dir / "hosts", "");
 
     const std::string sda1 = dir / "sda1";
-    WriteFile(dir / "mountinfo",
-              "30 1 8:1 / /data rw - ext4 " + sda1 + " rw\n"
-              "21 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
-              "22 21 0:5 / /proc rw - proc proc rw\n"
-              "23 21 0:6 / /run rw - tmpfs tmpfs rw\n"
-              "24 21 8:17 / /mnt/usb rw - vfat /dev/sdb1 rw\n"
-              "25 21 11:0 / /mnt/cd ro - iso9660 /dev/sr0 ro\n"
-              "26 21 0:50 / /net/share rw - nfs4 server:/export rw\n"
-              "27 21 0:51 / /media/user/card rw - exfat /dev/mmcblk0p1 rw\n"
-              "28 21 8:1 /x " + dir.path() + "hosts rw - ext4 /dev/sda1 rw\n"
-              "29 21 0:52 / /data rw - xfs /dev/sdc1 rw\n");
+    WriteFile(dir / "mountinfo", "30 1 8:1 / /data rw - ext4 " + sda1 +
+                                     " rw\n"
+                                     "21 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                                     "22 21 0:5 / /proc rw - proc proc rw\n"
+                                     "23 21 0:6 / /run rw - tmpfs tmpfs rw\n"
+                                     "24 21 8:17 / /mnt/usb rw - vfat /dev/sdb1 rw\n"
+                                     "25 21 11:0 / /mnt/cd ro - iso9660 /dev/sr0 ro\n"
+                                     "26 21 0:50 / /net/share rw - nfs4 server:/export rw\n"
+                                     "27 21 0:51 / /media/user/card rw - exfat /dev/mmcblk0p1 rw\n"
+                                     "28 21 8:1 /x " +
+                                     dir.path() +
+                                     "hosts rw - ext4 /dev/sda1 rw\n"
+                                     "29 21 0:52 / /data rw - xfs /dev/sdc1 rw\n");
     MountSources sources;
     sources.mountinfoPath = dir / "mountinfo";
     sources.labelDirectory = dir / "labels";
@@ -62,7 +65,8 @@ TEST(MountList, KindsLabelsOrderAndPseudoFileSystems) {
     for (const MountEntry& m : mounts) points.push_back(m.mountPoint);
     // "/" first, then by path; proc and tmpfs left out; the file bind mount left out; /data
     // mounted over keeps its last entry.
-    EXPECT_EQ(points, (std::vector<std::string>{"/", "/data", "/media/user/card", "/mnt/cd", "/mnt/usb", "/net/share"}));
+    EXPECT_EQ(points, (std::vector<std::string>{"/", "/data", "/media/user/card", "/mnt/cd",
+                                                "/mnt/usb", "/net/share"}));
     ASSERT_EQ(mounts.size(), 6u);
     EXPECT_EQ(mounts[0].kind, MountKind::Fixed);
     EXPECT_EQ(mounts[1].fsType, "xfs");

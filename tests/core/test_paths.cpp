@@ -29,15 +29,16 @@ TEST_P(PathPartsTest, Parts) {
     EXPECT_EQ(ExtensionPart(c.path), c.ext);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PathPartsTest,
-                         ::testing::Values(PartsCase{"plain", "/video/movie.avi", "movie.avi", "/video/", ".avi"},
-                                           PartsCase{"two_dots", "/a/archive.tar.gz", "archive.tar.gz", "/a/", ".gz"},
-                                           PartsCase{"no_folder", "movie.avi", "movie.avi", "", ".avi"},
-                                           PartsCase{"dot_in_folder_only", "/my.dir/readme", "readme", "/my.dir/", ""},
-                                           PartsCase{"trailing_slash", "/a/b/", "", "/a/b/", ""},
-                                           PartsCase{"root_file", "/x", "x", "/", ""},
-                                           PartsCase{"empty", "", "", "", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, PathPartsTest,
+    ::testing::Values(PartsCase{"plain", "/video/movie.avi", "movie.avi", "/video/", ".avi"},
+                      PartsCase{"two_dots", "/a/archive.tar.gz", "archive.tar.gz", "/a/", ".gz"},
+                      PartsCase{"no_folder", "movie.avi", "movie.avi", "", ".avi"},
+                      PartsCase{"dot_in_folder_only", "/my.dir/readme", "readme", "/my.dir/", ""},
+                      PartsCase{"trailing_slash", "/a/b/", "", "/a/b/", ""},
+                      PartsCase{"root_file", "/x", "x", "/", ""},
+                      PartsCase{"empty", "", "", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChangeExtension, ReplacesOrAppends) {
     EXPECT_EQ(ChangeExtension("/a/archive.tar.gz", ".bat"), "/a/archive.tar.bat");

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/base/encoding.h"
-#include "core/join/restore_engine.h"
 #include "core/base/paths.h"
+#include "core/join/restore_engine.h"
 #include "scripted_host.h"
 #include "short_write_streams.h"
 #include "test_util.h"
@@ -34,7 +34,8 @@ std::string Cp932(const std::string& utf8) {
 }
 
 // A piece list file, byte by byte: texts and names are given in the bytes to store.
-std::string PieceListBytes(const std::string& text1, const std::string& text2, const std::vector<std::string>& names) {
+std::string PieceListBytes(const std::string& text1, const std::string& text2,
+                           const std::vector<std::string>& names) {
     std::string bytes("REZ\0", 4);
     bytes += static_cast<char>(names.size());
     bytes += std::string("\x11\x22\x33", 3);  // skipped
@@ -87,7 +88,8 @@ std::string MakeJoined(const TempDir& dir, const std::string& extra = std::strin
     MakeDir(dir / "data");
     WriteFile(dir / "data/joined.dat", kA + kB + kC + extra);
     WriteFile(dir / "data/joined.ini",
-              "[Target]\r\nName=joined.dat\r\nSize=3000\r\nCount=3\r\n[File1]\r\nName=a.dat\r\nSize=1000\r\n"
+              "[Target]\r\nName=joined.dat\r\nSize=3000\r\nCount=3\r\n[File1]\r\nName=a."
+              "dat\r\nSize=1000\r\n"
               "[File2]\r\nName=b.dat\r\nSize=1500\r\n[File3]\r\nName=c.txt\r\nSize=500\r\n");
     return dir / "data/joined.ini";
 }
@@ -104,7 +106,8 @@ TEST(SpecialRestore, JoinThenRestoreIntoAnotherFolder) {
     MakeDir(dir / "src");
     MakeDir(dir / "out");
     JoinInputs join;
-    const std::vector<std::pair<std::string, std::string>> files = {{"a.dat", kA}, {"b.dat", kB}, {"c.txt", kC}};
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"a.dat", kA}, {"b.dat", kB}, {"c.txt", kC}};
     for (const auto& file : files) {
         WriteFile(dir / ("src/" + file.first), file.second);
         join.rows.push_back(MakeJoinRow(dir / ("src/" + file.first)));
@@ -118,9 +121,11 @@ TEST(SpecialRestore, JoinThenRestoreIntoAnotherFolder) {
     host.progress.clear();
     host.folderAnswers.push_back(dir / "out");
     ASSERT_EQ(RunSpecialRestore(Inputs(dir / "src/all.ini"), host), RunEnding::Finished);
-    for (const auto& file : files) EXPECT_EQ(ReadFile(dir / ("out/" + file.first)), file.second) << file.first;
-    EXPECT_EQ(host.log, (std::vector<std::string>{"3ファイル特殊復元", "保存先:" + dir / "out", "分割中... a.dat",
-                                                  "分割中... b.dat", "分割中... c.txt", "処理が終了しました。"}));
+    for (const auto& file : files)
+        EXPECT_EQ(ReadFile(dir / ("out/" + file.first)), file.second) << file.first;
+    EXPECT_EQ(host.log, (std::vector<std::string>{"3ファイル特殊復元", "保存先:" + dir / "out",
+                                                  "分割中... a.dat", "分割中... b.dat",
+                                                  "分割中... c.txt", "処理が終了しました。"}));
     EXPECT_EQ(host.progress.back(), std::make_pair(int64_t(3000), int64_t(3000)));
     EXPECT_EQ(host.beginCount, 2);
     EXPECT_EQ(host.endCount, 2);
@@ -132,9 +137,9 @@ TEST(SpecialRestore, HandWrittenCp932CombineData) {
     MakeDir(dir / "data");
     MakeDir(dir / "out");
     WriteFile(dir / "data/" + std::string("結合.bin"), "あいうえおXYZ-tail");
-    WriteFile(dir / "data/list.ini",
-              Cp932("[Target]\r\nName=結合.bin\r\nSize=18\r\nCount=2\r\n\r\n[File1]\r\nName=表ソ１.txt\r\nSize=10\r\n\r\n"
-                    "[File2]\r\nName=能.dat\r\nSize=8\r\n"));
+    WriteFile(dir / "data/list.ini", Cp932("[Target]\r\nName=結合.bin\r\nSize=18\r\nCount="
+                                           "2\r\n\r\n[File1]\r\nName=表ソ１.txt\r\nSize=10\r\n\r\n"
+                                           "[File2]\r\nName=能.dat\r\nSize=8\r\n"));
     ScriptedHost host;
     host.freeSpace[dir.path()] = kPlenty;
     host.folderAnswers.push_back(dir / "out/");
@@ -160,7 +165,8 @@ TEST(SpecialRestore, NoSkipsExactlyTheListedSize) {
     EXPECT_EQ(ReadFile(dir / "out/b.dat"), "keep me");
     EXPECT_EQ(ReadFile(dir / "out/c.txt"), kC);  // the tail after the listed sizes goes nowhere
     EXPECT_EQ(FilesUnder(dir / "out/"), (std::set<std::string>{"a.dat", "b.dat", "c.txt"}));
-    EXPECT_NE(std::find(host.progress.begin(), host.progress.end(), std::make_pair(int64_t(3010), int64_t(2500))),
+    EXPECT_NE(std::find(host.progress.begin(), host.progress.end(),
+                        std::make_pair(int64_t(3010), int64_t(2500))),
               host.progress.end());
 }
 
@@ -211,7 +217,8 @@ TEST(SpecialRestore, DiskChangeSendsThisAndLaterFilesToTheNewFolder) {
     EXPECT_EQ(FilesUnder(dir / "second/"), (std::set<std::string>{"b.dat", "c.txt"}));
     EXPECT_EQ(ReadFile(dir / "second/b.dat"), kB);
     EXPECT_EQ(ReadFile(dir / "second/c.txt"), kC);
-    EXPECT_NE(std::find(host.log.begin(), host.log.end(), "保存先:" + dir / "second/"), host.log.end());
+    EXPECT_NE(std::find(host.log.begin(), host.log.end(), "保存先:" + dir / "second/"),
+              host.log.end());
 
     // Stop in the window ends the run.
     ScriptedHost stop;
@@ -235,7 +242,8 @@ TEST(SpecialRestore, ShortJoinedFileStopsWithAMessage) {
         RunSpecialRestore(Inputs(data), host);
         FAIL() << "a short joined file must stop the run";
     } catch (const RunError& error) {
-        EXPECT_EQ(std::string(error.what()), text::JoinedFileTooShort(dir / "data/joined.dat", "b.dat"));
+        EXPECT_EQ(std::string(error.what()),
+                  text::JoinedFileTooShort(dir / "data/joined.dat", "b.dat"));
     }
     EXPECT_EQ(ReadFile(dir / "out/a.dat"), kA);
     EXPECT_FALSE(Exists(dir / "out/b.dat"));  // never a short file that looks restored
@@ -281,8 +289,9 @@ TEST(SpecialRestore, SkipBeyondFourGibibytes) {
         std::ofstream out(dir / "data/j.bin", std::ios::binary | std::ios::app);
         out << "after the big one";
     }
-    WriteFile(dir / "data/j.ini", "[Target]\r\nName=j.bin\r\nCount=2\r\n[File1]\r\nName=big\r\nSize=" +
-                                      std::to_string(big) + "\r\n[File2]\r\nName=small\r\nSize=9\r\n");
+    WriteFile(dir / "data/j.ini",
+              "[Target]\r\nName=j.bin\r\nCount=2\r\n[File1]\r\nName=big\r\nSize=" +
+                  std::to_string(big) + "\r\n[File2]\r\nName=small\r\nSize=9\r\n");
     WriteFile(dir / "out/big", "already restored elsewhere");
     ScriptedHost host;
     host.freeSpace[dir.path()] = kPlenty;
@@ -302,7 +311,8 @@ TEST(SpecialRestore, NegativeCountRestoresNothing) {
     ScriptedHost host;
     host.folderAnswers.push_back(dir.path());
     ASSERT_EQ(RunSpecialRestore(Inputs(dir / "data/j.ini"), host), RunEnding::Finished);
-    EXPECT_EQ(host.log, (std::vector<std::string>{"0ファイル特殊復元", "保存先:" + dir.path(), "処理が終了しました。"}));
+    EXPECT_EQ(host.log, (std::vector<std::string>{"0ファイル特殊復元", "保存先:" + dir.path(),
+                                                  "処理が終了しました。"}));
 }
 
 TEST(SpecialRestore, PieceListJoinsIntoTheChosenTarget) {
@@ -310,13 +320,15 @@ TEST(SpecialRestore, PieceListJoinsIntoTheChosenTarget) {
     MakeDir(dir / "pieces");
     MakeDir(dir / "default");
     const std::vector<std::string> names = {"動画.001", "動画.002", "表示.003"};
-    const std::vector<std::string> bytes = {PatternBytes(700, 1), PatternBytes(1, 2), PatternBytes(900, 3)};
+    const std::vector<std::string> bytes = {PatternBytes(700, 1), PatternBytes(1, 2),
+                                            PatternBytes(900, 3)};
     std::vector<std::string> stored;
     for (size_t i = 0; i < names.size(); ++i) {
         WriteFile(dir / ("pieces/" + names[i]), bytes[i]);
         stored.push_back(Cp932(names[i]));
     }
-    WriteFile(dir / "pieces/list.rez", PieceListBytes(Cp932("動画を3個から復元"), Cp932("動画.avi"), stored) + "ignored");
+    WriteFile(dir / "pieces/list.rez",
+              PieceListBytes(Cp932("動画を3個から復元"), Cp932("動画.avi"), stored) + "ignored");
 
     const RestorePreview preview = PreviewRestore(dir / "pieces/list.rez");
     EXPECT_EQ(preview.informationLine, "動画を3個から復元");
@@ -333,11 +345,14 @@ TEST(SpecialRestore, PieceListJoinsIntoTheChosenTarget) {
     ASSERT_EQ(RunSpecialRestore(inputs, host), RunEnding::Finished);
     EXPECT_EQ(host.saveDialogs, std::vector<std::string>{dir / "default/動画.avi"});
     EXPECT_EQ(ReadFile(dir / "joined.avi"), bytes[0] + bytes[1] + bytes[2]);
-    EXPECT_EQ(host.log, (std::vector<std::string>{"3ファイル特殊復元", "保存先:" + dir / "joined.avi", "結合中... 動画.001",
-                                                  "結合中... 動画.002", "結合中... 表示.003", "処理が終了しました。"}));
+    EXPECT_EQ(host.log,
+              (std::vector<std::string>{"3ファイル特殊復元", "保存先:" + dir / "joined.avi",
+                                        "結合中... 動画.001", "結合中... 動画.002",
+                                        "結合中... 表示.003", "処理が終了しました。"}));
     EXPECT_EQ(host.progress.back(), std::make_pair(int64_t(1601), int64_t(1601)));
     EXPECT_TRUE(host.resumeQuestions.empty());
-    for (const std::string& name : names) EXPECT_TRUE(Exists(dir / ("pieces/" + name)));  // nothing deleted
+    for (const std::string& name : names)
+        EXPECT_TRUE(Exists(dir / ("pieces/" + name)));  // nothing deleted
 
     // A default folder that does not exist: the save dialog starts beside the list.
     inputs.txtDefaultDir = dir / "missing";
@@ -372,8 +387,10 @@ TEST(SpecialRestore, PieceListWithNoPiecesAndItsFailures) {
         WriteFile(dir / "cut.rez", full.substr(0, length));
         ScriptedHost cut;
         EXPECT_EQ(RunSpecialRestore(Inputs(dir / "cut.rez"), cut), RunEnding::Refused) << length;
-        EXPECT_EQ(cut.inputErrors, std::vector<InputError>{InputError::UnsupportedFormat}) << length;
-        EXPECT_EQ(cut.inputErrorMessages, std::vector<std::string>{"対応していないファイル形式です。"});
+        EXPECT_EQ(cut.inputErrors, std::vector<InputError>{InputError::UnsupportedFormat})
+            << length;
+        EXPECT_EQ(cut.inputErrorMessages,
+                  std::vector<std::string>{"対応していないファイル形式です。"});
     }
     PieceList list;
     EXPECT_TRUE(ParsePieceList(full, list));
@@ -384,8 +401,9 @@ TEST(SpecialRestore, SignatureTestedFirst) {
     TempDir dir;
     WriteFile(dir / "p1", "1");
     // A piece list whose ignored tail reads as combine data.
-    WriteFile(dir / "both.ini", PieceListBytes("list", "r", {"p1"}) +
-                                    "\r\n[Target]\r\nName=p1\r\nCount=1\r\n[File1]\r\nName=x\r\nSize=1\r\n");
+    WriteFile(dir / "both.ini",
+              PieceListBytes("list", "r", {"p1"}) +
+                  "\r\n[Target]\r\nName=p1\r\nCount=1\r\n[File1]\r\nName=x\r\nSize=1\r\n");
     EXPECT_EQ(PreviewRestore(dir / "both.ini").informationLine, "list");
     ScriptedHost host;
     host.saveAnswers.push_back(std::nullopt);
@@ -404,7 +422,8 @@ TEST(SpecialRestore, Preview) {
     EXPECT_EQ(preview.rows[0].path, dir / "data/a.dat");
     EXPECT_EQ(preview.rows[2].extension, ".txt");
 
-    for (const std::string& other : {dir / "data/joined.dat", dir / "missing.ini", std::string(), dir.path()}) {
+    for (const std::string& other :
+         {dir / "data/joined.dat", dir / "missing.ini", std::string(), dir.path()}) {
         const RestorePreview none = PreviewRestore(other);
         EXPECT_EQ(none.informationLine, "処理できません") << other;
         EXPECT_TRUE(none.rows.empty());
@@ -412,14 +431,16 @@ TEST(SpecialRestore, Preview) {
     ScriptedHost host;
     EXPECT_EQ(RunSpecialRestore(Inputs(""), host), RunEnding::Refused);
     EXPECT_EQ(RunSpecialRestore(Inputs(dir / "data/joined.dat"), host), RunEnding::Refused);
-    EXPECT_EQ(host.inputErrors, (std::vector<InputError>{InputError::NothingToJoin, InputError::UnsupportedFormat}));
+    EXPECT_EQ(host.inputErrors,
+              (std::vector<InputError>{InputError::NothingToJoin, InputError::UnsupportedFormat}));
 }
 
 TEST(SpecialRestore, NeverWritesOverTheFilesItReads) {
     TempDir dir;
     MakeDir(dir / "data");
     WriteFile(dir / "data/j.bin", "0123456789");
-    WriteFile(dir / "data/j.ini", "[Target]\r\nName=j.bin\r\nCount=1\r\n[File1]\r\nName=j.bin\r\nSize=4\r\n");
+    WriteFile(dir / "data/j.ini",
+              "[Target]\r\nName=j.bin\r\nCount=1\r\n[File1]\r\nName=j.bin\r\nSize=4\r\n");
     ScriptedHost host;
     host.freeSpace[dir.path()] = kPlenty;
     host.folderAnswers.push_back(dir / "data");
@@ -444,8 +465,10 @@ struct HostileCase {
 
 class HostileDataFiles : public ::testing::TestWithParam<HostileCase> {};
 
-std::string OneFile(const std::string& name, const std::string& size = "4", const std::string& joined = "j.bin") {
-    return "[Target]\r\nName=" + joined + "\r\nCount=1\r\n[File1]\r\nName=" + name + "\r\nSize=" + size + "\r\n";
+std::string OneFile(const std::string& name, const std::string& size = "4",
+                    const std::string& joined = "j.bin") {
+    return "[Target]\r\nName=" + joined + "\r\nCount=1\r\n[File1]\r\nName=" + name +
+           "\r\nSize=" + size + "\r\n";
 }
 
 TEST_P(HostileDataFiles, StayInsideTheChosenFolder) {
@@ -467,8 +490,10 @@ TEST_P(HostileDataFiles, StayInsideTheChosenFolder) {
     ScriptedHost host;
     host.freeSpace[dir.path()] = kPlenty;
     if (!c.refused) {
-        if (c.pieceList) host.saveAnswers.push_back(dir / "box/out/result");
-        else host.folderAnswers.push_back(dir / "box/out");
+        if (c.pieceList)
+            host.saveAnswers.push_back(dir / "box/out/result");
+        else
+            host.folderAnswers.push_back(dir / "box/out");
     }
     bool raised = false;
     try {
@@ -488,8 +513,10 @@ TEST_P(HostileDataFiles, StayInsideTheChosenFolder) {
     std::set<std::string> after = FilesUnder(dir.path());
     std::set<std::string> inOut;
     for (const std::string& file : after) {
-        if (file.rfind("box/out/", 0) == 0) inOut.insert(file.substr(8));
-        else EXPECT_TRUE(before.count(file)) << "written outside: " << file;
+        if (file.rfind("box/out/", 0) == 0)
+            inOut.insert(file.substr(8));
+        else
+            EXPECT_TRUE(before.count(file)) << "written outside: " << file;
     }
     EXPECT_EQ(inOut, c.written);
     EXPECT_EQ(ReadFile(dir / "box/data/j.bin"), "0123456789");
@@ -504,22 +531,58 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"BackslashParents", OneFile("..\\..\\x"), false, std::nullopt, false, {"x"}},
         HostileCase{"Dot", OneFile("."), false, InputError::UnsupportedFormat, false, {}},
         HostileCase{"DotDot", OneFile(".."), false, InputError::UnsupportedFormat, false, {}},
-        HostileCase{"TrailingSeparator", OneFile("sub/"), false, InputError::UnsupportedFormat, false, {}},
-        HostileCase{"ParentOfJoined", OneFile("x", "4", "../../j.bin"), false, std::nullopt, false, {"x"}},
-        HostileCase{"JoinedDotDot", OneFile("x", "4", "a/.."), false, InputError::UnsupportedFormat, false, {}},
-        HostileCase{"NameOf300Bytes", OneFile(std::string(300, 'n')), false, std::nullopt, true, {}},
+        HostileCase{
+            "TrailingSeparator", OneFile("sub/"), false, InputError::UnsupportedFormat, false, {}},
+        HostileCase{
+            "ParentOfJoined", OneFile("x", "4", "../../j.bin"), false, std::nullopt, false, {"x"}},
+        HostileCase{"JoinedDotDot",
+                    OneFile("x", "4", "a/.."),
+                    false,
+                    InputError::UnsupportedFormat,
+                    false,
+                    {}},
+        HostileCase{
+            "NameOf300Bytes", OneFile(std::string(300, 'n')), false, std::nullopt, true, {}},
         HostileCase{"NegativeSize", OneFile("x", "-4"), false, std::nullopt, true, {}},
         HostileCase{"SizeNotANumber", OneFile("x", "4k"), false, std::nullopt, true, {}},
-        HostileCase{"SizeBeyondJoined", OneFile("x", "9223372036854775807"), false, std::nullopt, true, {}},
-        HostileCase{"CountMinusOne", "[Target]\r\nName=j.bin\r\nCount=-1\r\n", false, std::nullopt, false, {}},
-        HostileCase{"CountTwoBillion", "[Target]\r\nName=j.bin\r\nCount=2000000000\r\n[File1]\r\nName=x\r\nSize=1\r\n",
-                    false, InputError::UnsupportedFormat, false, {}},
+        HostileCase{
+            "SizeBeyondJoined", OneFile("x", "9223372036854775807"), false, std::nullopt, true, {}},
+        HostileCase{"CountMinusOne",
+                    "[Target]\r\nName=j.bin\r\nCount=-1\r\n",
+                    false,
+                    std::nullopt,
+                    false,
+                    {}},
+        HostileCase{"CountTwoBillion",
+                    "[Target]\r\nName=j.bin\r\nCount=2000000000\r\n[File1]\r\nName=x\r\nSize=1\r\n",
+                    false,
+                    InputError::UnsupportedFormat,
+                    false,
+                    {}},
         HostileCase{"TenMebibytesAndOne", "@BIG", false, InputError::UnsupportedFormat, false, {}},
-        HostileCase{"BinaryGarbage", std::string("\x00\x01\xff\xfe[\x81\x40]\r\n=\x00", 13), false,
-                    InputError::UnsupportedFormat, false, {}},
-        HostileCase{"PieceListParentName", PieceListBytes("t", "r", {"../data/x"}), true, std::nullopt, false, {"result"}},
-        HostileCase{"PieceListDotDot", PieceListBytes("t", "r", {".."}), true, InputError::UnsupportedFormat, false, {}},
-        HostileCase{"PieceListOutside", PieceListBytes("t", "r", {"/etc/passwd"}), true, InputError::NoSourceFile, false,
+        HostileCase{"BinaryGarbage",
+                    std::string("\x00\x01\xff\xfe[\x81\x40]\r\n=\x00", 13),
+                    false,
+                    InputError::UnsupportedFormat,
+                    false,
+                    {}},
+        HostileCase{"PieceListParentName",
+                    PieceListBytes("t", "r", {"../data/x"}),
+                    true,
+                    std::nullopt,
+                    false,
+                    {"result"}},
+        HostileCase{"PieceListDotDot",
+                    PieceListBytes("t", "r", {".."}),
+                    true,
+                    InputError::UnsupportedFormat,
+                    false,
+                    {}},
+        HostileCase{"PieceListOutside",
+                    PieceListBytes("t", "r", {"/etc/passwd"}),
+                    true,
+                    InputError::NoSourceFile,
+                    false,
                     {}}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 

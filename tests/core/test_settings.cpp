@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/base/encoding.h"
 #include "core/app/settings.h"
+#include "core/base/encoding.h"
 #include "core/sizes/cut_sizes.h"
 #include "test_util.h"
 
@@ -61,7 +61,8 @@ TEST(Settings, DamagedValuesFallBackToTheKeysDefaults) {
 
 TEST(Settings, RoundTripKeepsForeignKeysAndWritesBooleansAsOne) {
     TempDir dir;
-    WriteFile(dir / "partivo.ini", "[Execute]\r\nReadInitDir=/kept/\r\nMine=keep\r\n[Other]\r\nA=b\r\n");
+    WriteFile(dir / "partivo.ini",
+              "[Execute]\r\nReadInitDir=/kept/\r\nMine=keep\r\n[Other]\r\nA=b\r\n");
     IniFile ini(dir / "partivo.ini");
     ini.Load();
     Settings s = ReadSettings(ini);
@@ -95,10 +96,11 @@ TEST(Settings, RoundTripKeepsForeignKeysAndWritesBooleansAsOne) {
 TEST(UserCutSizes, MissingSectionsGiveDefaultsAndHigherSectionsStay) {
     TempDir dir;
     std::string sjis;
-    ASSERT_TRUE(EncodeCp932("[CutSize]\r\nCount=3\r\n[Size1]\r\nName=ＤＶＤ\r\nSize=4480\r\nPower=2\r\n"
-                            "[Size3]\r\nName=大きい\r\nSize=notanumber\r\nPower=259\r\n"
-                            "[Size4]\r\nName=old\r\n",
-                            sjis));
+    ASSERT_TRUE(
+        EncodeCp932("[CutSize]\r\nCount=3\r\n[Size1]\r\nName=ＤＶＤ\r\nSize=4480\r\nPower=2\r\n"
+                    "[Size3]\r\nName=大きい\r\nSize=notanumber\r\nPower=259\r\n"
+                    "[Size4]\r\nName=old\r\n",
+                    sjis));
     WriteFile(dir / "cutsize.ini", sjis);
     IniFile ini(dir / "cutsize.ini");
     ASSERT_TRUE(ini.Load());
@@ -122,7 +124,8 @@ TEST(UserCutSizes, MissingSectionsGiveDefaultsAndHigherSectionsStay) {
 }
 
 TEST(UserCutSizes, PresetLines) {
-    std::vector<typCutSize> user = {{"ユーザー定義1", 100, 2}, {"huge", 2147483647, 3}, {"bad", 0, 1}};
+    std::vector<typCutSize> user = {
+        {"ユーザー定義1", 100, 2}, {"huge", 2147483647, 3}, {"bad", 0, 1}};
     EXPECT_EQ(PresetLineBytes(1, user), 1457664);
     EXPECT_EQ(PresetLineBytes(2, user), 226250752);
     EXPECT_EQ(PresetLineBytes(7, user), 104857600);

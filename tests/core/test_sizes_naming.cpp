@@ -65,7 +65,7 @@ TEST(ApplyBufferSize, NeverBelowOneByteNorAbove1024Megabytes) {
     EXPECT_EQ(ApplyBufferSize(100, 1), 102400);
     EXPECT_EQ(ApplyBufferSize(1024, 2), 1073741824);
     EXPECT_EQ(ApplyBufferSize(0, 0), 1);
-    EXPECT_EQ(ApplyBufferSize(5, -1), 5);    // a unit without selection counts bytes
+    EXPECT_EQ(ApplyBufferSize(5, -1), 5);  // a unit without selection counts bytes
     EXPECT_EQ(ApplyBufferSize(5000, 2), 1073741824);
 }
 
@@ -109,7 +109,8 @@ TEST(PieceNumbering, PadsButNeverCuts) {
 }
 
 TEST(PieceNames, FollowTheBatchFileName) {
-    EXPECT_EQ(PiecePath("/video/movie.bat", PieceName("/video/movie.bat", ".000")), "/video/movie.000");
+    EXPECT_EQ(PiecePath("/video/movie.bat", PieceName("/video/movie.bat", ".000")),
+              "/video/movie.000");
     EXPECT_EQ(PiecePath("/out/a.tar.bat", PieceName("/out/a.tar.bat", ".000")), "/out/a.tar.000");
     EXPECT_EQ(PiecePath("movie.bat", PieceName("movie.bat", ".001")), "movie.001");
     EXPECT_EQ(PiecePath("/out/noext", PieceName("/out/noext", ".002")), "/out/noext.002");

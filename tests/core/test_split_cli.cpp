@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/base/host.h"
 #include "cli_runner.h"
+#include "core/base/host.h"
 #include "core/base/paths.h"
 #include "test_util.h"
 
@@ -30,7 +30,8 @@ std::string Lines(const std::vector<std::string>& lines) {
 
 // "SRC" and "DIR" in a test's arguments stand for the source and the test's folder.
 std::string Replace(std::string text, const std::string& dir) {
-    for (size_t at; (at = text.find("SRC")) != std::string::npos;) text.replace(at, 3, dir + "data.bin");
+    for (size_t at; (at = text.find("SRC")) != std::string::npos;)
+        text.replace(at, 3, dir + "data.bin");
     for (size_t at; (at = text.find("DIR")) != std::string::npos;) text.replace(at, 3, dir);
     return text;
 }
@@ -42,14 +43,18 @@ TEST(SplitCli, RoadOfTheMovie) {
     const CliResult result = RunCli({"split", dir / "movie.avi", "--preset", "1"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, Lines({"1457664Byteノーマル分割", "読み取り元:" + dir / "movie.avi", "保存先:" + dir.path(),
-                                 "分割中... movie.000", "分割中... movie.001", "分割中... movie.002",
+    EXPECT_EQ(result.out, Lines({"1457664Byteノーマル分割", "読み取り元:" + dir / "movie.avi",
+                                 "保存先:" + dir.path(), "分割中... movie.000",
+                                 "分割中... movie.001", "分割中... movie.002",
                                  "バッチファイルを作成しています... ", "処理が終了しました。"}));
     EXPECT_EQ(GetFileSize64(dir / "movie.000"), 1457664);
     EXPECT_EQ(GetFileSize64(dir / "movie.001"), 1457664);
     EXPECT_EQ(GetFileSize64(dir / "movie.002"), 230400);
-    EXPECT_EQ(ReadFile(dir / "movie.bat"), "COPY /B \"movie.000\"+\"movie.001\"+\"movie.002\" \"movie.avi\"\r\n");
-    EXPECT_TRUE(ReadFile(dir / "movie.000") + ReadFile(dir / "movie.001") + ReadFile(dir / "movie.002") == source);
+    EXPECT_EQ(ReadFile(dir / "movie.bat"),
+              "COPY /B \"movie.000\"+\"movie.001\"+\"movie.002\" \"movie.avi\"\r\n");
+    EXPECT_TRUE(ReadFile(dir / "movie.000") + ReadFile(dir / "movie.001") +
+                    ReadFile(dir / "movie.002") ==
+                source);
 }
 
 struct CommandCase {
@@ -83,17 +88,27 @@ TEST_P(SplitCliCommandTest, PiecesJoinToTheSource) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SplitCliCommandTest,
-    ::testing::Values(
-        CommandCase{"equal_10_in_3", {"equal", "--count", "3"}, 10, {"data.000", "data.001", "data.002"}, {4, 3, 3}},
-        CommandCase{"two_3KB_from_front", {"two", "--offset", "3KB"}, 10000, {"data.000", "data.001"}, {3072, 6928}},
-        CommandCase{"two_3KB_from_back", {"two", "--offset=3 KB", "--from-back"}, 10000, {"data.000", "data.001"},
-                    {6928, 3072}},
-        CommandCase{"size_with_extension_settings",
-                    {"split", "--size", "1KB", "--ext-format", "0", "--ext-init", "8", "--buffer", "100B",
-                     "--to", "DIRout.bat"},
-                    3000,
-                    {"out.8", "out.9", "out.10"},
-                    {1024, 1024, 952}}),
+    ::testing::Values(CommandCase{"equal_10_in_3",
+                                  {"equal", "--count", "3"},
+                                  10,
+                                  {"data.000", "data.001", "data.002"},
+                                  {4, 3, 3}},
+                      CommandCase{"two_3KB_from_front",
+                                  {"two", "--offset", "3KB"},
+                                  10000,
+                                  {"data.000", "data.001"},
+                                  {3072, 6928}},
+                      CommandCase{"two_3KB_from_back",
+                                  {"two", "--offset=3 KB", "--from-back"},
+                                  10000,
+                                  {"data.000", "data.001"},
+                                  {6928, 3072}},
+                      CommandCase{"size_with_extension_settings",
+                                  {"split", "--size", "1KB", "--ext-format", "0", "--ext-init", "8",
+                                   "--buffer", "100B", "--to", "DIRout.bat"},
+                                  3000,
+                                  {"out.8", "out.9", "out.10"},
+                                  {1024, 1024, 952}}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
 TEST(SplitCli, FolderAsDestinationTakesTheDefaultName) {
@@ -104,15 +119,19 @@ TEST(SplitCli, FolderAsDestinationTakesTheDefaultName) {
         const CliResult result =
             RunCli({"split", dir / "data.bin", "--size", "6000", "--to", to, "--overwrite", "yes"});
         ASSERT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(ReadFile(other / "data.bat"), "COPY /B \"data.000\"+\"data.001\" \"data.bin\"\r\n") << to;
-        EXPECT_EQ(ReadFile(other / "data.000") + ReadFile(other / "data.001"), PatternBytes(10000)) << to;
+        EXPECT_EQ(ReadFile(other / "data.bat"),
+                  "COPY /B \"data.000\"+\"data.001\" \"data.bin\"\r\n")
+            << to;
+        EXPECT_EQ(ReadFile(other / "data.000") + ReadFile(other / "data.001"), PatternBytes(10000))
+            << to;
     }
 }
 
 TEST(SplitCli, NoBatchAndDeleteSource) {
     TempDir dir;
     WriteFile(dir / "data.bin", PatternBytes(100));
-    const CliResult result = RunCli({"split", dir / "data.bin", "--size", "60", "--no-batch", "--delete-source"});
+    const CliResult result =
+        RunCli({"split", dir / "data.bin", "--size", "60", "--no-batch", "--delete-source"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_FALSE(Exists(dir / "data.bin"));
     EXPECT_FALSE(Exists(dir / "data.bat"));
@@ -147,23 +166,46 @@ TEST_P(SplitCliErrorTest, FailsWithTheMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SplitCliErrorTest,
     ::testing::Values(
-        ErrorCase{"missing_source", {"split", "DIRnone.bin", "--size", "1KB"}, 1, "ファイル DIRnone.bin は開けません"},
-        ErrorCase{"missing_destination_folder", {"split", "SRC", "--size", "1KB", "--to", "DIRno/x.bat"}, 1,
+        ErrorCase{"missing_source",
+                  {"split", "DIRnone.bin", "--size", "1KB"},
+                  1,
+                  "ファイル DIRnone.bin は開けません"},
+        ErrorCase{"missing_destination_folder",
+                  {"split", "SRC", "--size", "1KB", "--to", "DIRno/x.bat"},
+                  1,
                   "ファイル DIRno/x.000 を作成できません"},
-        ErrorCase{"zero_piece_size", {"split", "SRC", "--size", "0"}, 1, "分割サイズが0バイトです。\n"},
-        ErrorCase{"offset_past_the_end", {"two", "SRC", "--offset", "10001"}, 1,
+        ErrorCase{
+            "zero_piece_size", {"split", "SRC", "--size", "0"}, 1, "分割サイズが0バイトです。\n"},
+        ErrorCase{"offset_past_the_end",
+                  {"two", "SRC", "--offset", "10001"},
+                  1,
                   "区切りバイト数がファイルサイズより大きいので、\n2分割できません。"},
-        ErrorCase{"offset_past_64_bits", {"two", "SRC", "--offset", "1099511627776GB"}, 1,
+        ErrorCase{"offset_past_64_bits",
+                  {"two", "SRC", "--offset", "1099511627776GB"},
+                  1,
                   "区切りバイト数がファイルサイズより大きいので、"},
-        ErrorCase{"equal_more_pieces_than_bytes", {"equal", "SRC", "--count", "10001"}, 1,
+        ErrorCase{"equal_more_pieces_than_bytes",
+                  {"equal", "SRC", "--count", "10001"},
+                  1,
                   "ファイルサイズが10001Byteより小さいので、\n10001分割できません。"},
-        ErrorCase{"count_out_of_range", {"equal", "SRC", "--count", "1"}, 2, "--count は 2 から 100000"},
-        ErrorCase{"buffer_out_of_range", {"split", "SRC", "--size", "1KB", "--buffer", "1025MB"}, 2,
+        ErrorCase{
+            "count_out_of_range", {"equal", "SRC", "--count", "1"}, 2, "--count は 2 から 100000"},
+        ErrorCase{"buffer_out_of_range",
+                  {"split", "SRC", "--size", "1KB", "--buffer", "1025MB"},
+                  2,
                   "--buffer は 1B から 1024MB"},
         ErrorCase{"size_and_preset_missing", {"split", "SRC"}, 2, "--size か --preset"},
-        ErrorCase{"preset_past_the_list", {"split", "SRC", "--preset", "99"}, 2, "--preset 99 はありません"},
-        ErrorCase{"unknown_flag", {"split", "SRC", "--size", "1KB", "--fast"}, 2, "不明なオプションです: --fast"},
-        ErrorCase{"batch_would_replace_the_source", {"split", "SRC", "--size", "1KB", "--to", "SRC"}, 2,
+        ErrorCase{"preset_past_the_list",
+                  {"split", "SRC", "--preset", "99"},
+                  2,
+                  "--preset 99 はありません"},
+        ErrorCase{"unknown_flag",
+                  {"split", "SRC", "--size", "1KB", "--fast"},
+                  2,
+                  "不明なオプションです: --fast"},
+        ErrorCase{"batch_would_replace_the_source",
+                  {"split", "SRC", "--size", "1KB", "--to", "SRC"},
+                  2,
                   "バッチファイルの保存先が分割するファイルと同じです。"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
@@ -175,7 +217,9 @@ TEST(SplitCli, RefusesToGuessWithoutATerminal) {
 
     CliResult result = RunCli({"split", dir / "data.bin", "--size", "1KB"});
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_NE(result.err.find("--overwrite yes か --overwrite no を指定してください。"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("--overwrite yes か --overwrite no を指定してください。"),
+              std::string::npos)
+        << result.err;
     EXPECT_EQ(ReadFile(dir / "data.000"), "mine");
 
     // No keeps the existing pieces and still finishes.
@@ -187,8 +231,11 @@ TEST(SplitCli, RefusesToGuessWithoutATerminal) {
     WriteFile(dir / "data.001", "half");
     result = RunCli({"split", dir / "data.bin", "--size", "1KB", "--overwrite", "yes"});
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_NE(result.err.find("--resume yes か --resume no を指定してください。"), std::string::npos) << result.err;
-    result = RunCli({"split", dir / "data.bin", "--size", "1KB", "--overwrite", "yes", "--resume", "yes"});
+    EXPECT_NE(result.err.find("--resume yes か --resume no を指定してください。"),
+              std::string::npos)
+        << result.err;
+    result = RunCli(
+        {"split", dir / "data.bin", "--size", "1KB", "--overwrite", "yes", "--resume", "yes"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(ReadFile(dir / "data.001"), "half" + PatternBytes(3000).substr(1024 + 4, 1020));
 }
@@ -209,18 +256,21 @@ TEST(SplitCli, CtrlCStopsAfterTheCurrentChunk) {
     TempDir dir;
     WriteFile(dir / "data.bin", PatternBytes(20 << 20));
     // One-byte chunks keep the run going long enough to be interrupted.
-    const CliResult result = RunCli({"split", dir / "data.bin", "--size", "10MB", "--buffer", "1B"}, [&](pid_t pid) {
-        for (int i = 0; i < 500 && GetFileSize64(dir / "data.000") == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ::kill(pid, SIGINT);
-    });
+    const CliResult result =
+        RunCli({"split", dir / "data.bin", "--size", "10MB", "--buffer", "1B"}, [&](pid_t pid) {
+            for (int i = 0; i < 500 && GetFileSize64(dir / "data.000") == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ::kill(pid, SIGINT);
+        });
     EXPECT_EQ(result.exitCode, 130) << result.err;
-    EXPECT_EQ(result.out.substr(result.out.size() - std::string("ユーザーによって中断されました。\n").size()),
+    EXPECT_EQ(result.out.substr(result.out.size() -
+                                std::string("ユーザーによって中断されました。\n").size()),
               "ユーザーによって中断されました。\n");
     const int64_t kept = GetFileSize64(dir / "data.000");
     EXPECT_GT(kept, 0);
     EXPECT_LT(kept, 10 << 20);
-    EXPECT_EQ(ReadFile(dir / "data.000"), PatternBytes(20 << 20).substr(0, kept)) << "the partial piece is kept";
+    EXPECT_EQ(ReadFile(dir / "data.000"), PatternBytes(20 << 20).substr(0, kept))
+        << "the partial piece is kept";
     EXPECT_FALSE(Exists(dir / "data.bat"));
     EXPECT_TRUE(Exists(dir / "data.bin"));
 }

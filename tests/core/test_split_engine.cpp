@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/app/forecast.h"
-#include "fault_streams.h"
-#include "scripted_host.h"
 #include "core/base/paths.h"
 #include "core/split/split_engine.h"
+#include "fault_streams.h"
+#include "scripted_host.h"
 #include "test_util.h"
 
 namespace partivo {
@@ -33,7 +33,7 @@ constexpr int64_t kPlenty = int64_t(1) << 50;
 
 // Records whether the progress was up when an input error was shown.
 class RecordingHost : public ScriptedHost {
-public:
+  public:
     std::vector<bool> errorDuringProgress;
     void ShowInputError(InputError kind, const std::string& message) override {
         errorDuringProgress.push_back(inProgress);
@@ -108,15 +108,20 @@ TEST(NormalSplit, RoadOfTheMovie) {
     EXPECT_EQ(ReadFile(dir / "movie.001"), source.substr(kFloppy, kFloppy));
     EXPECT_EQ(ReadFile(dir / "movie.002"), source.substr(2 * kFloppy));
     EXPECT_EQ(ReadFile(dir / "movie.002").size(), 230400u);
-    EXPECT_EQ(ReadFile(dir / "movie.bat"), "COPY /B \"movie.000\"+\"movie.001\"+\"movie.002\" \"movie.avi\"\r\n");
+    EXPECT_EQ(ReadFile(dir / "movie.bat"),
+              "COPY /B \"movie.000\"+\"movie.001\"+\"movie.002\" \"movie.avi\"\r\n");
     EXPECT_TRUE(Exists(inputs.SourceFileName));
     EXPECT_EQ(host.log, (std::vector<std::string>{
                             "1457664Byteノーマル分割", "読み取り元:" + inputs.SourceFileName,
                             "保存先:" + dir.path(), "分割中... movie.000", "分割中... movie.001",
-                            "分割中... movie.002", "バッチファイルを作成しています... ", "処理が終了しました。"}));
+                            "分割中... movie.002", "バッチファイルを作成しています... ",
+                            "処理が終了しました。"}));
     // 1 MB chunks: 1048576 + 409088 per full piece, then 230400.
-    const std::vector<std::pair<int64_t, int64_t>> progress = {
-        {kMovie, 1048576}, {kMovie, kFloppy}, {kMovie, kFloppy + 1048576}, {kMovie, 2 * kFloppy}, {kMovie, kMovie}};
+    const std::vector<std::pair<int64_t, int64_t>> progress = {{kMovie, 1048576},
+                                                               {kMovie, kFloppy},
+                                                               {kMovie, kFloppy + 1048576},
+                                                               {kMovie, 2 * kFloppy},
+                                                               {kMovie, kMovie}};
     EXPECT_EQ(host.progress, progress);
     EXPECT_EQ(host.beginCount, 1);
     EXPECT_EQ(host.endCount, 1);
@@ -151,8 +156,9 @@ TEST_P(SplitSizesTest, PiecesJoinToTheSource) {
     SplitInputs inputs;
     inputs.SourceFileName = dir / "data.bin";
     inputs.SaveDirectory = dir / "data.bat";
-    inputs.PieceSize = c.kind == SplitKind::TwoPart ? CutHurfFirstSize(c.total, c.cutSize, c.cutUnit, c.fromBack)
-                                                     : c.pieceSize;
+    inputs.PieceSize = c.kind == SplitKind::TwoPart
+                           ? CutHurfFirstSize(c.total, c.cutSize, c.cutUnit, c.fromBack)
+                           : c.pieceSize;
     inputs.BufferSize = 1000;  // several chunks per piece
     inputs.CutCount = c.count;
     inputs.CutSize = c.cutSize;
@@ -180,7 +186,7 @@ TEST_P(SplitSizesTest, PiecesJoinToTheSource) {
         joined += piece;
     }
     EXPECT_FALSE(Exists(dir / ("data." + std::string(c.sizes.size() < 10 ? "00" : "0") +
-                                std::to_string(c.sizes.size()))));
+                               std::to_string(c.sizes.size()))));
     EXPECT_TRUE(joined == source) << "the pieces do not join to the source";
 }
 
@@ -191,19 +197,109 @@ constexpr auto kTwo = SplitKind::TwoPart;
 INSTANTIATE_TEST_SUITE_P(
     Table, SplitSizesTest,
     ::testing::Values(
-        SizeCase{"normal_empty_source", kNormal, 0, 1000, 0, 0, 0, false, {}, "1000Byteノーマル分割", 1000},
-        SizeCase{"normal_exact_multiple", kNormal, 3000, 1000, 0, 0, 0, false, {1000, 1000, 1000}, "1000Byteノーマル分割", 1000},
-        SizeCase{"normal_last_shorter", kNormal, 2500000, 1000000, 0, 0, 0, false, {1000000, 1000000, 500000},
-                 "1000000Byteノーマル分割", 1000000},
-        SizeCase{"normal_piece_above_total", kNormal, 700, 1000, 0, 0, 0, false, {700}, "1000Byteノーマル分割", 1000},
+        SizeCase{"normal_empty_source",
+                 kNormal,
+                 0,
+                 1000,
+                 0,
+                 0,
+                 0,
+                 false,
+                 {},
+                 "1000Byteノーマル分割",
+                 1000},
+        SizeCase{"normal_exact_multiple",
+                 kNormal,
+                 3000,
+                 1000,
+                 0,
+                 0,
+                 0,
+                 false,
+                 {1000, 1000, 1000},
+                 "1000Byteノーマル分割",
+                 1000},
+        SizeCase{"normal_last_shorter",
+                 kNormal,
+                 2500000,
+                 1000000,
+                 0,
+                 0,
+                 0,
+                 false,
+                 {1000000, 1000000, 500000},
+                 "1000000Byteノーマル分割",
+                 1000000},
+        SizeCase{"normal_piece_above_total",
+                 kNormal,
+                 700,
+                 1000,
+                 0,
+                 0,
+                 0,
+                 false,
+                 {700},
+                 "1000Byteノーマル分割",
+                 1000},
         SizeCase{"equal_10_in_3", kEqual, 10, 0, 3, 0, 0, false, {4, 3, 3}, "4Byte等分割", 3},
         SizeCase{"equal_9_in_3", kEqual, 9, 0, 3, 0, 0, false, {3, 3, 3}, "3Byte等分割", 3},
-        SizeCase{"equal_n_is_total", kEqual, 5, 0, 5, 0, 0, false, {1, 1, 1, 1, 1}, "1Byte等分割", 1},
-        SizeCase{"equal_10007_in_4", kEqual, 10007, 0, 4, 0, 0, false, {2502, 2502, 2502, 2501}, "2502Byte等分割", 2501},
-        SizeCase{"two_3KB_from_front", kTwo, 10000, 0, 0, 3, 1, false, {3072, 6928}, "3072Byte2分割", 3072},
-        SizeCase{"two_3KB_from_back", kTwo, 10000, 0, 0, 3, 1, true, {6928, 3072}, "6928Byte2分割", 6928},
-        SizeCase{"two_offset_total_from_front", kTwo, 10000, 0, 0, 10000, 0, false, {10000}, "0Byte2分割", 0},
-        SizeCase{"two_offset_total_from_back", kTwo, 10000, 0, 0, 10000, 0, true, {0, 10000}, "0Byte2分割", 0}),
+        SizeCase{
+            "equal_n_is_total", kEqual, 5, 0, 5, 0, 0, false, {1, 1, 1, 1, 1}, "1Byte等分割", 1},
+        SizeCase{"equal_10007_in_4",
+                 kEqual,
+                 10007,
+                 0,
+                 4,
+                 0,
+                 0,
+                 false,
+                 {2502, 2502, 2502, 2501},
+                 "2502Byte等分割",
+                 2501},
+        SizeCase{"two_3KB_from_front",
+                 kTwo,
+                 10000,
+                 0,
+                 0,
+                 3,
+                 1,
+                 false,
+                 {3072, 6928},
+                 "3072Byte2分割",
+                 3072},
+        SizeCase{"two_3KB_from_back",
+                 kTwo,
+                 10000,
+                 0,
+                 0,
+                 3,
+                 1,
+                 true,
+                 {6928, 3072},
+                 "6928Byte2分割",
+                 6928},
+        SizeCase{"two_offset_total_from_front",
+                 kTwo,
+                 10000,
+                 0,
+                 0,
+                 10000,
+                 0,
+                 false,
+                 {10000},
+                 "0Byte2分割",
+                 0},
+        SizeCase{"two_offset_total_from_back",
+                 kTwo,
+                 10000,
+                 0,
+                 0,
+                 10000,
+                 0,
+                 true,
+                 {0, 10000},
+                 "0Byte2分割",
+                 0}),
     [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 TEST(NormalSplit, EmptySourceWritesTheBatchAndDeletes) {
@@ -215,9 +311,10 @@ TEST(NormalSplit, EmptySourceWritesTheBatchAndDeletes) {
     EXPECT_EQ(ReadFile(dir / "movie.bat"), "COPY /B  \"movie.avi\"\r\n");
     EXPECT_FALSE(Exists(inputs.SourceFileName));
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"movie.bat"});
-    EXPECT_EQ(host.log, (std::vector<std::string>{"1457664Byteノーマル分割", "読み取り元:" + inputs.SourceFileName,
-                                                  "保存先:" + dir.path(), "元ファイルを削除しています...movie.avi",
-                                                  "バッチファイルを作成しています... ", "処理が終了しました。"}));
+    EXPECT_EQ(host.log, (std::vector<std::string>{
+                            "1457664Byteノーマル分割", "読み取り元:" + inputs.SourceFileName,
+                            "保存先:" + dir.path(), "元ファイルを削除しています...movie.avi",
+                            "バッチファイルを作成しています... ", "処理が終了しました。"}));
 }
 
 // ---- Refusals: nothing written ----
@@ -265,7 +362,8 @@ TEST_P(SplitRefusalTest, RefusedBeforeWriting) {
     EXPECT_EQ(host.beginCount, c.duringProgress ? 1 : 0);
     EXPECT_EQ(host.endCount, host.beginCount);
     EXPECT_TRUE(host.log.empty()) << host.log.front();
-    EXPECT_EQ(FilesIn(dir.path()), c.total >= 0 ? std::vector<std::string>{"data.bin"} : std::vector<std::string>{});
+    EXPECT_EQ(FilesIn(dir.path()),
+              c.total >= 0 ? std::vector<std::string>{"data.bin"} : std::vector<std::string>{});
 }
 
 constexpr int64_t kNoFile = -1;
@@ -274,22 +372,28 @@ constexpr int64_t kHuge = int64_t(1) << 40;  // speCutSize3's largest value
 INSTANTIATE_TEST_SUITE_P(
     Table, SplitRefusalTest,
     ::testing::Values(
-        RefusalCase{"normal_no_source", kNormal, 10, true, false, 4, 2, 1, 0, InputError::NoSourceFile, false,
-                    "分割するファイルが設定されていません。"},
-        RefusalCase{"normal_no_target", kNormal, 10, false, true, 4, 2, 1, 0, InputError::NoBatchTarget, false,
+        RefusalCase{"normal_no_source", kNormal, 10, true, false, 4, 2, 1, 0,
+                    InputError::NoSourceFile, false, "分割するファイルが設定されていません。"},
+        RefusalCase{"normal_no_target", kNormal, 10, false, true, 4, 2, 1, 0,
+                    InputError::NoBatchTarget, false,
                     "バッチファイルの保存先が設定されていません。"},
-        RefusalCase{"normal_zero_piece_size", kNormal, 10, false, false, 0, 2, 1, 0, InputError::ZeroPieceSize, false,
+        RefusalCase{"normal_zero_piece_size", kNormal, 10, false, false, 0, 2, 1, 0,
+                    InputError::ZeroPieceSize, false,
                     "分割サイズが0バイトです。\r\n1バイト以上の分割サイズを指定してください。"},
-        RefusalCase{"equal_missing_source", kEqual, kNoFile, false, false, 0, 2, 1, 0, InputError::SourceNotValid,
-                    false, ""},
-        RefusalCase{"equal_total_is_n_minus_1", kEqual, 4, false, false, 0, 5, 1, 0, InputError::SourceTooSmall, true,
+        RefusalCase{"equal_missing_source", kEqual, kNoFile, false, false, 0, 2, 1, 0,
+                    InputError::SourceNotValid, false, ""},
+        RefusalCase{"equal_total_is_n_minus_1", kEqual, 4, false, false, 0, 5, 1, 0,
+                    InputError::SourceTooSmall, true,
                     "ファイルサイズが5Byteより小さいので、\r\n5分割できません。"},
-        RefusalCase{"equal_empty_source", kEqual, 0, false, false, 0, 2, 1, 0, InputError::SourceTooSmall, true, ""},
-        RefusalCase{"two_no_target", kTwo, 10, false, true, 0, 2, 1, 0, InputError::NoBatchTarget, false, ""},
-        RefusalCase{"two_offset_past_the_end", kTwo, 10000, false, false, 0, 2, 10001, 0, InputError::OffsetOutOfRange,
-                    true, "区切りバイト数がファイルサイズより大きいので、\r\n2分割できません。"},
-        RefusalCase{"two_offset_past_64_bits", kTwo, 10000, false, false, 0, 2, kHuge, 3, InputError::OffsetOutOfRange,
-                    false, ""}),
+        RefusalCase{"equal_empty_source", kEqual, 0, false, false, 0, 2, 1, 0,
+                    InputError::SourceTooSmall, true, ""},
+        RefusalCase{"two_no_target", kTwo, 10, false, true, 0, 2, 1, 0, InputError::NoBatchTarget,
+                    false, ""},
+        RefusalCase{"two_offset_past_the_end", kTwo, 10000, false, false, 0, 2, 10001, 0,
+                    InputError::OffsetOutOfRange, true,
+                    "区切りバイト数がファイルサイズより大きいので、\r\n2分割できません。"},
+        RefusalCase{"two_offset_past_64_bits", kTwo, 10000, false, false, 0, 2, kHuge, 3,
+                    InputError::OffsetOutOfRange, false, ""}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST(EqualSplit, MissingSourceNamesIt) {
@@ -300,7 +404,8 @@ TEST(EqualSplit, MissingSourceNamesIt) {
     RecordingHost host;
     EqualSplit(inputs, host);
     ASSERT_EQ(host.inputErrorMessages.size(), 1u);
-    EXPECT_EQ(host.inputErrorMessages[0], "ファイル\r\n" + dir / "gone.avi" + "\r\nは有効ではありません。");
+    EXPECT_EQ(host.inputErrorMessages[0],
+              "ファイル\r\n" + dir / "gone.avi" + "\r\nは有効ではありません。");
 }
 
 // ---- Questions at existing pieces ----
@@ -319,10 +424,12 @@ TEST(NormalSplit, NoAtAnExistingPieceSkipsAndListsIt) {
     EXPECT_EQ(ReadFile(dir / "movie.001"), "xyz");
     EXPECT_EQ(ReadFile(dir / "movie.000"), source.substr(0, kFloppy));
     EXPECT_EQ(ReadFile(dir / "movie.002"), source.substr(2 * kFloppy));
-    EXPECT_EQ(ReadFile(dir / "movie.bat"), "COPY /B \"movie.000\"+\"movie.001\"+\"movie.002\" \"movie.avi\"\r\n");
+    EXPECT_EQ(ReadFile(dir / "movie.bat"),
+              "COPY /B \"movie.000\"+\"movie.001\"+\"movie.002\" \"movie.avi\"\r\n");
     EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "分割中... movie.001"), 0);
-    EXPECT_NE(std::find(host.progress.begin(), host.progress.end(), std::make_pair(kMovie, 2 * kFloppy)),
-              host.progress.end());
+    EXPECT_NE(
+        std::find(host.progress.begin(), host.progress.end(), std::make_pair(kMovie, 2 * kFloppy)),
+        host.progress.end());
     EXPECT_EQ(streams.bytesRead, kMovie - kFloppy) << "the skipped range is not read";
     EXPECT_EQ(streams.sourceSeeks, std::vector<int64_t>{2 * kFloppy});
 }
@@ -387,7 +494,8 @@ TEST(NormalSplit, StopAfterAChunkKeepsThePartialPiece) {
     const std::string source = PatternBytes(kMovie);
     EXPECT_EQ(ReadFile(dir / "movie.000"), source.substr(0, kFloppy));
     EXPECT_EQ(ReadFile(dir / "movie.001"), source.substr(kFloppy, 524288));
-    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"movie.000", "movie.001", "movie.avi"}));
+    EXPECT_EQ(FilesIn(dir.path()),
+              (std::vector<std::string>{"movie.000", "movie.001", "movie.avi"}));
     EXPECT_EQ(host.log.back(), "ユーザーによって中断されました。");
     EXPECT_EQ(host.progress.size(), 3u) << "no progress after the stop";
     EXPECT_EQ(host.endCount, 1);
@@ -409,7 +517,8 @@ TEST(NormalSplit, ResumeReadsOnlyTheMissingBytes) {
     EXPECT_EQ(host.resumeQuestions, std::vector<std::string>{dir / "movie.000"});
     EXPECT_EQ(ReadFile(dir / "movie.000"), head + source.substr(500000, kFloppy - 500000));
     EXPECT_EQ(streams.sourceSeeks, std::vector<int64_t>{500000});
-    EXPECT_EQ(streams.bytesRead, kMovie - 500000) << "957664 bytes for movie.000, the rest for the others";
+    EXPECT_EQ(streams.bytesRead, kMovie - 500000)
+        << "957664 bytes for movie.000, the rest for the others";
     EXPECT_EQ(ReadFile(dir / "movie.001"), source.substr(kFloppy, kFloppy));
     // The first chunk after the resume starts from 500000 done.
     EXPECT_EQ(host.progress.front(), std::make_pair(kMovie, int64_t{500000 + 957664}));
@@ -489,14 +598,18 @@ TEST(NormalSplit, DiskChangeToAnotherFolder) {
     EXPECT_EQ(outcome.SaveDirectory, other / "movie.bat");
     EXPECT_EQ(host.saveTargets, std::vector<std::string>{other / "movie.bat"});
     EXPECT_EQ(host.log, (std::vector<std::string>{
-                            "1457664Byteノーマル分割", "読み取り元:" + inputs.SourceFileName, "保存先:" + dir.path(),
-                            "分割中... movie.000", "保存先:" + other.path(), "分割中... movie.001",
-                            "分割中... movie.002", "バッチファイルを作成しています... ", "処理が終了しました。"}));
+                            "1457664Byteノーマル分割", "読み取り元:" + inputs.SourceFileName,
+                            "保存先:" + dir.path(), "分割中... movie.000", "保存先:" + other.path(),
+                            "分割中... movie.001", "分割中... movie.002",
+                            "バッチファイルを作成しています... ", "処理が終了しました。"}));
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"movie.000", "movie.avi"}));
-    EXPECT_EQ(FilesIn(other.path()), (std::vector<std::string>{"movie.001", "movie.002", "movie.bat"}));
-    EXPECT_EQ(ReadFile(other / "movie.bat"), "COPY /B \"movie.000\"+\"movie.001\"+\"movie.002\" \"movie.avi\"\r\n");
-    EXPECT_EQ(ReadFile(dir / "movie.000") + ReadFile(other / "movie.001") + ReadFile(other / "movie.002"),
-              PatternBytes(kMovie));
+    EXPECT_EQ(FilesIn(other.path()),
+              (std::vector<std::string>{"movie.001", "movie.002", "movie.bat"}));
+    EXPECT_EQ(ReadFile(other / "movie.bat"),
+              "COPY /B \"movie.000\"+\"movie.001\"+\"movie.002\" \"movie.avi\"\r\n");
+    EXPECT_EQ(
+        ReadFile(dir / "movie.000") + ReadFile(other / "movie.001") + ReadFile(other / "movie.002"),
+        PatternBytes(kMovie));
 }
 
 TEST(NormalSplit, StopInTheDiskChangeWindow) {
@@ -562,7 +675,8 @@ TEST_P(SplitFaultTest, ShortTransferEndsTheRun) {
         run.Run();
         FAIL() << "the run did not fail";
     } catch (const RunError& error) {
-        const std::string expected = c.shortWriteAt ? text::CannotWrite(failing) : text::CannotRead(failing);
+        const std::string expected =
+            c.shortWriteAt ? text::CannotWrite(failing) : text::CannotRead(failing);
         EXPECT_EQ(std::string(error.what()), expected);
     }
     EXPECT_EQ(streams.open, 0) << "every stream closed";
@@ -570,15 +684,17 @@ TEST_P(SplitFaultTest, ShortTransferEndsTheRun) {
     EXPECT_TRUE(Exists(inputs.SourceFileName)) << "the source is never deleted after an error";
     EXPECT_FALSE(Exists(inputs.SaveDirectory)) << "no batch after an error";
     EXPECT_NE(host.log.back(), "処理が終了しました。");
-    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "バッチファイルを作成しています... "), 0);
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "バッチファイルを作成しています... "),
+              0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SplitFaultTest,
-                         ::testing::Values(FaultCase{"short_write_at_the_first_chunk", 1, 0, "movie.000"},
-                                           FaultCase{"short_write_at_a_middle_chunk", 4, 0, "movie.001"},
-                                           FaultCase{"short_write_at_the_last_chunk", 7, 0, "movie.002"},
-                                           FaultCase{"short_read_at_a_middle_chunk", 0, 5, "movie.avi"}),
-                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, SplitFaultTest,
+    ::testing::Values(FaultCase{"short_write_at_the_first_chunk", 1, 0, "movie.000"},
+                      FaultCase{"short_write_at_a_middle_chunk", 4, 0, "movie.001"},
+                      FaultCase{"short_write_at_the_last_chunk", 7, 0, "movie.002"},
+                      FaultCase{"short_read_at_a_middle_chunk", 0, 5, "movie.avi"}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST(SplitErrors, PlatformErrorsReachTheCaller) {
     TempDir dir;
@@ -652,7 +768,7 @@ TEST(SplitErrors, APieceThatIsTheSourceIsNotEmptied) {
 // ---- Sources above 4 GiB, sparse, so the disk holds only the few bytes written ----
 
 class SparseFile {
-public:
+  public:
     SparseFile(const std::string& path, int64_t size) : path_(path) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         EXPECT_GE(fd, 0);
@@ -663,11 +779,12 @@ public:
     void Mark(int64_t offset, int64_t count = 64) {
         std::string bytes = PatternBytes(count, static_cast<unsigned>(offset % 251));
         const int fd = ::open(path_.c_str(), O_WRONLY);
-        EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), offset), static_cast<ssize_t>(bytes.size()));
+        EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), offset),
+                  static_cast<ssize_t>(bytes.size()));
         ::close(fd);
     }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -705,7 +822,8 @@ TEST_P(LargeSourceTest, CutsAtExact64BitPositions) {
     inputs.CutSize = c.cutSize;
     inputs.CutUnit = 0;
     inputs.FromBack = c.fromBack;
-    if (c.kind == SplitKind::TwoPart) inputs.PieceSize = CutHurfFirstSize(c.total, c.cutSize, 0, c.fromBack);
+    if (c.kind == SplitKind::TwoPart)
+        inputs.PieceSize = CutHurfFirstSize(c.total, c.cutSize, 0, c.fromBack);
     for (size_t i = 0; i < c.existing.size(); ++i) {
         const std::string piece = dir / ("big.00" + std::to_string(i));
         if (c.existing[i] == 0) WriteFile(piece, "skip me");
@@ -713,7 +831,8 @@ TEST_P(LargeSourceTest, CutsAtExact64BitPositions) {
     }
     // Marks at the ends of every written range (and around 4 GiB).
     for (size_t i = 0; i < c.sizes.size(); ++i) {
-        const int64_t from = std::max(c.starts[i], i < c.existing.size() ? c.starts[i] + c.existing[i] : 0);
+        const int64_t from =
+            std::max(c.starts[i], i < c.existing.size() ? c.starts[i] + c.existing[i] : 0);
         if (c.sizes[i] > 0) {
             source.Mark(from);
             source.Mark(c.starts[i] + c.sizes[i] - 64);
@@ -753,17 +872,57 @@ INSTANTIATE_TEST_SUITE_P(
     Table, LargeSourceTest,
     ::testing::Values(
         // A piece above 4 GiB skipped: the next starts at 4 GiB + 1000.
-        LargeCase{"normal_after_a_skipped_piece_above_4GiB", kNormal, k4G + 5000, k4G + 1000, 2, 1, false,
-                  {Answer::No}, {}, {0}, {k4G + 1000, 4000}, {0, k4G + 1000}},
+        LargeCase{"normal_after_a_skipped_piece_above_4GiB",
+                  kNormal,
+                  k4G + 5000,
+                  k4G + 1000,
+                  2,
+                  1,
+                  false,
+                  {Answer::No},
+                  {},
+                  {0},
+                  {k4G + 1000, 4000},
+                  {0, k4G + 1000}},
         // A piece above 4 GiB continued from 4 GiB + 900 on both streams.
-        LargeCase{"normal_resume_above_4GiB", kNormal, k4G + 5000, k4G + 1000, 2, 1, false,
-                  {Answer::Yes}, {true}, {k4G + 900}, {k4G + 1000, 4000}, {0, k4G + 1000}},
+        LargeCase{"normal_resume_above_4GiB",
+                  kNormal,
+                  k4G + 5000,
+                  k4G + 1000,
+                  2,
+                  1,
+                  false,
+                  {Answer::Yes},
+                  {true},
+                  {k4G + 900},
+                  {k4G + 1000, 4000},
+                  {0, k4G + 1000}},
         // 8 GiB + 7 in two: 4 GiB + 4 and 4 GiB + 3; the second continued near its end.
-        LargeCase{"equal_second_piece_continued_past_8GiB", kEqual, 2 * k4G + 7, 0, 2, 1, false,
-                  {Answer::No, Answer::Yes}, {true}, {0, k4G + 3 - 100}, {k4G + 4, k4G + 3}, {0, k4G + 4}},
+        LargeCase{"equal_second_piece_continued_past_8GiB",
+                  kEqual,
+                  2 * k4G + 7,
+                  0,
+                  2,
+                  1,
+                  false,
+                  {Answer::No, Answer::Yes},
+                  {true},
+                  {0, k4G + 3 - 100},
+                  {k4G + 4, k4G + 3},
+                  {0, k4G + 4}},
         // 77 bytes from the back of 5 GiB + 77: the second piece starts at 5 GiB.
-        LargeCase{"two_from_back_after_a_skipped_5GiB_piece", kTwo, 5 * (k4G / 4) + 77, 0, 2, 77, true,
-                  {Answer::No}, {}, {0}, {5 * (k4G / 4), 77}, {0, 5 * (k4G / 4)}}),
+        LargeCase{"two_from_back_after_a_skipped_5GiB_piece",
+                  kTwo,
+                  5 * (k4G / 4) + 77,
+                  0,
+                  2,
+                  77,
+                  true,
+                  {Answer::No},
+                  {},
+                  {0},
+                  {5 * (k4G / 4), 77},
+                  {0, 5 * (k4G / 4)}}),
     [](const ::testing::TestParamInfo<LargeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

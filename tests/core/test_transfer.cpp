@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "core/base/transfer.h"
 #include "fault_streams.h"
 #include "scripted_host.h"
-#include "core/base/transfer.h"
 #include "test_util.h"
 
 namespace partivo {
@@ -58,11 +58,12 @@ constexpr int64_t kMiB = 1024 * 1024;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TransferLoopTest,
-    ::testing::Values(ChunkCase{"three_chunks_last_shorter", 250000, 102400, {102400, 204800, 250000}, 3},
-                      ChunkCase{"buffer_equal_to_the_piece", 250000, 250000, {250000}, 1},
-                      ChunkCase{"buffer_above_the_piece", 250000, 1 << 30, {250000}, 1},
-                      // A 1024 MB buffer: one chunk (one pump) moved in 1 MiB slices.
-                      ChunkCase{"large_chunk_moves_in_slices", 3 * kMiB + 5, 1 << 30, {3 * kMiB + 5}, 4}),
+    ::testing::Values(
+        ChunkCase{"three_chunks_last_shorter", 250000, 102400, {102400, 204800, 250000}, 3},
+        ChunkCase{"buffer_equal_to_the_piece", 250000, 250000, {250000}, 1},
+        ChunkCase{"buffer_above_the_piece", 250000, 1 << 30, {250000}, 1},
+        // A 1024 MB buffer: one chunk (one pump) moved in 1 MiB slices.
+        ChunkCase{"large_chunk_moves_in_slices", 3 * kMiB + 5, 1 << 30, {3 * kMiB + 5}, 4}),
     [](const ::testing::TestParamInfo<ChunkCase>& info) { return std::string(info.param.name); });
 
 TEST(CopyChunk, ShortWriteInALaterSliceLeavesTheCountersAlone) {

@@ -16,7 +16,7 @@
 namespace partivo::testing {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = "/tmp/partivo-test-XXXXXX";
         char* made = ::mkdtemp(pattern.data());
@@ -24,7 +24,8 @@ public:
     }
     ~TempDir() {
         if (!path_.empty()) {
-            const std::string command = "chmod -R u+w '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
+            const std::string command =
+                "chmod -R u+w '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
             (void)std::system(command.c_str());
         }
     }
@@ -35,7 +36,7 @@ public:
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + name; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -76,7 +77,8 @@ inline std::optional<bool> RunWithoutRootRights(const std::function<bool()>& att
         ::_exit(attempt() ? 1 : 0);
     }
     int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 2) return std::nullopt;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 2)
+        return std::nullopt;
     return WEXITSTATUS(status) == 1;
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/base/inifile.h"
+#include "core/base/paths.h"
 #include "core/join/combine_data.h"
 #include "core/join/restore_engine.h"
-#include "core/base/paths.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     partivo::CombineData combine;
     if (partivo::ReadCombineData(path, combine)) {
-        if (combine.names.size() != combine.sizes.size() || combine.joinedName.empty()) std::abort();
+        if (combine.names.size() != combine.sizes.size() || combine.joinedName.empty())
+            std::abort();
         for (const std::string& size : combine.sizes) {
             if (size == "0") std::abort();
         }
@@ -50,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string folder = partivo::DirectoryPart(path);
     for (const partivo::RestoreRow& row : preview.rows) {
         const std::string name = row.path.substr(folder.size());
-        if (row.path.compare(0, folder.size(), folder) != 0 || name.empty() || name == "." || name == ".." ||
-            name.find('/') != std::string::npos)
+        if (row.path.compare(0, folder.size(), folder) != 0 || name.empty() || name == "." ||
+            name == ".." || name.find('/') != std::string::npos)
             std::abort();
     }
     return 0;

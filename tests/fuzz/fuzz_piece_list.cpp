@@ -9,9 +9,9 @@
 #include <string>
 
 #include "core/base/encoding.h"
+#include "core/base/paths.h"
 #include "core/join/piece_list.h"
 #include "core/join/restore_engine.h"
-#include "core/base/paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string folder = partivo::DirectoryPart(path);
     for (const partivo::RestoreRow& row : preview.rows) {
         const std::string name = row.path.substr(folder.size());
-        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) std::abort();
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+            std::abort();
     }
     return 0;
 }

@@ -1,6 +1,4 @@
 // The program's own controls: the 64-bit spin edit, the radio group and the drive box.
-#include <QtTest>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -8,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QtTest>
 
 #include "gui/app/application.h"
 #include "gui/app/main_window.h"
@@ -34,7 +33,7 @@ void WriteText(const QString& path, const QString& text) {
 
 class ControlsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { partivo::gui::SetUpApplication(); }
 
     // The instances of the main window, typed into as a user types.
@@ -170,7 +169,8 @@ private slots:
     }
 
     void radioGroupItemIndex() {
-        TXPRadioGroup group(QStringLiteral("分割サイズ"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        TXPRadioGroup group(QStringLiteral("分割サイズ"),
+                            {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         group.resize(150, 70);
         group.show();
         QVERIFY(QTest::qWaitForWindowExposed(&group));
@@ -183,7 +183,8 @@ private slots:
         group.SetItemIndex(2);  // unchanged: no click
         QCOMPARE(clicks.count(), 1);
         // A radio button reacts to clicks on its circle and caption only.
-        QTest::mouseClick(group.Button(0), Qt::LeftButton, Qt::NoModifier, QPoint(8, group.Button(0)->height() / 2));
+        QTest::mouseClick(group.Button(0), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(8, group.Button(0)->height() / 2));
         QCOMPARE(group.ItemIndex(), 0);
         QCOMPARE(clicks.count(), 2);
         group.SetItemIndex(-5);
@@ -217,11 +218,13 @@ private slots:
                                             "3 1 11:0 / %1 ro - iso9660 /dev/sr0 ro\n"
                                             "4 1 0:40 / %2 rw - cifs //Server/Share rw\n"
                                             "5 1 8:33 / /media/usb rw - vfat /dev/sdc1 rw\n")
-                                 .arg(dir.filePath(QStringLiteral("cd")), dir.filePath(QStringLiteral("net"))));
+                                 .arg(dir.filePath(QStringLiteral("cd")),
+                                      dir.filePath(QStringLiteral("net"))));
         const auto load = [&](TmDriveBox& box, TShowCase show, TTextCase textCase) {
             box.Sources.mountinfoPath = mountinfo.toStdString();
             box.Sources.labelDirectory = dir.filePath(QStringLiteral("labels")).toStdString();
-            box.Sources.blockDeviceDirectory = dir.filePath(QStringLiteral("no-sysfs")).toStdString();
+            box.Sources.blockDeviceDirectory =
+                dir.filePath(QStringLiteral("no-sysfs")).toStdString();
             box.ShowCase = show;
             box.TextCase = textCase;
             box.Loaded();
@@ -246,7 +249,8 @@ private slots:
 
         TmDriveBox win31;
         load(win31, dvWin31, tcUpperCase);
-        QCOMPARE(win31.itemText(3), QStringLiteral("(") + net + QStringLiteral(")[//SERVER/SHARE]"));
+        QCOMPARE(win31.itemText(3),
+                 QStringLiteral("(") + net + QStringLiteral(")[//SERVER/SHARE]"));
         // The current directory's fixed disk shows its label; the others none.
         QCOMPARE(win31.itemText(0), QStringLiteral("(/)[ﾛｰｶﾙﾃﾞｨｽｸ]"));
 

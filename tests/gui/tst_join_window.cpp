@@ -1,7 +1,5 @@
 // The join page's list, the drop targets of the main window, the special restore page's preview,
 // and Execute on both pages, driven on the real main window.
-#include <QtTest>
-
 #include <stdexcept>
 
 #include <QAction>
@@ -19,15 +17,16 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QtTest>
 
+#include "core/join/combine_data.h"
+#include "fake_dialogs.h"
 #include "gui/app/application.h"
 #include "gui/app/main_window.h"
 #include "gui/controls/drop_target.h"
 #include "gui/controls/page_control.h"
-#include "fake_dialogs.h"
-#include "core/join/combine_data.h"
-#include "screenshot.h"
 #include "gui/split/progress_window.h"
+#include "screenshot.h"
 
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
@@ -69,7 +68,7 @@ bool DropFiles(QWidget* widget, const QStringList& paths, const QPoint& point = 
 
 // Notes, for every error box, whether the main window was back and the progress window gone.
 class WindowStateDialogs : public FakeDialogs {
-public:
+  public:
     explicit WindowStateDialogs(QWidget* main) : main_(main) {}
     void ShowError(QWidget* parent, const QString& text) override {
         mainBack << (main_->isVisible() && main_->isEnabled() && !frmDlgCut->isVisible());
@@ -77,12 +76,13 @@ public:
     }
     QList<bool> mainBack;
 
-private:
+  private:
     QWidget* main_;
 };
 
 QString LastLogLine() {
-    const QStringList lines = frmDlgCut->txtLog->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        frmDlgCut->txtLog->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return lines.isEmpty() ? QString() : lines.last();
 }
 
@@ -90,7 +90,7 @@ QString LastLogLine() {
 
 class JoinWindowTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(config_.isValid());
         qputenv("PARTIVO_CONFIG_DIR", config_.path().toUtf8());
@@ -102,7 +102,8 @@ private slots:
         dir_.reset(new QTemporaryDir);
         QVERIFY(dir_->isValid());
         // Five files of sizes 3, 1, 5, 2 and 4 bytes, named so that name and size orders differ.
-        const QList<QPair<QString, int>> files = {{"c.bin", 3}, {"a.txt", 1}, {"E.dat", 5}, {"b.bin", 2}, {"d", 4}};
+        const QList<QPair<QString, int>> files = {
+            {"c.bin", 3}, {"a.txt", 1}, {"E.dat", 5}, {"b.bin", 2}, {"d", 4}};
         paths_.clear();
         for (const auto& [name, size] : files) {
             const QString path = dir_->filePath(name);
@@ -171,7 +172,8 @@ private slots:
         QDir::setCurrent(previous);
         QCOMPARE(window.pgcMain->currentIndex(), int(TfrmMain::kPageJoinPlus));
         QStringList rows;
-        for (int i = 0; i < window.lvCombine->topLevelItemCount(); ++i) rows << window.lvCombine->topLevelItem(i)->text(3);
+        for (int i = 0; i < window.lvCombine->topLevelItemCount(); ++i)
+            rows << window.lvCombine->topLevelItem(i)->text(3);
         QCOMPARE(rows, (QStringList{paths_[0], paths_[1], paths_[0]}));
         QCOMPARE(window.lblVirtual->text(), QStringLiteral("7Bで1個に結合"));
     }
@@ -235,9 +237,11 @@ private slots:
         main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
         QMenu* menu = main_->ppmCombine;
         QStringList captions;
-        for (QAction* action : menu->actions()) captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(captions, (QStringList{"ファイルを追加(&A)...", "選択中のアイテムを削除(&D)", "-", "上へ移動(&U)",
-                                        "下へ移動(&W)", "-", "すべてのアイテムを削除(&L)"}));
+        for (QAction* action : menu->actions())
+            captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(captions,
+                 (QStringList{"ファイルを追加(&A)...", "選択中のアイテムを削除(&D)", "-",
+                              "上へ移動(&U)", "下へ移動(&W)", "-", "すべてのアイテムを削除(&L)"}));
         QCOMPARE(menu->defaultAction(), main_->ppAdd);
         QCOMPARE(main_->sbItemUp->toolTip(), QStringLiteral("アイテムの移動(上)"));
         QCOMPARE(main_->sbDeleteAll->toolTip(), QStringLiteral("アイテムを全削除"));
@@ -330,7 +334,8 @@ private slots:
         QCOMPARE(main_->pgcMain->ActivePageIndex(), expectedPage);
         QCOMPARE(main_->lvCombine->topLevelItemCount(), expectedRows);
         QCOMPARE(main_->SourceFileName, paths_[0]);
-        for (QLineEdit* edit : {main_->EditReadFrom1, main_->EditReadFrom2, main_->EditReadFrom3, main_->EditReadFrom4})
+        for (QLineEdit* edit : {main_->EditReadFrom1, main_->EditReadFrom2, main_->EditReadFrom3,
+                                main_->EditReadFrom4})
             QCOMPARE(edit->text(), paths_[0]);
     }
 
@@ -395,7 +400,9 @@ private slots:
         QCOMPARE(calls, 2);
 
         // A failing handler: its message in the error box, and the drop is still finished.
-        target.OnFileDrop = [](TDropDst*, const QStringList&, int, int) { throw std::runtime_error("壊れました"); };
+        target.OnFileDrop = [](TDropDst*, const QStringList&, int, int) {
+            throw std::runtime_error("壊れました");
+        };
         FakeDialogs dialogs;
         dialogs.ExpectMessage(DialogKind::Error);
         QVERIFY(DropFiles(&widget, {paths_[0]}));
@@ -435,8 +442,10 @@ private slots:
 
     void restorePagePreview() {
         const QString data = dir_->filePath(QStringLiteral("joined.ini"));
-        WriteBytes(data, "[Target]\r\nName=joined.dat\r\nSize=6\r\nCount=3\r\n[File1]\r\nName=c.bin\r\nSize=3\r\n"
-                         "[File2]\r\nName=a.txt\r\nSize=1\r\n[File3]\r\nName=b.bin\r\nSize=2\r\n");
+        WriteBytes(data,
+                   "[Target]\r\nName=joined.dat\r\nSize=6\r\nCount=3\r\n[File1]\r\nName=c."
+                   "bin\r\nSize=3\r\n"
+                   "[File2]\r\nName=a.txt\r\nSize=1\r\n[File3]\r\nName=b.bin\r\nSize=2\r\n");
         main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinNorm);
         QCOMPARE(main_->lblVirtual->text(), QStringLiteral("処理できません"));
         main_->EditReadFrom4->setText(data);
@@ -469,8 +478,9 @@ private slots:
         main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
         main_->AddJoinFiles(paths_);
         Select({2, 3});
-        QVERIFY(!partivo::testing::SaveScreenshot(main_, QStringLiteral("join_page4_rows")).isEmpty() ||
-                qEnvironmentVariableIsEmpty("PARTIVO_SCREENSHOT_DIR"));
+        QVERIFY(
+            !partivo::testing::SaveScreenshot(main_, QStringLiteral("join_page4_rows")).isEmpty() ||
+            qEnvironmentVariableIsEmpty("PARTIVO_SCREENSHOT_DIR"));
     }
 
     // ---- Execute -----------------------------------------------------------------------------
@@ -485,7 +495,8 @@ private slots:
         QVERIFY(dialogs.Verify());
         QCOMPARE(dialogs.Shown().first().kind, DialogKind::Save);
         QCOMPARE(dialogs.Shown().first().filter, QStringLiteral("すべてのファイル(*.*)|*.*"));
-        QCOMPARE(ReadBytes(target), ReadBytes(paths_[2]) + ReadBytes(paths_[0]) + ReadBytes(paths_[1]));
+        QCOMPARE(ReadBytes(target),
+                 ReadBytes(paths_[2]) + ReadBytes(paths_[0]) + ReadBytes(paths_[1]));
         QCOMPARE(LastLogLine(), QStringLiteral("処理が終了しました。"));
         QTRY_VERIFY(!frmDlgCut->isVisible());
         QVERIFY(main_->isVisible() && main_->isEnabled());
@@ -543,7 +554,8 @@ private slots:
         dialogs.ExpectMessage(DialogKind::Error);
         main_->btnCut->click();
         QVERIFY(dialogs.Verify());
-        QCOMPARE(dialogs.Shown().last().text, QStringLiteral("結合するファイルが設定されていません。"));
+        QCOMPARE(dialogs.Shown().last().text,
+                 QStringLiteral("結合するファイルが設定されていません。"));
 
         // A listed file removed before Execute: the run fails, the box comes over the main window.
         main_->AddJoinFiles({paths_[0], paths_[1]});
@@ -552,7 +564,8 @@ private slots:
         dialogs.ExpectMessage(DialogKind::Error);
         main_->btnCut->click();
         QVERIFY(dialogs.Verify());
-        QVERIFY2(dialogs.Shown().last().text.contains(paths_[1]), qPrintable(dialogs.Shown().last().text));
+        QVERIFY2(dialogs.Shown().last().text.contains(paths_[1]),
+                 qPrintable(dialogs.Shown().last().text));
         QCOMPARE(dialogs.mainBack.last(), true);
 
         // The restore page: a file that is no data file gives kind 7.
@@ -605,10 +618,11 @@ private slots:
         QCOMPARE(ReadBytes(target), ReadBytes(paths_[1]) + ReadBytes(paths_[2]));
     }
 
-private:
+  private:
     QStringList RowPaths() const {
         QStringList paths;
-        for (int i = 0; i < main_->lvCombine->topLevelItemCount(); ++i) paths << main_->lvCombine->topLevelItem(i)->text(3);
+        for (int i = 0; i < main_->lvCombine->topLevelItemCount(); ++i)
+            paths << main_->lvCombine->topLevelItem(i)->text(3);
         return paths;
     }
 
@@ -623,7 +637,8 @@ private:
 
     void Select(const QList<int>& positions) {
         main_->lvCombine->clearSelection();
-        for (int position : positions) main_->lvCombine->topLevelItem(position - 1)->setSelected(true);
+        for (int position : positions)
+            main_->lvCombine->topLevelItem(position - 1)->setSelected(true);
     }
 
     QTemporaryDir config_;

@@ -1,7 +1,5 @@
 // The main window driven as a user drives it: start-up with paths, typing into the source and
 // destination fields, page switches, browse buttons and Execute.
-#include <QtTest>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -10,13 +8,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QtTest>
 
+#include "fake_dialogs.h"
 #include "gui/app/application.h"
 #include "gui/app/main_window.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
-#include "fake_dialogs.h"
 #include "window_helpers.h"
 
 using partivo::testing::ClickTab;
@@ -30,7 +29,7 @@ const QString kCannot = QStringLiteral("処理できません");
 
 // A main window whose engines only note that they ran.
 class RecordingMain : public TfrmMain {
-public:
+  public:
     explicit RecordingMain(const QStringList& arguments = QStringList()) : TfrmMain(arguments) {}
     QStringList ran;
     void NormalSplit() override { ran << QStringLiteral("NormalSplit"); }
@@ -41,7 +40,8 @@ public:
 };
 
 QStringList SourceFields(const TfrmMain& w) {
-    return {w.EditReadFrom1->text(), w.EditReadFrom2->text(), w.EditReadFrom3->text(), w.EditReadFrom4->text()};
+    return {w.EditReadFrom1->text(), w.EditReadFrom2->text(), w.EditReadFrom3->text(),
+            w.EditReadFrom4->text()};
 }
 QStringList TargetFields(const TfrmMain& w) {
     return {w.EditSaveTo1->text(), w.EditSaveTo2->text(), w.EditSaveTo3->text()};
@@ -61,7 +61,7 @@ void TypeInto(QLineEdit* edit, const QString& text) {
 
 class MainWindowTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         partivo::gui::SetUpApplication();
         QVERIFY(dir_.isValid());
@@ -95,7 +95,8 @@ private slots:
         QCOMPARE(w.rgSet1->ItemIndex(), 0);
         QVERIFY(w.lstCutSize1List->isVisible());
         QCOMPARE(w.lstCutSize1List->currentRow(), 1);
-        QCOMPARE(w.lstCutSize1List->currentItem()->text(), QStringLiteral("1.44MB フロッピーディスク [1,457,664Byte]"));
+        QCOMPARE(w.lstCutSize1List->currentItem()->text(),
+                 QStringLiteral("1.44MB フロッピーディスク [1,457,664Byte]"));
         QCOMPARE(w.lblVirtual->text(), QStringLiteral("1.39MBで3個に分割"));
         QCOMPARE(w.PieceSize, int64_t{1457664});
     }
@@ -114,7 +115,8 @@ private slots:
 
     void startWithThreeFiles() {
         FakeDialogs dialogs;
-        partivo::gui::ApplicationWindows windows({Path("two.bin"), Path("one.bin"), Path("two.bin")});
+        partivo::gui::ApplicationWindows windows(
+            {Path("two.bin"), Path("one.bin"), Path("two.bin")});
         TfrmMain& w = windows.Main();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -162,17 +164,26 @@ private slots:
         QTest::addColumn<int>("fromBack");
         QTest::addColumn<QString>("line");
         QTest::newRow("no source, page 0") << QString() << 0 << QString() << 0 << 0 << kCannot;
-        QTest::newRow("no source, page 1") << QString() << 1 << QStringLiteral("2") << 0 << 0 << kCannot;
-        QTest::newRow("no source, page 2") << QString() << 2 << QStringLiteral("1") << 1 << 0 << kCannot;
+        QTest::newRow("no source, page 1")
+            << QString() << 1 << QStringLiteral("2") << 0 << 0 << kCannot;
+        QTest::newRow("no source, page 2")
+            << QString() << 2 << QStringLiteral("1") << 1 << 0 << kCannot;
         QTest::newRow("equal, 10 bytes in 3") << "ten.bin" << 1 << "3" << 0 << 0 << "3Bで3個に分割";
         QTest::newRow("equal, file smaller than N") << "two.bin" << 1 << "3" << 0 << 0 << kCannot;
-        QTest::newRow("two-part, cut = size, front") << "archive.tar.gz" << 2 << "3" << 1 << 0 << kCannot;
-        QTest::newRow("two-part, cut = size, back") << "archive.tar.gz" << 2 << "3" << 1 << 1 << kCannot;
-        QTest::newRow("two-part, 1 KB from back") << "archive.tar.gz" << 2 << "1" << 1 << 1 << "2KBで2個に分割";
-        QTest::newRow("two-part, 1 byte from front") << "archive.tar.gz" << 2 << "1" << 0 << 0 << "1Bで2個に分割";
-        QTest::newRow("normal, exactly twice the piece") << "twice.bin" << 0 << "1" << 1 << 0 << "1KBで2個に分割";
-        QTest::newRow("normal, one byte more") << "twice_plus.bin" << 0 << "1" << 1 << 0 << "1KBで3個に分割";
-        QTest::newRow("normal, 500 bytes") << "ten.bin" << 0 << "500" << 0 << 0 << "500Bで1個に分割";
+        QTest::newRow("two-part, cut = size, front")
+            << "archive.tar.gz" << 2 << "3" << 1 << 0 << kCannot;
+        QTest::newRow("two-part, cut = size, back")
+            << "archive.tar.gz" << 2 << "3" << 1 << 1 << kCannot;
+        QTest::newRow("two-part, 1 KB from back")
+            << "archive.tar.gz" << 2 << "1" << 1 << 1 << "2KBで2個に分割";
+        QTest::newRow("two-part, 1 byte from front")
+            << "archive.tar.gz" << 2 << "1" << 0 << 0 << "1Bで2個に分割";
+        QTest::newRow("normal, exactly twice the piece")
+            << "twice.bin" << 0 << "1" << 1 << 0 << "1KBで2個に分割";
+        QTest::newRow("normal, one byte more")
+            << "twice_plus.bin" << 0 << "1" << 1 << 0 << "1KBで3個に分割";
+        QTest::newRow("normal, 500 bytes")
+            << "ten.bin" << 0 << "500" << 0 << 0 << "500Bで1個に分割";
     }
 
     void forecasts() {
@@ -188,15 +199,19 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         ClickTab(w, page);
-        QLineEdit* source = page == 0 ? w.EditReadFrom1 : page == 1 ? w.EditReadFrom2 : w.EditReadFrom3;
+        QLineEdit* source = page == 0   ? w.EditReadFrom1
+                            : page == 1 ? w.EditReadFrom2
+                                        : w.EditReadFrom3;
         if (!file.isEmpty()) TypeInto(source, Path(file));
         if (page == 0 && !input.isEmpty()) {
             QTest::mouseClick(w.rgSet1->Button(2), Qt::LeftButton);
             TypeInto(w.speCutSize1Byte, input);
             w.cboByte1->setFocus();
-            QTest::keyClick(w.cboByte1, unit > w.cboByte1->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+            QTest::keyClick(w.cboByte1,
+                            unit > w.cboByte1->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
             while (w.cboByte1->currentIndex() != unit)
-                QTest::keyClick(w.cboByte1, unit > w.cboByte1->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+                QTest::keyClick(w.cboByte1,
+                                unit > w.cboByte1->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
         } else if (page == 1) {
             TypeInto(w.speCutCount2, input);
         } else if (page == 2) {
@@ -204,7 +219,8 @@ private slots:
             TypeInto(w.speCutSize3, input);
             w.cboCutHurf->setFocus();
             while (w.cboCutHurf->currentIndex() != unit)
-                QTest::keyClick(w.cboCutHurf, unit > w.cboCutHurf->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+                QTest::keyClick(w.cboCutHurf,
+                                unit > w.cboCutHurf->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
             // A unit picked again recomputes too.
             QTest::keyClick(w.cboCutHurf, Qt::Key_Up);
             QTest::keyClick(w.cboCutHurf, Qt::Key_Down);
@@ -237,7 +253,8 @@ private slots:
         RecordingMain w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        const QStringList engines = {"NormalSplit", "EqualSplit", "TwoPartSplit", "RunSpecialRestore", "RunJoin"};
+        const QStringList engines = {"NormalSplit", "EqualSplit", "TwoPartSplit",
+                                     "RunSpecialRestore", "RunJoin"};
         for (int page = 0; page < 5; ++page) {
             ClickTab(w, page);
             w.ran.clear();
@@ -369,7 +386,7 @@ private slots:
         QCOMPARE(dialogs.Shown().first().text, text);
     }
 
-private:
+  private:
     QString Path(const QString& name) const { return dir_.filePath(name); }
 
     QTemporaryDir dir_;

@@ -1,13 +1,12 @@
 // The real message boxes, clicked through a timer as a user clicks them: captions, texts,
 // icons and the Japanese buttons.
-#include <QtTest>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest>
 
 #include "gui/app/application.h"
 #include "gui/app/dialogs.h"
@@ -55,7 +54,7 @@ void AnswerNextBox(SeenBox* seen, const QString& press) {
 
 class MessageBoxTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { partivo::gui::SetUpApplication(); }
 
     void inputErrorOfAnInvalidSource() {
@@ -87,7 +86,8 @@ private slots:
         auto& dialogs = partivo::gui::Dialogs::Current();
         SeenBox seen;
         AnswerNextBox(&seen, QStringLiteral("いいえ(&N)"));
-        QCOMPARE(dialogs.AskYesNoCancel(nullptr, QStringLiteral("上書きしますか?")), partivo::gui::DialogAnswer::No);
+        QCOMPARE(dialogs.AskYesNoCancel(nullptr, QStringLiteral("上書きしますか?")),
+                 partivo::gui::DialogAnswer::No);
         QCOMPARE(seen.caption, QStringLiteral("確認"));
         QCOMPARE(seen.icon, QMessageBox::Question);
         QCOMPARE(seen.buttons, (QStringList{"いいえ(&N)", "はい(&Y)", "キャンセル"}));
@@ -95,7 +95,8 @@ private slots:
         // Closing the box is Cancel where there is one, No otherwise.
         SeenBox closed;
         AnswerNextBox(&closed, QString());
-        QCOMPARE(dialogs.AskYesNoCancel(nullptr, QStringLiteral("?")), partivo::gui::DialogAnswer::Cancel);
+        QCOMPARE(dialogs.AskYesNoCancel(nullptr, QStringLiteral("?")),
+                 partivo::gui::DialogAnswer::Cancel);
         SeenBox closedYesNo;
         AnswerNextBox(&closedYesNo, QString());
         QCOMPARE(dialogs.AskYesNo(nullptr, QStringLiteral("?")), partivo::gui::DialogAnswer::No);

@@ -1,21 +1,20 @@
 // Page 0's piece size: preset list, drive size, bytes and unit.
-#include <QtTest>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
+#include <QtTest>
 
+#include "core/base/paths.h"
+#include "core/base/sizes.h"
+#include "fake_dialogs.h"
 #include "gui/app/application.h"
 #include "gui/app/main_window.h"
 #include "gui/controls/drive_box.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
-#include "fake_dialogs.h"
-#include "core/base/paths.h"
-#include "core/base/sizes.h"
 #include "window_helpers.h"
 
 using partivo::testing::FakeDialogs;
@@ -32,20 +31,22 @@ void ClickMode(TfrmMain& w, int mode) {
 void ClickLine(TfrmMain& w, int line) {
     QListWidget* list = w.lstCutSize1List;
     list->scrollToItem(list->item(line));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(line)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->item(line)).center());
     QCOMPARE(list->currentRow(), line);
 }
 
 void PickUnit(QComboBox* box, int unit) {
     box->setFocus();
-    while (box->currentIndex() != unit) QTest::keyClick(box, unit > box->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+    while (box->currentIndex() != unit)
+        QTest::keyClick(box, unit > box->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
 }
 
 }  // namespace
 
 class PieceSizeTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         partivo::gui::SetUpApplication();
         QVERIFY(dir_.isValid());
@@ -53,7 +54,8 @@ private slots:
     }
 
     void init() {
-        windows_ = std::make_unique<partivo::gui::ApplicationWindows>(QStringList{dir_.filePath(QStringLiteral("movie.avi"))});
+        windows_ = std::make_unique<partivo::gui::ApplicationWindows>(
+            QStringList{dir_.filePath(QStringLiteral("movie.avi"))});
         windows_->Main().show();
         QVERIFY(QTest::qWaitForWindowExposed(&windows_->Main()));
     }
@@ -137,7 +139,8 @@ private slots:
         const int64_t free = partivo::DriveFreeSpace(drive);
         QVERIFY(free > 0);
         QVERIFY(qAbs(w.PieceSize - free) < (int64_t{256} << 20));
-        const partivo::ByteSizeText shown = partivo::FormatByteSize(w.PieceSize, partivo::SizePattern::TwoDecimals);
+        const partivo::ByteSizeText shown =
+            partivo::FormatByteSize(w.PieceSize, partivo::SizePattern::TwoDecimals);
         QCOMPARE(w.lblDriveFree1->text(), QString::fromStdString(shown.number));
         QCOMPARE(w.lblDriveCount->text(), QString::fromStdString(shown.unit));
         // Unticking the free-space box switches to the total size at once.
@@ -166,7 +169,7 @@ private slots:
         QVERIFY(dialogs.Shown().isEmpty());
     }
 
-private:
+  private:
     QTemporaryDir dir_;
     std::unique_ptr<partivo::gui::ApplicationWindows> windows_;
 };

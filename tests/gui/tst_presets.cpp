@@ -1,6 +1,6 @@
 // The user's split-size presets: the preset list's menu, the editor window, add, edit and
 // delete with their selection rules, and what reaches cutsize.ini.
-#include <QtTest>
+#include <functional>
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -9,15 +9,15 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <functional>
+#include <QtTest>
 
+#include "config_folder.h"
+#include "fake_dialogs.h"
 #include "gui/app/application.h"
 #include "gui/app/main_window.h"
-#include "config_folder.h"
 #include "gui/controls/win_spin_edit.h"
-#include "fake_dialogs.h"
-#include "screenshot.h"
 #include "gui/sizes/cut_size_window.h"
+#include "screenshot.h"
 
 using partivo::gui::ApplicationWindows;
 using partivo::gui::DialogAnswer;
@@ -27,9 +27,12 @@ using partivo::testing::ScopedConfigFolder;
 
 namespace {
 
-const QString kDeleteQuestion = QStringLiteral("選択中の分割サイズを削除します。\r\nよろしいですか?");
+const QString kDeleteQuestion =
+    QStringLiteral("選択中の分割サイズを削除します。\r\nよろしいですか?");
 
-QByteArray IniText(const QStringList& lines) { return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(); }
+QByteArray IniText(const QStringList& lines) {
+    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+}
 
 // What the editor showed when it opened.
 struct EditorView {
@@ -41,7 +44,8 @@ struct EditorView {
 
 // Answers the next editor window: records what it shows, lets change() alter the fields as a
 // user would, then presses OK (Enter) or Cancel (Esc).
-EditorView AnswerEditor(const std::function<void()>& open, const std::function<void(TfrmCutSize&)>& change, bool ok) {
+EditorView AnswerEditor(const std::function<void()>& open,
+                        const std::function<void(TfrmCutSize&)>& change, bool ok) {
     EditorView view;
     QTimer::singleShot(0, [&] {
         TfrmCutSize* editor = frmCutSize;
@@ -74,13 +78,15 @@ QStringList Lines(QListWidget* list) {
 // The menu as it opens on the list (right button or the menu key); hidden again after.
 QStringList MenuState(TfrmMain& w) {
     QWidget* viewport = w.lstCutSize1List->viewport();
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10), viewport->mapToGlobal(QPoint(10, 10)));
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                            viewport->mapToGlobal(QPoint(10, 10)));
     QCoreApplication::sendEvent(viewport, &event);
     QStringList state;
     if (!w.ppmSizeList->isVisible()) return {QStringLiteral("menu not shown")};
     partivo::testing::SaveScreenshot(w.ppmSizeList, QStringLiteral("ppmSizeList"));
     for (QAction* action : w.ppmSizeList->actions())
-        state << action->text() + (action->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
+        state << action->text() +
+                     (action->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
     w.ppmSizeList->hide();
     return state;
 }
@@ -89,7 +95,7 @@ QStringList MenuState(TfrmMain& w) {
 
 class PresetsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         partivo::gui::SetUpApplication();
         QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
@@ -104,15 +110,16 @@ private slots:
     // Only Add on a built-in line or without a selection; all three on a user line. The right
     // button does not move the selection.
     void menuEnabling() {
-        QVERIFY(config_->Write(QStringLiteral("cutsize.ini"),
-                               IniText({"[CutSize]", "Count=1", "[Size1]", "Name=mine", "Size=2", "Power=2"})));
+        QVERIFY(config_->Write(
+            QStringLiteral("cutsize.ini"),
+            IniText({"[CutSize]", "Count=1", "[Size1]", "Name=mine", "Size=2", "Power=2"})));
         FakeDialogs dialogs;
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        const QStringList builtIn = {"この分割サイズを編集(&E)... off", "分割サイズを追加(&A)... on",
-                                     "この分割サイズを削除(&D) off"};
+        const QStringList builtIn = {"この分割サイズを編集(&E)... off",
+                                     "分割サイズを追加(&A)... on", "この分割サイズを削除(&D) off"};
         const QStringList user = {"この分割サイズを編集(&E)... on", "分割サイズを追加(&A)... on",
                                   "この分割サイズを削除(&D) on"};
         QCOMPARE(w.lstCutSize1List->currentRow(), 1);
@@ -124,8 +131,10 @@ private slots:
         QCOMPARE(w.PieceSize, int64_t{2097152});
         // A right click on a built-in line leaves the user line selected and acts on it.
         const QRect line3 = w.lstCutSize1List->visualItemRect(w.lstCutSize1List->item(3));
-        QTest::mousePress(w.lstCutSize1List->viewport(), Qt::RightButton, Qt::NoModifier, line3.center());
-        QTest::mouseRelease(w.lstCutSize1List->viewport(), Qt::RightButton, Qt::NoModifier, line3.center());
+        QTest::mousePress(w.lstCutSize1List->viewport(), Qt::RightButton, Qt::NoModifier,
+                          line3.center());
+        QTest::mouseRelease(w.lstCutSize1List->viewport(), Qt::RightButton, Qt::NoModifier,
+                            line3.center());
         w.ppmSizeList->hide();
         QCOMPARE(w.lstCutSize1List->currentRow(), 7);
         QCOMPARE(MenuState(w), user);
@@ -141,16 +150,17 @@ private slots:
         TfrmMain& w = windows.Main();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        const EditorView first = AnswerEditor([&] { w.mnuAddCutSize->trigger(); },
-                                              [](TfrmCutSize& e) {
-                                                  e.speCutSizeValue->setFocus();
-                                                  e.speCutSizeValue->selectAll();
-                                                  QTest::keyClicks(e.speCutSizeValue, QStringLiteral("5"));
-                                                  e.cboPower->setFocus();
-                                                  QTest::keyClick(e.cboPower, Qt::Key_Up);
-                                                  e.txtSizeName->setFocus();
-                                              },
-                                              true);
+        const EditorView first =
+            AnswerEditor([&] { w.mnuAddCutSize->trigger(); },
+                         [](TfrmCutSize& e) {
+                             e.speCutSizeValue->setFocus();
+                             e.speCutSizeValue->selectAll();
+                             QTest::keyClicks(e.speCutSizeValue, QStringLiteral("5"));
+                             e.cboPower->setFocus();
+                             QTest::keyClick(e.cboPower, Qt::Key_Up);
+                             e.txtSizeName->setFocus();
+                         },
+                         true);
         QVERIFY(first.shown);
         QCOMPARE(first.name, QStringLiteral("ユーザー定義1"));
         QCOMPARE(first.value, QStringLiteral("100"));
@@ -172,8 +182,9 @@ private slots:
 
     // Cancel (Esc, the button or the close box) changes nothing, not even the name counter.
     void cancelChangesNothing() {
-        QVERIFY(config_->Write(QStringLiteral("cutsize.ini"),
-                               IniText({"[CutSize]", "Count=1", "[Size1]", "Name=mine", "Size=2", "Power=2"})));
+        QVERIFY(config_->Write(
+            QStringLiteral("cutsize.ini"),
+            IniText({"[CutSize]", "Count=1", "[Size1]", "Name=mine", "Size=2", "Power=2"})));
         FakeDialogs dialogs;
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
@@ -211,8 +222,8 @@ private slots:
     // Editing rewrites the line, keeps it selected and gives the piece size at once.
     void editTakesEffectAtOnce() {
         QVERIFY(config_->Write(QStringLiteral("cutsize.ini"),
-                               IniText({"[CutSize]", "Count=2", "[Size1]", "Name=a", "Size=1", "Power=2", "[Size2]",
-                                        "Name=b", "Size=2", "Power=2"})));
+                               IniText({"[CutSize]", "Count=2", "[Size1]", "Name=a", "Size=1",
+                                        "Power=2", "[Size2]", "Name=b", "Size=2", "Power=2"})));
         FakeDialogs dialogs;
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
@@ -228,7 +239,8 @@ private slots:
                                              },
                                              true);
         QVERIFY(view.shown);
-        QCOMPARE(Lines(w.lstCutSize1List), (QStringList{"DVD [4,294,967,296Byte]", "b [2,097,152Byte]"}));
+        QCOMPARE(Lines(w.lstCutSize1List),
+                 (QStringList{"DVD [4,294,967,296Byte]", "b [2,097,152Byte]"}));
         QCOMPARE(w.lstCutSize1List->currentRow(), 7);
         QCOMPARE(w.PieceSize, int64_t{4294967296});
     }
@@ -240,11 +252,14 @@ private slots:
         QTest::addColumn<int>("power");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("unit");
-        QTest::newRow("zero") << QStringLiteral("0") << 1 << QStringLiteral("1") << QStringLiteral("KB");
-        QTest::newRow("negative") << QStringLiteral("-12") << 0 << QStringLiteral("1") << QStringLiteral("B");
+        QTest::newRow("zero") << QStringLiteral("0") << 1 << QStringLiteral("1")
+                              << QStringLiteral("KB");
+        QTest::newRow("negative") << QStringLiteral("-12") << 0 << QStringLiteral("1")
+                                  << QStringLiteral("B");
         QTest::newRow("above") << QStringLiteral("99999999999") << 2 << QStringLiteral("2147483647")
                                << QStringLiteral("MB");
-        QTest::newRow("unit beyond") << QStringLiteral("3") << 9 << QStringLiteral("3") << QStringLiteral("GB");
+        QTest::newRow("unit beyond")
+            << QStringLiteral("3") << 9 << QStringLiteral("3") << QStringLiteral("GB");
     }
     void storedSizeOutsideTheBounds() {
         QFETCH(QString, stored);
@@ -252,8 +267,8 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, unit);
         QVERIFY(config_->Write(QStringLiteral("cutsize.ini"),
-                               IniText({"[CutSize]", "Count=1", "[Size1]", "Name=odd", "Size=" + stored,
-                                        "Power=" + QString::number(power)})));
+                               IniText({"[CutSize]", "Count=1", "[Size1]", "Name=odd",
+                                        "Size=" + stored, "Power=" + QString::number(power)})));
         {
             FakeDialogs dialogs;
             ApplicationWindows windows({});
@@ -261,7 +276,8 @@ private slots:
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             w.lstCutSize1List->setCurrentRow(7);
-            const EditorView view = AnswerEditor([&] { w.mnuEditCutSize->trigger(); }, nullptr, true);
+            const EditorView view =
+                AnswerEditor([&] { w.mnuEditCutSize->trigger(); }, nullptr, true);
             QVERIFY(view.shown);
             QCOMPARE(view.value, shown);
             QCOMPARE(view.unit, unit);
@@ -309,9 +325,10 @@ private slots:
     // Deleting: the middle line gives its place to the next, the last line to the one before,
     // the only preset to line 6; No keeps everything.
     void deleteSelectsTheNeighbour() {
-        QVERIFY(config_->Write(QStringLiteral("cutsize.ini"),
-                               IniText({"[CutSize]", "Count=3", "[Size1]", "Name=a", "Size=1", "Power=0", "[Size2]",
-                                        "Name=b", "Size=2", "Power=0", "[Size3]", "Name=c", "Size=3", "Power=0"})));
+        QVERIFY(config_->Write(
+            QStringLiteral("cutsize.ini"),
+            IniText({"[CutSize]", "Count=3", "[Size1]", "Name=a", "Size=1", "Power=0", "[Size2]",
+                     "Name=b", "Size=2", "Power=0", "[Size3]", "Name=c", "Size=3", "Power=0"})));
         FakeDialogs dialogs;
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
@@ -369,8 +386,10 @@ private slots:
         QStringList headers;
         QStringList keys;
         for (const QByteArray& line : bytes.split('\n')) {
-            if (line.startsWith('[')) headers << QString::fromUtf8(line.trimmed());
-            else if (line.contains('=')) keys << QString::fromUtf8(line.left(line.indexOf('=')));
+            if (line.startsWith('['))
+                headers << QString::fromUtf8(line.trimmed());
+            else if (line.contains('='))
+                keys << QString::fromUtf8(line.left(line.indexOf('=')));
         }
         QCOMPARE(headers, (QStringList{"[CutSize]", "[Size1]"}));
         QCOMPARE(keys, (QStringList{"Count", "Name", "Size", "Power"}));
@@ -389,19 +408,24 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QStringList seen;
-        AnswerEditor([&] { w.mnuAddCutSize->trigger(); },
-                     [&](TfrmCutSize& e) {
-                         seen << e.windowTitle() << e.lblModeLabel->text() << e.btnOK->text() << e.btnCancel->text();
-                         seen << QStringLiteral("%1x%2").arg(e.width()).arg(e.height());
-                         seen << (e.btnOK->isDefault() ? QStringLiteral("OK default") : QStringLiteral("no default"));
-                         QVERIFY(!partivo::testing::SaveScreenshot(&e, QStringLiteral("TfrmCutSize_add")).isEmpty());
-                     },
-                     false);
-        QCOMPARE(seen, (QStringList{"分割サイズの追加と編集", "分割サイズの名称とサイズを入力を入力してください。", "OK",
+        AnswerEditor(
+            [&] { w.mnuAddCutSize->trigger(); },
+            [&](TfrmCutSize& e) {
+                seen << e.windowTitle() << e.lblModeLabel->text() << e.btnOK->text()
+                     << e.btnCancel->text();
+                seen << QStringLiteral("%1x%2").arg(e.width()).arg(e.height());
+                seen << (e.btnOK->isDefault() ? QStringLiteral("OK default")
+                                              : QStringLiteral("no default"));
+                QVERIFY(!partivo::testing::SaveScreenshot(&e, QStringLiteral("TfrmCutSize_add"))
+                             .isEmpty());
+            },
+            false);
+        QCOMPARE(seen, (QStringList{"分割サイズの追加と編集",
+                                    "分割サイズの名称とサイズを入力を入力してください。", "OK",
                                     "キャンセル", "329x105", "OK default"}));
     }
 
-private:
+  private:
     std::unique_ptr<ScopedConfigFolder> config_;
 };
 

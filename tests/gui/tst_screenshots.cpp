@@ -1,21 +1,20 @@
 // Renders every page of the main window and every other window to PNG, and checks that the
 // controls of each page lie inside the page and do not overlap their neighbours.
-#include <QtTest>
-
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include "gui/app/about_window.h"
 #include "gui/app/application.h"
 #include "gui/app/main_window.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/themed_containers.h"
-#include "screenshot.h"
 #include "gui/sizes/cut_size_window.h"
 #include "gui/split/disk_change_window.h"
 #include "gui/split/progress_window.h"
+#include "screenshot.h"
 
 using partivo::testing::SaveScreenshot;
 
@@ -32,9 +31,12 @@ QStringList LayoutProblems(QWidget* container, const QString& where) {
     const QRect inside = container->rect();
     for (int i = 0; i < children.size(); ++i) {
         QWidget* a = children[i];
-        const QString name = QStringLiteral("%1 %2 '%3'").arg(where, a->metaObject()->className(),
-                                                              a->objectName().isEmpty() ? a->property("text").toString() : a->objectName());
-        if (!inside.contains(a->geometry())) problems << name + QStringLiteral(" leaves its container");
+        const QString name =
+            QStringLiteral("%1 %2 '%3'")
+                .arg(where, a->metaObject()->className(),
+                     a->objectName().isEmpty() ? a->property("text").toString() : a->objectName());
+        if (!inside.contains(a->geometry()))
+            problems << name + QStringLiteral(" leaves its container");
         // A label whose text needs more room than it has is cut off.
         if (auto* label = qobject_cast<QLabel*>(a)) {
             if (!label->wordWrap() && label->sizeHint().width() > label->width() + 1)
@@ -43,7 +45,9 @@ QStringList LayoutProblems(QWidget* container, const QString& where) {
         if (auto* button = qobject_cast<QAbstractButton*>(a)) {
             // Push buttons ask for a minimum width whatever their caption; what counts is the text.
             const int needed = qobject_cast<QPushButton*>(a) != nullptr
-                                   ? button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) + 8
+                                   ? button->fontMetrics().horizontalAdvance(
+                                         button->text().remove(QLatin1Char('&'))) +
+                                         8
                                    : button->sizeHint().width();
             if (needed > button->width() + 1)
                 problems << name + QStringLiteral(" is too narrow for its caption (%1 < %2)")
@@ -52,7 +56,8 @@ QStringList LayoutProblems(QWidget* container, const QString& where) {
         }
         for (int j = i + 1; j < children.size(); ++j) {
             if (a->geometry().intersects(children[j]->geometry()))
-                problems << name + QStringLiteral(" overlaps ") + children[j]->metaObject()->className();
+                problems << name + QStringLiteral(" overlaps ") +
+                                children[j]->metaObject()->className();
         }
         if (auto* group = qobject_cast<QGroupBox*>(a)) problems << LayoutProblems(group, name);
     }
@@ -63,7 +68,7 @@ QStringList LayoutProblems(QWidget* container, const QString& where) {
 
 class ScreenshotTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         partivo::gui::SetUpApplication();
         QVERIFY(dir_.isValid());
@@ -79,35 +84,43 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QCOMPARE(main.size(), QSize(440, 285));
 
-        const char* const names[] = {"tbsCutNorm", "tbsCutN", "tbsCutHurf", "tbsJoinNorm", "tbsJoinPlus", "tbsSetting"};
+        const char* const names[] = {"tbsCutNorm",  "tbsCutN",     "tbsCutHurf",
+                                     "tbsJoinNorm", "tbsJoinPlus", "tbsSetting"};
         QStringList problems = LayoutProblems(main.centralWidget(), QStringLiteral("window"));
         for (int page = 0; page < main.pgcMain->count(); ++page) {
             main.pgcMain->setCurrentIndex(page);
             QWidget* sheet = main.pgcMain->widget(page);
             QVERIFY(sheet->isVisible());
             problems << LayoutProblems(sheet, QString::fromLatin1(names[page]));
-            QVERIFY(!SaveScreenshot(&main, QStringLiteral("main_%1_%2").arg(page).arg(QLatin1String(names[page]))).isEmpty());
+            QVERIFY(
+                !SaveScreenshot(
+                     &main, QStringLiteral("main_%1_%2").arg(page).arg(QLatin1String(names[page])))
+                     .isEmpty());
         }
         // Page 0's other two size panels.
         main.pgcMain->setCurrentIndex(0);
         for (int mode : {1, 2}) {
             main.rgSet1->SetItemIndex(mode);
-            problems << LayoutProblems(main.tbsCutNorm, QStringLiteral("tbsCutNorm mode %1").arg(mode));
-            QVERIFY(!SaveScreenshot(&main, QStringLiteral("main_0_tbsCutNorm_mode%1").arg(mode)).isEmpty());
+            problems << LayoutProblems(main.tbsCutNorm,
+                                       QStringLiteral("tbsCutNorm mode %1").arg(mode));
+            QVERIFY(!SaveScreenshot(&main, QStringLiteral("main_0_tbsCutNorm_mode%1").arg(mode))
+                         .isEmpty());
         }
         main.rgSet1->SetItemIndex(0);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 
-        for (QWidget* window : std::initializer_list<QWidget*>{frmDlgCut, frmDiskSet, frmAbout, frmCutSize}) {
+        for (QWidget* window :
+             std::initializer_list<QWidget*>{frmDlgCut, frmDiskSet, frmAbout, frmCutSize}) {
             QVERIFY(window != nullptr);
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window));
-            QVERIFY(!SaveScreenshot(window, QString::fromLatin1(window->metaObject()->className())).isEmpty());
+            QVERIFY(!SaveScreenshot(window, QString::fromLatin1(window->metaObject()->className()))
+                         .isEmpty());
             window->hide();
         }
     }
 
-private:
+  private:
     QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/partivo-XXXXXX")};
 };
 

@@ -1,7 +1,7 @@
 // partivo.ini and cutsize.ini through the real main window: the first start, a round trip of
 // every option, encodings, damaged files, a read-only settings folder, and the settings page's
 // warnings, default folder, help and version window.
-#include <QtTest>
+#include <sys/stat.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,21 +13,21 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
-#include <sys/stat.h>
+#include <QtTest>
 
-#include "gui/app/about_window.h"
-#include "gui/app/application.h"
+#include "config_folder.h"
 #include "core/app/config.h"
 #include "core/base/encoding.h"
+#include "core/base/sizes.h"
+#include "fake_dialogs.h"
+#include "gui/app/about_window.h"
+#include "gui/app/application.h"
 #include "gui/app/main_window.h"
-#include "config_folder.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
-#include "fake_dialogs.h"
-#include "screenshot.h"
 #include "gui/sizes/cut_size_window.h"
-#include "core/base/sizes.h"
+#include "screenshot.h"
 
 using partivo::gui::ApplicationWindows;
 using partivo::gui::DialogAnswer;
@@ -45,11 +45,14 @@ const QString kJoinDeleteWarning = QStringLiteral(
     "＋結合後に元ファイルを削除が設定されました。\r\n結合処理に失敗した場合などに、\r\n"
     "結合元ファイルが失われる可能性があるので注意してください。");
 const QString kMemoryWarning = QStringLiteral(
-    "分割/結合に使用するメモリのサイズが変更されました。\r\n使用するメモリのサイズが大きすぎると、\r\n"
+    "分割/"
+    "結合に使用するメモリのサイズが変更されました。\r\n使用するメモリのサイズが大きすぎると、\r\n"
     "システムの動作が不安定になるので注意してください。");
 
 // INI text with CR LF line ends, in UTF-8.
-QByteArray IniText(const QStringList& lines) { return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(); }
+QByteArray IniText(const QStringList& lines) {
+    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+}
 
 QByteArray Cp932(const QString& text) {
     std::string out;
@@ -91,7 +94,8 @@ QString RangeProblems(TfrmMain& w) {
     };
     const auto combo = [&](QComboBox* box, const char* name) {
         if (box->currentIndex() < 0 || box->currentIndex() >= box->count())
-            problems << QStringLiteral("%1 index %2").arg(QLatin1String(name)).arg(box->currentIndex());
+            problems
+                << QStringLiteral("%1 index %2").arg(QLatin1String(name)).arg(box->currentIndex());
     };
     spin(w.speMemSize, "speMemSize");
     spin(w.speCutCount2, "speCutCount2");
@@ -100,8 +104,10 @@ QString RangeProblems(TfrmMain& w) {
     combo(w.cboMemSize, "cboMemSize");
     combo(w.cboCutHurf, "cboCutHurf");
     combo(w.cboExtFormat, "cboExtFormat");
-    if (w.rgSet1->ItemIndex() < 0 || w.rgSet1->ItemIndex() > 2) problems << QStringLiteral("rgSet1");
-    if (w.rgSet3->ItemIndex() < 0 || w.rgSet3->ItemIndex() > 1) problems << QStringLiteral("rgSet3");
+    if (w.rgSet1->ItemIndex() < 0 || w.rgSet1->ItemIndex() > 2)
+        problems << QStringLiteral("rgSet1");
+    if (w.rgSet3->ItemIndex() < 0 || w.rgSet3->ItemIndex() > 1)
+        problems << QStringLiteral("rgSet3");
     if (w.rgSet1->ItemIndex() == 0 && w.lstCutSize1List->selectedItems().isEmpty())
         problems << QStringLiteral("preset list without a selection");
     if (partivo::ApplyBufferSize(w.speMemSize->Value(), w.cboMemSize->currentIndex()) < 1)
@@ -124,9 +130,9 @@ void TypeIntoSpin(TWinSpinEdit* edit, const QString& text) {
 // Records the addresses the program asks the desktop to open.
 class UrlRecorder : public QObject {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> opened;
-public slots:
+  public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
@@ -134,7 +140,7 @@ public slots:
 
 class SettingsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         partivo::gui::SetUpApplication();
         QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
@@ -151,7 +157,8 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.pos(), QPoint(198, 146));
-        QCOMPARE(partivo::ApplyBufferSize(w.speMemSize->Value(), w.cboMemSize->currentIndex()), int64_t{1048576});
+        QCOMPARE(partivo::ApplyBufferSize(w.speMemSize->Value(), w.cboMemSize->currentIndex()),
+                 int64_t{1048576});
         QCOMPARE(w.speMemSize->text(), QStringLiteral("1"));
         QCOMPARE(w.cboMemSize->currentText(), QStringLiteral("MB"));
         QCOMPARE(w.speCutCount2->Value(), int64_t{2});
@@ -162,7 +169,8 @@ private slots:
         QVERIFY(w.lstCutSize1List->isVisible());
         QCOMPARE(w.lstCutSize1List->count(), 7);
         QCOMPARE(w.lstCutSize1List->currentRow(), 1);
-        QCOMPARE(w.lstCutSize1List->currentItem()->text(), QStringLiteral("1.44MB フロッピーディスク [1,457,664Byte]"));
+        QCOMPARE(w.lstCutSize1List->currentItem()->text(),
+                 QStringLiteral("1.44MB フロッピーディスク [1,457,664Byte]"));
         QCOMPARE(w.PieceSize, int64_t{1457664});
         QVERIFY(w.chkDriveSpace->isChecked());
         QCOMPARE(w.cboExtFormat->currentText(), QStringLiteral("000"));
@@ -188,8 +196,8 @@ private slots:
     void roundTripOfEveryOption() {
         ScopedConfigFolder config;
         QVERIFY(config.Write(QStringLiteral("partivo.ini"),
-                             IniText({"[Other]", "Colour=green", "[Execute]", "CombinePlusInitDir=/kept/",
-                                      "Unknown=stays"})));
+                             IniText({"[Other]", "Colour=green", "[Execute]",
+                                      "CombinePlusInitDir=/kept/", "Unknown=stays"})));
         {
             FakeDialogs dialogs;
             ApplicationWindows windows({});
@@ -239,11 +247,31 @@ private slots:
         QCOMPARE(IniValue(ini, "Window", "StayOnTop"), QStringLiteral("1"));
         // New keys are appended in the order the program writes them.
         const QStringList written = KeysInOrder(ini);
-        const QStringList expected = {"Colour", "CombinePlusInitDir", "Unknown", "ReadInitDir", "WriteInitDir",
-                                      "MakeBat", "UseMem", "UseMemCount", "CutNCount", "CutHurfSize", "CutHurfCount",
-                                      "CutNormalType", "CutNormalListIndex", "CutNormalDriveSpace", "CutHurfType",
-                                      "ShowWarning", "CutAfterDelete", "CombineAfterDelete", "ExtFormat", "ExtInit",
-                                      "UseDefaultDir", "DefaultDir", "MakeCombineData", "WindowPosX", "WindowPosY",
+        const QStringList expected = {"Colour",
+                                      "CombinePlusInitDir",
+                                      "Unknown",
+                                      "ReadInitDir",
+                                      "WriteInitDir",
+                                      "MakeBat",
+                                      "UseMem",
+                                      "UseMemCount",
+                                      "CutNCount",
+                                      "CutHurfSize",
+                                      "CutHurfCount",
+                                      "CutNormalType",
+                                      "CutNormalListIndex",
+                                      "CutNormalDriveSpace",
+                                      "CutHurfType",
+                                      "ShowWarning",
+                                      "CutAfterDelete",
+                                      "CombineAfterDelete",
+                                      "ExtFormat",
+                                      "ExtInit",
+                                      "UseDefaultDir",
+                                      "DefaultDir",
+                                      "MakeCombineData",
+                                      "WindowPosX",
+                                      "WindowPosY",
                                       "StayOnTop"};
         QCOMPARE(written, expected);
         const QByteArray sizes = config.Read(QStringLiteral("cutsize.ini"));
@@ -298,8 +326,8 @@ private slots:
     void storedListIndexAndPositionEdges() {
         ScopedConfigFolder config;
         QVERIFY(config.Write(QStringLiteral("partivo.ini"),
-                             IniText({"[Window]", "WindowPosX=-5000", "WindowPosY=90000", "[Execute]",
-                                      "CutNormalListIndex=7"})));
+                             IniText({"[Window]", "WindowPosX=-5000", "WindowPosY=90000",
+                                      "[Execute]", "CutNormalListIndex=7"})));
         FakeDialogs dialogs;
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
@@ -314,8 +342,9 @@ private slots:
     void sectionsAboveLoweredCountStay() {
         ScopedConfigFolder config;
         QVERIFY(config.Write(QStringLiteral("cutsize.ini"),
-                             IniText({"[CutSize]", "Count=3", "[Size1]", "Name=one", "Size=1", "Power=2", "[Size2]",
-                                      "Name=two", "Size=2", "Power=2", "[Size3]", "Name=three", "Size=3", "Power=2"})));
+                             IniText({"[CutSize]", "Count=3", "[Size1]", "Name=one", "Size=1",
+                                      "Power=2", "[Size2]", "Name=two", "Size=2", "Power=2",
+                                      "[Size3]", "Name=three", "Size=3", "Power=2"})));
         {
             FakeDialogs dialogs;
             ApplicationWindows windows({});
@@ -343,8 +372,8 @@ private slots:
     void missingSectionGivesDefaults() {
         ScopedConfigFolder config;
         QVERIFY(config.Write(QStringLiteral("cutsize.ini"),
-                             IniText({"[CutSize]", "Count=3", "[Size1]", "Name=first", "Size=10", "Power=0",
-                                      "[Size3]", "Name=third", "Size=30", "Power=0"})));
+                             IniText({"[CutSize]", "Count=3", "[Size1]", "Name=first", "Size=10",
+                                      "Power=0", "[Size3]", "Name=third", "Size=30", "Power=0"})));
         FakeDialogs dialogs;
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
@@ -365,19 +394,22 @@ private slots:
     void readsNamesInEitherEncoding() {
         QFETCH(bool, cp932);
         ScopedConfigFolder config;
-        const QString text = QStringLiteral("[CutSize]\r\nCount=2\r\n[Size1]\r\nName=ＤＶＤ－Ｒ片面\r\nSize=4482\r\n"
-                                            "Power=2\r\n[Size2]\r\nName=ﾌﾛｯﾋﾟｰ表\r\nSize=1\r\nPower=0\r\n");
+        const QString text = QStringLiteral(
+            "[CutSize]\r\nCount=2\r\n[Size1]\r\nName=ＤＶＤ－Ｒ片面\r\nSize=4482\r\n"
+            "Power=2\r\n[Size2]\r\nName=ﾌﾛｯﾋﾟｰ表\r\nSize=1\r\nPower=0\r\n");
         const QByteArray bytes = cp932 ? Cp932(text) : text.toUtf8();
         QVERIFY(!bytes.isEmpty());
         QCOMPARE(bytes != text.toUtf8(), cp932);
         QVERIFY(config.Write(QStringLiteral("cutsize.ini"), bytes));
-        QVERIFY(config.Write(QStringLiteral("partivo.ini"),
-                             cp932 ? Cp932(QStringLiteral("[Execute]\r\nDefaultDir=/home/利用者/保存\r\n"))
-                                   : QStringLiteral("[Execute]\r\nDefaultDir=/home/利用者/保存\r\n").toUtf8()));
+        QVERIFY(config.Write(
+            QStringLiteral("partivo.ini"),
+            cp932 ? Cp932(QStringLiteral("[Execute]\r\nDefaultDir=/home/利用者/保存\r\n"))
+                  : QStringLiteral("[Execute]\r\nDefaultDir=/home/利用者/保存\r\n").toUtf8()));
         FakeDialogs dialogs;
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
-        QCOMPARE(w.lstCutSize1List->item(7)->text(), QStringLiteral("ＤＶＤ－Ｒ片面 [4,699,717,632Byte]"));
+        QCOMPARE(w.lstCutSize1List->item(7)->text(),
+                 QStringLiteral("ＤＶＤ－Ｒ片面 [4,699,717,632Byte]"));
         QCOMPARE(w.lstCutSize1List->item(8)->text(), QStringLiteral("ﾌﾛｯﾋﾟｰ表 [1Byte]"));
         QCOMPARE(w.txtDefaultDir->text(), QStringLiteral("/home/利用者/保存"));
     }
@@ -407,14 +439,16 @@ private slots:
 
         FakeDialogs dialogs;
         ApplicationWindows windows({});
-        QCOMPARE(windows.Main().lstCutSize1List->item(7)->text(), name + QStringLiteral(" [26,843,545,600Byte]"));
+        QCOMPARE(windows.Main().lstCutSize1List->item(7)->text(),
+                 name + QStringLiteral(" [26,843,545,600Byte]"));
     }
 
     // A boolean stored as 2 reads as true and is written back as 1.
     void booleanTwoReadsTrue() {
         ScopedConfigFolder config;
-        QVERIFY(config.Write(QStringLiteral("partivo.ini"),
-                             IniText({"[Window]", "StayOnTop=2", "[Execute]", "MakeBat=2", "UseDefaultDir=2"})));
+        QVERIFY(config.Write(
+            QStringLiteral("partivo.ini"),
+            IniText({"[Window]", "StayOnTop=2", "[Execute]", "MakeBat=2", "UseDefaultDir=2"})));
         {
             FakeDialogs dialogs;
             ApplicationWindows windows({});
@@ -437,17 +471,20 @@ private slots:
     void storedDeletionWarnsAtStart_data() {
         QTest::addColumn<QString>("execute");
         QTest::addColumn<QStringList>("warnings");
-        QTest::newRow("split") << QStringLiteral("CutAfterDelete=1") << QStringList{kSplitDeleteWarning};
+        QTest::newRow("split") << QStringLiteral("CutAfterDelete=1")
+                               << QStringList{kSplitDeleteWarning};
         QTest::newRow("both") << QStringLiteral("CutAfterDelete=1\r\nCombineAfterDelete=1")
                               << QStringList{kSplitDeleteWarning, kJoinDeleteWarning};
-        QTest::newRow("warnings off") << QStringLiteral("ShowWarning=0\r\nCutAfterDelete=1\r\nCombineAfterDelete=1")
-                                      << QStringList{};
+        QTest::newRow("warnings off")
+            << QStringLiteral("ShowWarning=0\r\nCutAfterDelete=1\r\nCombineAfterDelete=1")
+            << QStringList{};
     }
     void storedDeletionWarnsAtStart() {
         QFETCH(QString, execute);
         QFETCH(QStringList, warnings);
         ScopedConfigFolder config;
-        QVERIFY(config.Write(QStringLiteral("partivo.ini"), (QStringLiteral("[Execute]\r\n") + execute + "\r\n").toUtf8()));
+        QVERIFY(config.Write(QStringLiteral("partivo.ini"),
+                             (QStringLiteral("[Execute]\r\n") + execute + "\r\n").toUtf8()));
         FakeDialogs dialogs;
         for (int i = 0; i < warnings.size(); ++i) dialogs.ExpectMessage(DialogKind::Warning);
         ApplicationWindows windows({});
@@ -465,30 +502,38 @@ private slots:
         QTest::addColumn<QString>("check");  // control=expected text, or empty
         QTest::newRow("memory too large") << IniText({"[Execute]", "UseMem=99999", "UseMemCount=0"})
                                           << QStringLiteral("speMemSize=1024");
-        QTest::newRow("memory zero") << IniText({"[Execute]", "UseMem=0"}) << QStringLiteral("speMemSize=1");
+        QTest::newRow("memory zero")
+            << IniText({"[Execute]", "UseMem=0"}) << QStringLiteral("speMemSize=1");
         QTest::newRow("units beyond the lists")
-            << IniText({"[Execute]", "UseMemCount=7", "CutHurfCount=-1", "ExtFormat=6", "CutNormalType=5",
-                        "CutHurfType=9"})
+            << IniText({"[Execute]", "UseMemCount=7", "CutHurfCount=-1", "ExtFormat=6",
+                        "CutNormalType=5", "CutHurfType=9"})
             << QStringLiteral("cboMemSize=MB");
         QTest::newRow("counts beyond their ranges")
             << IniText({"[Execute]", "CutNCount=1", "ExtInit=99999999999", "CutHurfSize=-7"})
             << QStringLiteral("speCutCount2=2");
-        QTest::newRow("offset not a number") << IniText({"[Execute]", "CutHurfSize=12abc"})
-                                             << QStringLiteral("speCutSize3=1");
-        QTest::newRow("offset beyond 64 bits") << IniText({"[Execute]", "CutHurfSize=99999999999999999999999"})
-                                               << QStringLiteral("speCutSize3=1");
-        QTest::newRow("hexadecimal") << IniText({"[Execute]", "ExtInit=0x10"}) << QStringLiteral("speExtInit=16");
-        QTest::newRow("negative list index") << IniText({"[Execute]", "CutNormalListIndex=-5"}) << QString();
-        QTest::newRow("repeated keys") << IniText({"[Execute]", "UseMem=5000", "UseMem=3", "[Execute]", "UseMem=9"})
-                                       << QStringLiteral("speMemSize=1024");
-        QTest::newRow("missing bracket") << IniText({"[Execute", "UseMem=7", "[Execute]", "UseMem=8"})
-                                         << QStringLiteral("speMemSize=8");
+        QTest::newRow("offset not a number")
+            << IniText({"[Execute]", "CutHurfSize=12abc"}) << QStringLiteral("speCutSize3=1");
+        QTest::newRow("offset beyond 64 bits")
+            << IniText({"[Execute]", "CutHurfSize=99999999999999999999999"})
+            << QStringLiteral("speCutSize3=1");
+        QTest::newRow("hexadecimal")
+            << IniText({"[Execute]", "ExtInit=0x10"}) << QStringLiteral("speExtInit=16");
+        QTest::newRow("negative list index")
+            << IniText({"[Execute]", "CutNormalListIndex=-5"}) << QString();
+        QTest::newRow("repeated keys")
+            << IniText({"[Execute]", "UseMem=5000", "UseMem=3", "[Execute]", "UseMem=9"})
+            << QStringLiteral("speMemSize=1024");
+        QTest::newRow("missing bracket")
+            << IniText({"[Execute", "UseMem=7", "[Execute]", "UseMem=8"})
+            << QStringLiteral("speMemSize=8");
         QByteArray binary;
         for (int i = 0; i < 4096; ++i) binary.append(char((i * 37 + 11) & 0xFF));
-        QTest::newRow("binary bytes") << QByteArray("[Execute]\r\nUseMem=4\r\n" + binary + "\r\nUseMemCount=\x01\x02\r\n")
-                                      << QString();
+        QTest::newRow("binary bytes")
+            << QByteArray("[Execute]\r\nUseMem=4\r\n" + binary + "\r\nUseMemCount=\x01\x02\r\n")
+            << QString();
         QTest::newRow("very long line")
-            << QByteArray("[Execute]\r\nDefaultDir=" + QByteArray(300000, 'x') + "\r\nUseMem=2000\r\n")
+            << QByteArray("[Execute]\r\nDefaultDir=" + QByteArray(300000, 'x') +
+                          "\r\nUseMem=2000\r\n")
             << QStringLiteral("speMemSize=1024");
     }
     void damagedSettingsStayInRange() {
@@ -531,9 +576,10 @@ private slots:
     void readOnlySettings() {
         QFETCH(bool, folderReadOnly);
         ScopedConfigFolder config;
-        const QByteArray ini = IniText({"[Window]", "WindowPosX=40", "WindowPosY=50", "[Execute]", "UseMem=64",
-                                        "UseMemCount=1", "Mine=1"});
-        const QByteArray sizes = IniText({"[CutSize]", "Count=1", "[Size1]", "Name=old", "Size=9", "Power=0"});
+        const QByteArray ini = IniText({"[Window]", "WindowPosX=40", "WindowPosY=50", "[Execute]",
+                                        "UseMem=64", "UseMemCount=1", "Mine=1"});
+        const QByteArray sizes =
+            IniText({"[CutSize]", "Count=1", "[Size1]", "Name=old", "Size=9", "Power=0"});
         QVERIFY(config.Write(QStringLiteral("partivo.ini"), ini));
         QVERIFY(config.Write(QStringLiteral("cutsize.ini"), sizes));
         const QByteArray folder = config.path().toLocal8Bit();
@@ -643,9 +689,12 @@ private slots:
         QTest::newRow("unit picked") << QStringLiteral("unit") << true << QStringLiteral("1");
         QTest::newRow("arrow buttons") << QStringLiteral("arrows") << false << QStringLiteral("3");
         QTest::newRow("arrow keys") << QStringLiteral("keys") << false << QStringLiteral("3");
-        QTest::newRow("5000 corrected") << QStringLiteral("type 5000") << false << QStringLiteral("1024");
-        QTest::newRow("5000 and unit") << QStringLiteral("type 5000+unit") << true << QStringLiteral("1024");
-        QTest::newRow("unit set by code") << QStringLiteral("code unit") << false << QStringLiteral("1");
+        QTest::newRow("5000 corrected")
+            << QStringLiteral("type 5000") << false << QStringLiteral("1024");
+        QTest::newRow("5000 and unit")
+            << QStringLiteral("type 5000+unit") << true << QStringLiteral("1024");
+        QTest::newRow("unit set by code")
+            << QStringLiteral("code unit") << false << QStringLiteral("1");
     }
     void memoryGroupExit() {
         QFETCH(QString, action);
@@ -661,7 +710,9 @@ private slots:
         FocusOn(w.speMemSize);
         QCOMPARE(QApplication::focusWidget(), w.speMemSize);
 
-        if (action.startsWith(QLatin1String("type"))) TypeIntoSpin(w.speMemSize, action.section(QLatin1Char(' '), 1).section(QLatin1Char('+'), 0, 0));
+        if (action.startsWith(QLatin1String("type")))
+            TypeIntoSpin(w.speMemSize,
+                         action.section(QLatin1Char(' '), 1).section(QLatin1Char('+'), 0, 0));
         if (action == QLatin1String("arrows")) {
             QTest::mouseClick(w.speMemSize->UpButton(), Qt::LeftButton);
             QTest::mouseClick(w.speMemSize->UpButton(), Qt::LeftButton);
@@ -736,7 +787,9 @@ private slots:
         dialogs.ExpectFolder(QStringLiteral("/srv/pieces"));
         QTest::mouseClick(w.btnDefaultDir, Qt::LeftButton);
         QCOMPARE(w.txtDefaultDir->text(), QStringLiteral("/srv/pieces"));
-        QVERIFY(!partivo::testing::SaveScreenshot(&w, QStringLiteral("main_5_tbsSetting_defaultdir")).isEmpty());
+        QVERIFY(
+            !partivo::testing::SaveScreenshot(&w, QStringLiteral("main_5_tbsSetting_defaultdir"))
+                 .isEmpty());
         dialogs.ExpectFolder(std::nullopt);
         QTest::mouseClick(w.btnDefaultDir, Qt::LeftButton);
         QCOMPARE(w.txtDefaultDir->text(), QStringLiteral("/srv/pieces"));
@@ -775,8 +828,10 @@ private slots:
 
         QCOMPARE(recorder.opened.size(), 2);
         QCOMPARE(recorder.opened[0],
-                 QUrl::fromLocalFile(QString::fromStdString(partivo::ExecutableDirectory()) + QStringLiteral("index.htm")));
-        QCOMPARE(recorder.opened[1], QUrl::fromLocalFile(data.filePath(QStringLiteral("partivo/index.htm"))));
+                 QUrl::fromLocalFile(QString::fromStdString(partivo::ExecutableDirectory()) +
+                                     QStringLiteral("index.htm")));
+        QCOMPARE(recorder.opened[1],
+                 QUrl::fromLocalFile(data.filePath(QStringLiteral("partivo/index.htm"))));
         QVERIFY(dialogs.Shown().isEmpty());
     }
 
@@ -802,19 +857,23 @@ private slots:
                 return;
             }
             seen << about->windowTitle() << about->Label1->text() << about->Label2->text()
-                 << about->lblVersion->text() << about->lblGoHomePage->text() << about->lblGoHomePage->toolTip();
+                 << about->lblVersion->text() << about->lblGoHomePage->text()
+                 << about->lblGoHomePage->toolTip();
             const QPoint centre = w.frameGeometry().center() - about->frameGeometry().center();
             // Odd sizes round the centre by a pixel each way.
             if (centre.manhattanLength() > 4) seen << QStringLiteral("not centred");
             if (about->size() != QSize(321, 106)) seen << QStringLiteral("size");
-            if (about->Image1->pixmap().size() != QSize(49, 49)) seen << QStringLiteral("no emblem");
+            if (about->Image1->pixmap().size() != QSize(49, 49))
+                seen << QStringLiteral("no emblem");
             const auto state = [about] {
                 const QLabel* label = about->lblGoHomePage;
                 return QStringLiteral("%1 %2 %3")
                     .arg(label->palette().color(QPalette::WindowText).name(),
-                         label->font().underline() ? QStringLiteral("underlined") : QStringLiteral("plain"),
-                         label->cursor().shape() == Qt::PointingHandCursor ? QStringLiteral("hand")
-                                                                             : QStringLiteral("arrow"));
+                         label->font().underline() ? QStringLiteral("underlined")
+                                                   : QStringLiteral("plain"),
+                         label->cursor().shape() == Qt::PointingHandCursor
+                             ? QStringLiteral("hand")
+                             : QStringLiteral("arrow"));
             };
             seen << state();
             QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
@@ -826,14 +885,16 @@ private slots:
             seen << state();
             QTest::mouseClick(about->lblGoHomePage, Qt::LeftButton);
             QTest::keyClick(about, Qt::Key_Escape);
-            seen << (about->isVisible() ? QStringLiteral("open after Esc") : QStringLiteral("closed by Esc"));
+            seen << (about->isVisible() ? QStringLiteral("open after Esc")
+                                        : QStringLiteral("closed by Esc"));
             QTest::keyClick(about->Button1, Qt::Key_Return);
         });
         QTest::mouseClick(w.btnAbout, Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 
-        QCOMPARE(seen, (QStringList{"Partivoのバージョン", "Partivo", "Ver.", "1.03", TfrmAbout::HomePageAddress(),
-                                    "ブラウザでページを表示", "#0000ff plain arrow", "#ff0000 underlined hand",
+        QCOMPARE(seen, (QStringList{"Partivoのバージョン", "Partivo", "Ver.", "1.03",
+                                    TfrmAbout::HomePageAddress(), "ブラウザでページを表示",
+                                    "#0000ff plain arrow", "#ff0000 underlined hand",
                                     "#0000ff plain arrow", "open after Esc"}));
         QVERIFY(!frmAbout->isVisible());
         QCOMPARE(recorder.opened, QList<QUrl>{QUrl(TfrmAbout::HomePageAddress())});

@@ -1,8 +1,6 @@
 // The disk-change window during a split through the main window: a medium that fills up after
 // the first piece, a misspelt folder, the close box's question, a new folder for the later pieces
 // and the batch file, and the size option.
-#include <QtTest>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -10,16 +8,17 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <QtTest>
 
+#include "fake_dialogs.h"
 #include "gui/app/application.h"
 #include "gui/app/main_window.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/win_spin_edit.h"
-#include "fake_dialogs.h"
-#include "screenshot.h"
 #include "gui/split/disk_change_window.h"
 #include "gui/split/gui_host.h"
 #include "gui/split/progress_window.h"
+#include "screenshot.h"
 #include "split_run_helpers.h"
 
 using partivo::gui::DialogAnswer;
@@ -47,7 +46,7 @@ int64_t BytesIn(const QString& folder) {
 
 class SplitDiskChangeTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(config_.isValid());
         qputenv("PARTIVO_CONFIG_DIR", config_.path().toUtf8());
@@ -83,12 +82,13 @@ private slots:
     void newFolderTakesLaterPieces() {
         TfrmMain& main = Start();
         FakeDialogs dialogs;
-        dialogs.ExpectMessage(DialogKind::Error);                       // the misspelt folder
-        dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::No);    // the close box
-        dialogs.ExpectFolder(large_);                                   // "..."
+        dialogs.ExpectMessage(DialogKind::Error);                     // the misspelt folder
+        dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::No);  // the close box
+        dialogs.ExpectFolder(large_);                                 // "..."
 
         QString folderShown, nameShown, sizeShown, freeShown, freeMisspelt, freeLarge;
-        bool optionEnabled = false, stillOpenAfterRefusal = false, stillOpenAfterNo = false, progressUnder = false;
+        bool optionEnabled = false, stillOpenAfterRefusal = false, stillOpenAfterNo = false,
+             progressUnder = false;
         QString shot;
         WhileRunning user([&] {
             if (!frmDiskSet->isVisible()) return false;
@@ -98,7 +98,8 @@ private slots:
             freeShown = frmDiskSet->lblDiskSize->text();
             optionEnabled = frmDiskSet->chkSameDiskSize->isEnabled();
             progressUnder = frmDlgCut->isVisible();
-            shot = partivo::testing::SaveScreenshot(frmDiskSet, QStringLiteral("TfrmDiskSet_filled"));
+            shot =
+                partivo::testing::SaveScreenshot(frmDiskSet, QStringLiteral("TfrmDiskSet_filled"));
 
             QTest::keyClicks(frmDiskSet->txtSetSaveDir, QStringLiteral("x"));  // ".../small/x"
             freeMisspelt = frmDiskSet->lblDiskSize->text();
@@ -120,7 +121,8 @@ private slots:
         QCOMPARE(folderShown, small_ + QLatin1Char('/'));
         QCOMPARE(nameShown, QStringLiteral("movie.001"));
         QCOMPARE(sizeShown, QStringLiteral("1.39 MB"));
-        QCOMPARE(freeShown, QStringLiteral("529.63 KB"));  // 2,000,000 − 1,457,664 bytes, as the engine saw it
+        QCOMPARE(freeShown,
+                 QStringLiteral("529.63 KB"));  // 2,000,000 − 1,457,664 bytes, as the engine saw it
         QVERIFY(optionEnabled);
         QVERIFY(progressUnder);
         QCOMPARE(freeMisspelt, QStringLiteral("0 B"));
@@ -142,9 +144,11 @@ private slots:
         const QStringList log = LogLines();
         const int moved = log.indexOf(QStringLiteral("保存先:") + large_ + QLatin1Char('/'));
         QVERIFY(moved > 0);
-        QCOMPARE(log.mid(moved + 1), (QStringList{QStringLiteral("分割中... movie.001"), QStringLiteral("分割中... movie.002"),
-                                                   QStringLiteral("バッチファイルを作成しています... "),
-                                                   QStringLiteral("処理が終了しました。")}));
+        QCOMPARE(log.mid(moved + 1),
+                 (QStringList{QStringLiteral("分割中... movie.001"),
+                              QStringLiteral("分割中... movie.002"),
+                              QStringLiteral("バッチファイルを作成しています... "),
+                              QStringLiteral("処理が終了しました。")}));
         // The destination fields follow the new folder.
         const QString target = large_ + QStringLiteral("/movie.bat");
         QCOMPARE(main.SaveDirectory, target);
@@ -160,7 +164,8 @@ private slots:
         dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
         WhileRunning user([&] {
             if (!frmDiskSet->isVisible()) return false;
-            QWidget* focused = frmDiskSet->focusWidget() != nullptr ? frmDiskSet->focusWidget() : frmDiskSet;
+            QWidget* focused =
+                frmDiskSet->focusWidget() != nullptr ? frmDiskSet->focusWidget() : frmDiskSet;
             QTest::keyClick(focused, Qt::Key_Escape);
             return true;
         });
@@ -200,7 +205,8 @@ private slots:
         QCOMPARE(LogLines().last(), QStringLiteral("処理が終了しました。"));
 
         // The equal split into the small medium again: the option shows checked but disabled.
-        for (const QFileInfo& info : QDir(small_).entryInfoList(QDir::Files)) QFile::remove(info.filePath());
+        for (const QFileInfo& info : QDir(small_).entryInfoList(QDir::Files))
+            QFile::remove(info.filePath());
         main.pgcMain->SetActivePageIndex(TfrmMain::kPageCutN);
         main.EditSaveTo2->setText(small_ + QStringLiteral("/movie.bat"));
         main.speCutCount2->SetValue(2);
@@ -222,7 +228,7 @@ private slots:
         QCOMPARE(LogLines().last(), QStringLiteral("ユーザーによって中断されました。"));
     }
 
-private:
+  private:
     // The real windows started with the movie, its destination on the small medium.
     TfrmMain& Start() {
         windows_.reset();

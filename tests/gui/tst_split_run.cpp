@@ -3,8 +3,6 @@
 // with an error box.
 #include <unistd.h>
 
-#include <QtTest>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -15,17 +13,18 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <QtTest>
 
-#include "gui/app/application.h"
 #include "core/base/host.h"
+#include "fake_dialogs.h"
+#include "gui/app/application.h"
 #include "gui/app/main_window.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
-#include "fake_dialogs.h"
-#include "screenshot.h"
 #include "gui/split/gui_host.h"
 #include "gui/split/progress_window.h"
+#include "screenshot.h"
 #include "split_run_helpers.h"
 
 using partivo::gui::DialogAnswer;
@@ -43,7 +42,7 @@ constexpr int64_t kFloppy = 1457664;
 
 // How the windows stood when an error box came.
 class ErrorWitness : public FakeDialogs {
-public:
+  public:
     void ShowError(QWidget* parent, const QString& text) override {
         owner = parent;
         progressVisible = frmDlgCut->isVisible();
@@ -66,7 +65,7 @@ void SetBuffer(TfrmMain& main, int64_t value, int unit) {
 
 class SplitRunTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(config_.isValid());
         qputenv("PARTIVO_CONFIG_DIR", config_.path().toUtf8());
@@ -117,7 +116,8 @@ private slots:
 
         const QByteArray data = PatternData(kMovieSize);
         QCOMPARE(ReadBytes(dir_->filePath(QStringLiteral("movie.000"))), data.mid(0, kFloppy));
-        QCOMPARE(ReadBytes(dir_->filePath(QStringLiteral("movie.001"))), data.mid(kFloppy, kFloppy));
+        QCOMPARE(ReadBytes(dir_->filePath(QStringLiteral("movie.001"))),
+                 data.mid(kFloppy, kFloppy));
         QCOMPARE(ReadBytes(dir_->filePath(QStringLiteral("movie.002"))), data.mid(2 * kFloppy));
         QCOMPARE(ReadBytes(dir_->filePath(QStringLiteral("movie.002"))).size(), 230400);
         QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.003"))));
@@ -166,7 +166,8 @@ private slots:
         QCOMPARE(ReadBytes(piece0), QByteArray("kept"));
 
         QStringList expected = first;
-        expected << QStringLiteral("1457664Byteノーマル分割") << QStringLiteral("読み取り元:") + source_
+        expected << QStringLiteral("1457664Byteノーマル分割")
+                 << QStringLiteral("読み取り元:") + source_
                  << QStringLiteral("保存先:") + dir_->path() + QLatin1Char('/')
                  << QStringLiteral("ユーザーによって中断されました。");
         QCOMPARE(LogLines(), expected);
@@ -194,7 +195,8 @@ private slots:
             if (!frmDlgCut->isVisible() || frmDlgCut->pgbDlg->value() < 5) return false;
             sizeAtStop = QFileInfo(piece0).size();
             if (byEscape) {
-                QWidget* target = frmDlgCut->focusWidget() != nullptr ? frmDlgCut->focusWidget() : frmDlgCut;
+                QWidget* target =
+                    frmDlgCut->focusWidget() != nullptr ? frmDlgCut->focusWidget() : frmDlgCut;
                 QTest::keyClick(target, Qt::Key_Escape);
             } else {
                 QTest::mouseClick(frmDlgCut->btnStopCut, Qt::LeftButton);
@@ -302,7 +304,8 @@ private slots:
         QString shot;
         WhileRunning camera([&] {
             if (!frmDlgCut->isVisible() || frmDlgCut->pgbDlg->value() < 55) return false;
-            shot = partivo::testing::SaveScreenshot(frmDlgCut, QStringLiteral("TfrmDlgCut_running"));
+            shot =
+                partivo::testing::SaveScreenshot(frmDlgCut, QStringLiteral("TfrmDlgCut_running"));
             frmDlgCut->btnStopCut->click();
             return true;
         });
@@ -312,8 +315,10 @@ private slots:
         if (!qEnvironmentVariableIsEmpty("PARTIVO_SCREENSHOT_DIR")) QVERIFY(!shot.isEmpty());
         // The window's own parts fit it: log frame, labels, bar and button side by side.
         const QRect inside = frmDlgCut->rect();
-        const QList<QWidget*> parts{frmDlgCut->gbLog, frmDlgCut->lblDlgSize, frmDlgCut->lblDlgCount, frmDlgCut->Label2,
-                                    frmDlgCut->lblMax, frmDlgCut->lblMaxCount, frmDlgCut->pgbDlg, frmDlgCut->btnStopCut};
+        const QList<QWidget*> parts{frmDlgCut->gbLog,       frmDlgCut->lblDlgSize,
+                                    frmDlgCut->lblDlgCount, frmDlgCut->Label2,
+                                    frmDlgCut->lblMax,      frmDlgCut->lblMaxCount,
+                                    frmDlgCut->pgbDlg,      frmDlgCut->btnStopCut};
         for (QWidget* part : parts)
             QVERIFY2(inside.contains(part->geometry()), qPrintable(part->objectName()));
         for (QLabel* label : {frmDlgCut->lblDlgSize, frmDlgCut->lblMax}) {
@@ -337,7 +342,8 @@ private slots:
         dialogs.ExpectMessage(DialogKind::Error);
         QTest::mouseClick(main.btnCut, Qt::LeftButton);
         QVERIFY(dialogs.Verify());
-        QCOMPARE(dialogs.Shown().first().text, QStringLiteral("ファイルサイズが3Byteより小さいので、\r\n3分割できません。"));
+        QCOMPARE(dialogs.Shown().first().text,
+                 QStringLiteral("ファイルサイズが3Byteより小さいので、\r\n3分割できません。"));
         QVERIFY(dialogs.progressVisible);
         QCOMPARE(dialogs.owner, static_cast<QWidget*>(frmDlgCut));
         QVERIFY(!dialogs.mainVisible);
@@ -414,15 +420,18 @@ private slots:
         ErrorWitness dialogs;
         dialogs.ExpectMessage(DialogKind::Error);
         QTest::mouseClick(main.btnCut, Qt::LeftButton);
-        QFile::setPermissions(out, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            out, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
         QVERIFY(saboteur.Done());
         QVERIFY(dialogs.Verify());
         const QString message = dialogs.Shown().first().text;
         if (fault == QLatin1String("source"))
-            QCOMPARE(message, QString::fromStdString(partivo::text::CannotRead(source_.toStdString())));
+            QCOMPARE(message,
+                     QString::fromStdString(partivo::text::CannotRead(source_.toStdString())));
         else
-            QCOMPARE(message, QString::fromStdString(partivo::text::CannotCreate((out + QStringLiteral("/movie.001")).toStdString())));
+            QCOMPARE(message, QString::fromStdString(partivo::text::CannotCreate(
+                                  (out + QStringLiteral("/movie.001")).toStdString())));
         QVERIFY(!dialogs.progressVisible);
         QVERIFY(dialogs.mainVisible);
         QVERIFY(dialogs.mainEnabled);
@@ -435,7 +444,8 @@ private slots:
         QVERIFY(partivo::testing::WriteBytes(source_, PatternData(5000)));
         QVERIFY(QDir().mkpath(out));
         FakeDialogs again;
-        if (QFile::exists(out + QStringLiteral("/movie.000"))) again.ExpectQuestion(DialogKind::YesNoCancel, DialogAnswer::Yes);
+        if (QFile::exists(out + QStringLiteral("/movie.000")))
+            again.ExpectQuestion(DialogKind::YesNoCancel, DialogAnswer::Yes);
         QTest::mouseClick(main.btnCut, Qt::LeftButton);
         QCOMPARE(LogLines().last(), QStringLiteral("処理が終了しました。"));
     }
@@ -501,12 +511,13 @@ private slots:
         QCOMPARE(caption, QStringLiteral("確認"));
         QCOMPARE(text, source_ + QStringLiteral("\nは既に存在します。\n上書きしてよろしいですか?"));
         buttons.sort();
-        QStringList expected{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)"), QStringLiteral("キャンセル")};
+        QStringList expected{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)"),
+                             QStringLiteral("キャンセル")};
         expected.sort();
         QCOMPARE(buttons, expected);
     }
 
-private:
+  private:
     QTemporaryDir config_;
     std::unique_ptr<QTemporaryDir> dir_;
     QString source_;

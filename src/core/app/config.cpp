@@ -15,14 +15,16 @@ std::string ConfigDirectory(const std::string& executableDir) {
     if (const char* dir = std::getenv("PARTIVO_CONFIG_DIR"); dir != nullptr && *dir != '\0') {
         return IncludeTrailingSeparator(dir);
     }
-    if (!executableDir.empty() && FileExists(IncludeTrailingSeparator(executableDir) + "partivo.ini")) {
+    if (!executableDir.empty() &&
+        FileExists(IncludeTrailingSeparator(executableDir) + "partivo.ini")) {
         return IncludeTrailingSeparator(executableDir);
     }
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/') {
         return IncludeTrailingSeparator(xdg) + "partivo/";
     }
     const char* home = std::getenv("HOME");
-    return IncludeTrailingSeparator(home != nullptr && *home != '\0' ? home : "/tmp") + ".config/partivo/";
+    return IncludeTrailingSeparator(home != nullptr && *home != '\0' ? home : "/tmp") +
+           ".config/partivo/";
 }
 
 std::string ExecutableDirectory() {

@@ -59,7 +59,8 @@ void WriteSettings(IniFile& ini, const Settings& s, const DialogFolders& folders
     ini.WriteBool(kWindow, "StayOnTop", s.StayOnTop);
     if (folders.ReadInitDir) ini.WriteString(kExecute, "ReadInitDir", *folders.ReadInitDir);
     if (folders.WriteInitDir) ini.WriteString(kExecute, "WriteInitDir", *folders.WriteInitDir);
-    if (folders.CombinePlusInitDir) ini.WriteString(kExecute, "CombinePlusInitDir", *folders.CombinePlusInitDir);
+    if (folders.CombinePlusInitDir)
+        ini.WriteString(kExecute, "CombinePlusInitDir", *folders.CombinePlusInitDir);
     ini.WriteBool(kExecute, "MakeBat", s.MakeBat);
     ini.WriteInteger(kExecute, "UseMem", static_cast<int32_t>(s.UseMem));
     ini.WriteInteger(kExecute, "UseMemCount", s.UseMemCount);

@@ -21,15 +21,15 @@ struct Settings {
     std::string CombinePlusInitDir;
     bool MakeBat = true;
     int64_t UseMem = 1;
-    int UseMemCount = 2;          // 0 "B", 1 "KB", 2 "MB"
+    int UseMemCount = 2;  // 0 "B", 1 "KB", 2 "MB"
     int64_t CutNCount = 2;
     int64_t CutHurfSize = 1;
-    int CutHurfCount = 1;         // 0 "B" ... 3 "GB"
-    int CutNormalType = 0;        // 0 list, 1 drive, 2 bytes
+    int CutHurfCount = 1;   // 0 "B" ... 3 "GB"
+    int CutNormalType = 0;  // 0 list, 1 drive, 2 bytes
     int64_t CutNormalListIndex = 1;
     bool CutNormalDriveSpace = true;
-    int CutHurfType = 0;          // 0 from the front, 1 from the back
-    int ExtFormat = 2;            // 0 "0" ... 5 "000000"
+    int CutHurfType = 0;  // 0 from the front, 1 from the back
+    int ExtFormat = 2;    // 0 "0" ... 5 "000000"
     int64_t ExtInit = 0;
     bool UseDefaultDir = false;
     std::string DefaultDir;

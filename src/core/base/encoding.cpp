@@ -12,7 +12,7 @@ namespace {
 
 // One iconv conversion descriptor, closed on every way out.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~Converter() {
         if (ok()) iconv_close(cd_);
@@ -22,7 +22,7 @@ public:
     bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
     iconv_t get() const { return cd_; }
 
-private:
+  private:
     iconv_t cd_;
 };
 
@@ -30,7 +30,8 @@ private:
 // onInvalid(position of the bad input) which returns how many input bytes to skip and appends
 // its own replacement to out.
 template <typename OnInvalid>
-bool Convert(const char* to, const char* from, const std::string& in, std::string& out, OnInvalid onInvalid) {
+bool Convert(const char* to, const char* from, const std::string& in, std::string& out,
+             OnInvalid onInvalid) {
     Converter converter(to, from);
     if (!converter.ok()) return false;
     out.clear();

@@ -9,18 +9,25 @@ int64_t Host::DriveFreeSpace(const std::string& path) { return partivo::DriveFre
 std::string InputErrorMessage(InputError kind, const std::string& source, int64_t count) {
     const std::string crlf = "\r\n";
     switch (kind) {
-        case InputError::NoSourceFile: return "分割するファイルが設定されていません。";
-        case InputError::NoBatchTarget: return "バッチファイルの保存先が設定されていません。";
-        case InputError::SourceNotValid: return "ファイル" + crlf + source + crlf + "は有効ではありません。";
+        case InputError::NoSourceFile:
+            return "分割するファイルが設定されていません。";
+        case InputError::NoBatchTarget:
+            return "バッチファイルの保存先が設定されていません。";
+        case InputError::SourceNotValid:
+            return "ファイル" + crlf + source + crlf + "は有効ではありません。";
         case InputError::SourceTooSmall: {
             const std::string n = std::to_string(count);
             return "ファイルサイズが" + n + "Byteより小さいので、" + crlf + n + "分割できません。";
         }
-        case InputError::NoSaveTarget: return "ファイルの保存先が設定されていません。";
-        case InputError::NothingToJoin: return "結合するファイルが設定されていません。";
-        case InputError::UnsupportedFormat: return "対応していないファイル形式です。";
+        case InputError::NoSaveTarget:
+            return "ファイルの保存先が設定されていません。";
+        case InputError::NothingToJoin:
+            return "結合するファイルが設定されていません。";
+        case InputError::UnsupportedFormat:
+            return "対応していないファイル形式です。";
         case InputError::ZeroPieceSize:
-            return "分割サイズが0バイトです。" + crlf + "1バイト以上の分割サイズを指定してください。";
+            return "分割サイズが0バイトです。" + crlf +
+                   "1バイト以上の分割サイズを指定してください。";
         case InputError::OffsetOutOfRange:
             return "区切りバイト数がファイルサイズより大きいので、" + crlf + "2分割できません。";
     }
@@ -29,7 +36,9 @@ std::string InputErrorMessage(InputError kind, const std::string& source, int64_
 
 namespace text {
 std::string CannotOpen(const std::string& path) { return "ファイル " + path + " は開けません"; }
-std::string CannotCreate(const std::string& path) { return "ファイル " + path + " を作成できません"; }
+std::string CannotCreate(const std::string& path) {
+    return "ファイル " + path + " を作成できません";
+}
 std::string CannotRead(const std::string& path) { return "ファイル " + path + " を読み込めません"; }
 std::string CannotWrite(const std::string& path) {
     return "ファイル " + path + " に書き込めません" + std::string("\r\n") +

@@ -18,37 +18,38 @@ enum class RunEnding { Finished, Stopped, Refused };
 
 // The input problems reported before a run touches any file.
 enum class InputError {
-    NoSourceFile = 1,        // "分割するファイルが設定されていません。"
-    NoBatchTarget = 2,       // "バッチファイルの保存先が設定されていません。"
-    SourceNotValid = 3,      // "ファイル" CRLF path CRLF "は有効ではありません。"
-    SourceTooSmall = 4,      // "ファイルサイズが" N "Byteより小さいので、" CRLF N "分割できません。"
-    NoSaveTarget = 5,        // "ファイルの保存先が設定されていません。"
-    NothingToJoin = 6,       // "結合するファイルが設定されていません。"
-    UnsupportedFormat = 7,   // "対応していないファイル形式です。"
-    ZeroPieceSize = 8,       // a piece size of 0 bytes would never end
-    OffsetOutOfRange = 9,    // a two-part offset beyond the end of the file, or past 64 bits
+    NoSourceFile = 1,    // "分割するファイルが設定されていません。"
+    NoBatchTarget = 2,   // "バッチファイルの保存先が設定されていません。"
+    SourceNotValid = 3,  // "ファイル" CRLF path CRLF "は有効ではありません。"
+    SourceTooSmall = 4,  // "ファイルサイズが" N "Byteより小さいので、" CRLF N "分割できません。"
+    NoSaveTarget = 5,       // "ファイルの保存先が設定されていません。"
+    NothingToJoin = 6,      // "結合するファイルが設定されていません。"
+    UnsupportedFormat = 7,  // "対応していないファイル形式です。"
+    ZeroPieceSize = 8,      // a piece size of 0 bytes would never end
+    OffsetOutOfRange = 9,   // a two-part offset beyond the end of the file, or past 64 bits
 };
 
 // The message of an input problem. source is the file to split (kind 3), count the piece count
 // of the equal split (kind 4). Line breaks are CR LF.
-std::string InputErrorMessage(InputError kind, const std::string& source = std::string(), int64_t count = 0);
+std::string InputErrorMessage(InputError kind, const std::string& source = std::string(),
+                              int64_t count = 0);
 
 // What the disk-change window is shown with.
 struct DiskChangeRequest {
-    std::string folder;        // the destination folder, ending in "/"
-    std::string fileName;      // the file about to be written
-    std::string sizeText;      // its planned size, "1.39 MB"
+    std::string folder;              // the destination folder, ending in "/"
+    std::string fileName;            // the file about to be written
+    std::string sizeText;            // its planned size, "1.39 MB"
     bool sizeOptionEnabled = false;  // "分割サイズをディスクの空き容量に合わせる(&S)"
 };
 
 struct DiskChangeResult {
-    bool ok = false;           // false: the user stopped the run
-    std::string folder;        // the folder text after OK
-    bool sameDiskSize = false; // the size option after OK
+    bool ok = false;            // false: the user stopped the run
+    std::string folder;         // the folder text after OK
+    bool sameDiskSize = false;  // the size option after OK
 };
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Progress.
@@ -82,7 +83,7 @@ public:
 // A platform error that ends a run: a file that cannot be opened, created, read or written.
 // The message is the user-facing text.
 class RunError : public std::runtime_error {
-public:
+  public:
     explicit RunError(const std::string& message) : std::runtime_error(message) {}
 };
 
@@ -94,23 +95,24 @@ inline const char* const kSaveTo = "保存先:";
 inline const char* const kReadFrom = "読み取り元:";
 // A file name that a batch line cannot hold safely: no batch file is written, the split stands.
 inline const char* const kBatchNameUnsafe =
-    "ファイル名に「\"」や改行などバッチファイルで使えない文字があるので、バッチファイルは作成しません。";
-std::string CannotOpen(const std::string& path);    // "ファイル %s は開けません"
-std::string CannotCreate(const std::string& path);  // "ファイル %s を作成できません"
-std::string CannotRead(const std::string& path);    // reading failed or the file ended early
-std::string CannotWrite(const std::string& path);   // writing failed or fell short (disk full)
+    "ファイル名に「\"」や改行などバッチファイルで使えない文字があるので、バッチファイルは作成しませ"
+    "ん。";
+std::string CannotOpen(const std::string& path);      // "ファイル %s は開けません"
+std::string CannotCreate(const std::string& path);    // "ファイル %s を作成できません"
+std::string CannotRead(const std::string& path);      // reading failed or the file ended early
+std::string CannotWrite(const std::string& path);     // writing failed or fell short (disk full)
 std::string TargetIsSource(const std::string& path);  // a target that is the file being split
 }  // namespace text
 
 // Calls EndProgress when the run leaves its scope, on every way out.
 class ProgressScope {
-public:
+  public:
     explicit ProgressScope(Host& host) : host_(host) { host_.BeginProgress(); }
     ~ProgressScope() { host_.EndProgress(); }
     ProgressScope(const ProgressScope&) = delete;
     ProgressScope& operator=(const ProgressScope&) = delete;
 
-private:
+  private:
     Host& host_;
 };
 
@@ -118,5 +120,6 @@ private:
 
 namespace partivo {
 // Builds the message of kind and shows it through the host.
-void ShowInputError(Host& host, InputError kind, const std::string& source = std::string(), int64_t count = 0);
+void ShowInputError(Host& host, InputError kind, const std::string& source = std::string(),
+                    int64_t count = 0);
 }  // namespace partivo

@@ -91,11 +91,16 @@ bool ParseIniInteger(const std::string& raw, int64_t& value) {
     for (; i < text.size(); ++i, ++digits) {
         const char c = text[i];
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return false;
-        if (magnitude > (UINT64_MAX - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base)) return false;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
+        if (magnitude > (UINT64_MAX - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base))
+            return false;
         magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
     }
     if (digits == 0) return false;
@@ -189,30 +194,36 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
     return CutToChars(value, kMaxValueChars);
 }
 
-int64_t IniFile::ReadInteger(const std::string& section, const std::string& key, int64_t defaultValue) const {
+int64_t IniFile::ReadInteger(const std::string& section, const std::string& key,
+                             int64_t defaultValue) const {
     int64_t value;
-    if (!FindKey(section, key) || !ParseIniInteger(ReadString(section, key, ""), value)) return defaultValue;
+    if (!FindKey(section, key) || !ParseIniInteger(ReadString(section, key, ""), value))
+        return defaultValue;
     return value;
 }
 
-bool IniFile::ReadBool(const std::string& section, const std::string& key, bool defaultValue) const {
+bool IniFile::ReadBool(const std::string& section, const std::string& key,
+                       bool defaultValue) const {
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void IniFile::ForEachValue(const std::function<void(const std::string& section, const std::string& key,
-                                                    const std::string& value)>& visit) const {
+void IniFile::ForEachValue(
+    const std::function<void(const std::string& section, const std::string& key,
+                             const std::string& value)>& visit) const {
     const std::string* section = nullptr;
     for (const Line& line : lines_) {
         if (line.isSection) {
             section = &line.section;
         } else if (section != nullptr && line.isKey) {
             const std::string trimmed = Trim(line.text);
-            visit(*section, line.key, CutToChars(Trim(trimmed.substr(trimmed.find('=') + 1)), kMaxValueChars));
+            visit(*section, line.key,
+                  CutToChars(Trim(trimmed.substr(trimmed.find('=') + 1)), kMaxValueChars));
         }
     }
 }
 
-void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+void IniFile::WriteString(const std::string& section, const std::string& key,
+                          const std::string& value) {
     const std::string text = NoLineBreaks(key) + "=" + NoLineBreaks(value);
     bool inSection = false;
     size_t lastOfSection = 0;
@@ -235,7 +246,8 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
         }
     }
     if (found) {
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(lastOfSection + 1), ParseLine(text));
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(lastOfSection + 1),
+                      ParseLine(text));
         return;
     }
     lines_.push_back(ParseLine("[" + NoLineBreaks(section) + "]"));
@@ -264,7 +276,8 @@ bool IniFile::Save() {
     if (::stat(path_.c_str(), &st) == 0) {
         // The rights this process writes with (effective and file-system ids), not the real
         // user's: the rename below would otherwise replace a file that may not be written.
-        if (S_ISDIR(st.st_mode) || ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) return false;
+        if (S_ISDIR(st.st_mode) || ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0)
+            return false;
         mode = st.st_mode & 07777;
         replacing = true;
     }

@@ -14,7 +14,7 @@
 namespace partivo {
 
 class IniFile {
-public:
+  public:
     explicit IniFile(std::string path);
 
     // Reads the file. A missing file reads as empty (false); an unreadable one too.
@@ -30,7 +30,8 @@ public:
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& defaultValue) const;
     // Decimal, or hexadecimal after "0x"/"0X", with an optional sign; anything else the default.
-    int64_t ReadInteger(const std::string& section, const std::string& key, int64_t defaultValue) const;
+    int64_t ReadInteger(const std::string& section, const std::string& key,
+                        int64_t defaultValue) const;
     // An integer key: 0 is false, any other number true.
     bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
 
@@ -53,7 +54,7 @@ public:
     // The file's bytes as Save() would write them.
     std::string Serialise() const;
 
-private:
+  private:
     struct Line {
         std::string text;     // the line as read or written (UTF-8, without line end)
         std::string section;  // for a section header: its name

@@ -8,15 +8,15 @@
 namespace partivo {
 
 class PieceNumbering {
-public:
+  public:
     // format: one of "0" ... "000000"; the number of zeros is the least number of digits.
     PieceNumbering(const std::string& format = "000", int32_t initial = 0);
 
-    void ResetPieceNumber();              // PieceNumber := the initial value
-    std::string NextPieceExtension();     // "." + the padded digits; then PieceNumber + 1
+    void ResetPieceNumber();           // PieceNumber := the initial value
+    std::string NextPieceExtension();  // "." + the padded digits; then PieceNumber + 1
     int32_t PieceNumber() const { return number_; }
 
-private:
+  private:
     size_t width_;
     int32_t initial_;
     int32_t number_;

@@ -75,7 +75,8 @@ bool Stat(const std::string& path, struct stat& st) { return ::stat(path.c_str()
 
 std::string LongPathName(const std::string& path) {
     if (path.empty()) return path;
-    const std::string absolute = path[0] == '/' ? path : IncludeTrailingSeparator(CurrentDirectory()) + path;
+    const std::string absolute =
+        path[0] == '/' ? path : IncludeTrailingSeparator(CurrentDirectory()) + path;
     const std::string normal = NormaliseAbsolute(absolute);
     if (normal == "/") return normal;
     struct stat st;

@@ -15,9 +15,12 @@ std::string DirectoryPart(const std::string& path);
 std::string ExtensionPart(const std::string& path);
 // The path with the extension of its file-name part replaced by ext (appended when it has none).
 std::string ChangeExtension(const std::string& path, const std::string& ext);
-// The text ending in "/". An empty text stays empty: it names no folder, and "/" would name the root.
+// The text ending in "/". An empty text stays empty: it names no folder, and "/" would name the
+// root.
 std::string IncludeTrailingSeparator(const std::string& text);
-inline std::string IncludeBackslash(const std::string& text) { return IncludeTrailingSeparator(text); }
+inline std::string IncludeBackslash(const std::string& text) {
+    return IncludeTrailingSeparator(text);
+}
 
 // The path made absolute against the current directory and lexically normalised ("." and ".."
 // resolved, repeated "/" folded). When the last component names nothing on disk, the result is

@@ -20,8 +20,8 @@ std::unique_ptr<FileStream> OpenTarget(const std::string& path, OpenMode mode) {
     return mode == OpenMode::Continue ? FileStream::OpenWrite(path) : FileStream::Create(path);
 }
 
-void SeekForResume(OpenMode mode, int64_t& PieceDone, int64_t Existing, Stream& target, Stream& source,
-                   int64_t& Done) {
+void SeekForResume(OpenMode mode, int64_t& PieceDone, int64_t Existing, Stream& target,
+                   Stream& source, int64_t& Done) {
     if (mode != OpenMode::Continue) return;
     PieceDone = Existing;
     target.Seek(Existing);
@@ -35,10 +35,13 @@ bool HasRoom(Host& host, const std::string& path, int64_t size) {
     return FileExists(path) && free + GetFileSize64(path) >= size;
 }
 
-std::string DiskSizeText(int64_t size) { return FormatByteSizeJoined(size, SizePattern::UpToTwoDecimals, " "); }
+std::string DiskSizeText(int64_t size) {
+    return FormatByteSizeJoined(size, SizePattern::UpToTwoDecimals, " ");
+}
 
-std::optional<std::string> AskForAnotherFolder(Host& host, const std::string& folder, const std::string& fileName,
-                                               int64_t size, bool sizeOptionEnabled, bool* sameDiskSize) {
+std::optional<std::string> AskForAnotherFolder(Host& host, const std::string& folder,
+                                               const std::string& fileName, int64_t size,
+                                               bool sizeOptionEnabled, bool* sameDiskSize) {
     DiskChangeRequest request;
     request.folder = folder;
     request.fileName = fileName;

@@ -26,8 +26,8 @@ std::unique_ptr<FileStream> OpenTarget(const std::string& path, OpenMode mode);
 
 // In continue mode: PieceDone := Existing, Done += Existing, the target positioned at its end
 // and the source at Done. Nothing in create mode.
-void SeekForResume(OpenMode mode, int64_t& PieceDone, int64_t Existing, Stream& target, Stream& source,
-                   int64_t& Done);
+void SeekForResume(OpenMode mode, int64_t& PieceDone, int64_t Existing, Stream& target,
+                   Stream& source, int64_t& Done);
 
 // Room for a file of size bytes at path: the volume's free bytes, plus the bytes of a file
 // already at path (it is emptied or continued), reach size.
@@ -40,7 +40,9 @@ std::string DiskSizeText(int64_t size);
 // folder. Nothing when the user stops. After OK, the folder to use from now on, ending in "/",
 // with "保存先:" logged when it differs from folder; an empty answer keeps folder.
 // sameDiskSize receives the window's size option.
-std::optional<std::string> AskForAnotherFolder(Host& host, const std::string& folder, const std::string& fileName,
-                                               int64_t size, bool sizeOptionEnabled, bool* sameDiskSize = nullptr);
+std::optional<std::string> AskForAnotherFolder(Host& host, const std::string& folder,
+                                               const std::string& fileName, int64_t size,
+                                               bool sizeOptionEnabled,
+                                               bool* sameDiskSize = nullptr);
 
 }  // namespace partivo

@@ -11,7 +11,8 @@ int64_t PowerOf1024(uint8_t e) {
     return result;
 }
 
-ByteSizeText FormatByteSize(int64_t value, SizePattern pattern, const std::string& decimalSeparator) {
+ByteSizeText FormatByteSize(int64_t value, SizePattern pattern,
+                            const std::string& decimalSeparator) {
     static const char* const kUnits[] = {"B", "KB", "MB", "GB"};
     int u = 0;
     while (u < 3 && value >= PowerOf1024(static_cast<uint8_t>(u + 1))) ++u;
@@ -111,13 +112,19 @@ bool ParseSizeWithUnit(const std::string& text, int64_t& bytes) {
     size_t u = end;
     while (u < text.size() && text[u] == ' ') ++u;
     std::string unit;
-    for (; u < text.size(); ++u) unit += static_cast<char>(std::toupper(static_cast<unsigned char>(text[u])));
+    for (; u < text.size(); ++u)
+        unit += static_cast<char>(std::toupper(static_cast<unsigned char>(text[u])));
     int index;
-    if (unit.empty() || unit == "B") index = 0;
-    else if (unit == "KB" || unit == "K") index = 1;
-    else if (unit == "MB" || unit == "M") index = 2;
-    else if (unit == "GB" || unit == "G") index = 3;
-    else return false;
+    if (unit.empty() || unit == "B")
+        index = 0;
+    else if (unit == "KB" || unit == "K")
+        index = 1;
+    else if (unit == "MB" || unit == "M")
+        index = 2;
+    else if (unit == "GB" || unit == "G")
+        index = 3;
+    else
+        return false;
     return MultiplyByUnit(value, index, bytes);
 }
 

@@ -20,7 +20,8 @@ struct ByteSizeText {
 
 // value divided by the largest unit (up to GB) that it reaches, rounded to two decimals, halves
 // away from zero. Values below 1024, zero and negative ones included, stay in bytes.
-ByteSizeText FormatByteSize(int64_t value, SizePattern pattern, const std::string& decimalSeparator = ".");
+ByteSizeText FormatByteSize(int64_t value, SizePattern pattern,
+                            const std::string& decimalSeparator = ".");
 // number and unit with nothing between them ("1.39MB") or one blank ("1.39 MB").
 std::string FormatByteSizeJoined(int64_t value, SizePattern pattern, const std::string& between,
                                  const std::string& decimalSeparator = ".");

@@ -2,9 +2,15 @@
 
 namespace partivo {
 
-std::unique_ptr<Stream> StreamFactory::OpenRead(const std::string& path) { return FileStream::OpenRead(path); }
-std::unique_ptr<Stream> StreamFactory::Create(const std::string& path) { return FileStream::Create(path); }
-std::unique_ptr<Stream> StreamFactory::OpenWrite(const std::string& path) { return FileStream::OpenWrite(path); }
+std::unique_ptr<Stream> StreamFactory::OpenRead(const std::string& path) {
+    return FileStream::OpenRead(path);
+}
+std::unique_ptr<Stream> StreamFactory::Create(const std::string& path) {
+    return FileStream::Create(path);
+}
+std::unique_ptr<Stream> StreamFactory::OpenWrite(const std::string& path) {
+    return FileStream::OpenWrite(path);
+}
 
 StreamFactory& DefaultStreamFactory() {
     static StreamFactory files;

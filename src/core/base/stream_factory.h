@@ -11,7 +11,7 @@
 namespace partivo {
 
 class StreamFactory {
-public:
+  public:
     virtual ~StreamFactory() = default;
     // The same contracts as FileStream::OpenRead, Create and OpenWrite.
     virtual std::unique_ptr<Stream> OpenRead(const std::string& path);

@@ -85,10 +85,12 @@ int64_t FileStream::Write(const char* buffer, int64_t count) {
 int64_t FileStream::CopyFrom(FileStream& source, int64_t count) {
     int64_t done = 0;
     while (done < count) {
-        const ssize_t n = ::copy_file_range(source.fd_, nullptr, fd_, nullptr, static_cast<size_t>(count - done), 0);
+        const ssize_t n = ::copy_file_range(source.fd_, nullptr, fd_, nullptr,
+                                            static_cast<size_t>(count - done), 0);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (done == 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL))
+            if (done == 0 &&
+                (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL))
                 return -1;
             throw RunError(text::CannotWrite(path_));
         }
@@ -99,7 +101,8 @@ int64_t FileStream::CopyFrom(FileStream& source, int64_t count) {
 }
 
 void FileStream::Seek(int64_t position) {
-    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) throw RunError(text::CannotRead(path_));
+    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0)
+        throw RunError(text::CannotRead(path_));
 }
 
 int64_t FileStream::Size() {

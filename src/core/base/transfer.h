@@ -12,10 +12,11 @@ namespace partivo {
 // A file being read or written. Read and Write move what they can and report the count; the
 // callers treat anything short as an error. Errors raise RunError with the user's message.
 class Stream {
-public:
+  public:
     virtual ~Stream() = default;
-    virtual int64_t Read(char* buffer, int64_t count) = 0;         // fewer only at the end
-    virtual int64_t Write(const char* buffer, int64_t count) = 0;  // fewer means the write fell short
+    virtual int64_t Read(char* buffer, int64_t count) = 0;  // fewer only at the end
+    virtual int64_t Write(const char* buffer,
+                          int64_t count) = 0;  // fewer means the write fell short
     virtual void Seek(int64_t position) = 0;
     virtual int64_t Size() = 0;
     virtual void Close() = 0;  // idempotent; raises when the last bytes could not be stored
@@ -23,7 +24,7 @@ public:
 };
 
 class FileStream : public Stream {
-public:
+  public:
     // The source of a run: read-only, with an advisory lock so that a cooperating program that
     // writes the file cannot hold it at the same time. RunError(CannotOpen) on failure.
     static std::unique_ptr<FileStream> OpenRead(const std::string& path);
@@ -44,7 +45,7 @@ public:
     // these two files (another file system, no support); RunError on any other failure.
     int64_t CopyFrom(FileStream& source, int64_t count);
 
-private:
+  private:
     FileStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     int fd_;
     std::string path_;
@@ -53,7 +54,7 @@ private:
 // The one chunk buffer of a run: at most BufferSize bytes (and at most kTransferSlice), kept from
 // chunk to chunk and released when the run ends.
 class TransferBuffer {
-public:
+  public:
     explicit TransferBuffer(int64_t bufferSize);
     int64_t BufferSize() const { return bufferSize_; }
     char* Get(int64_t count);  // at least count bytes (count <= BufferSize)
@@ -64,7 +65,7 @@ public:
     void UseKernelCopy(bool on) { kernelCopy_ = on; }
     bool KernelCopy() const { return kernelCopy_; }
 
-private:
+  private:
     int64_t bufferSize_;
     int64_t capacity_ = 0;
     std::unique_ptr<char[]> data_;

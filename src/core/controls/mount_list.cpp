@@ -19,9 +19,10 @@ namespace {
 std::string UnescapeOctal(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3' && text[i + 2] >= '0' &&
-            text[i + 2] <= '7' && text[i + 3] >= '0' && text[i + 3] <= '7') {
-            out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3' &&
+            text[i + 2] >= '0' && text[i + 2] <= '7' && text[i + 3] >= '0' && text[i + 3] <= '7') {
+            out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 +
+                                     (text[i + 3] - '0'));
             i += 3;
         } else {
             out += text[i];
@@ -88,7 +89,8 @@ bool ParseMountinfoLine(const std::string& line, MountEntry& entry, std::string&
     for (std::string field; in >> field;) fields.push_back(field);
     // id parent major:minor root mount-point options [optional...] - type source super-options
     const auto dash = std::find(fields.begin(), fields.end(), "-");
-    if (fields.size() < 6 || dash == fields.end() || dash - fields.begin() < 6 || fields.end() - dash < 3)
+    if (fields.size() < 6 || dash == fields.end() || dash - fields.begin() < 6 ||
+        fields.end() - dash < 3)
         return false;
     majorMinor = fields[2];
     entry.mountPoint = UnescapeOctal(fields[4]);
@@ -101,27 +103,32 @@ bool ParseMountinfoLine(const std::string& line, MountEntry& entry, std::string&
 
 bool IsPseudoFileSystem(const std::string& fsType) {
     static const std::set<std::string> pseudo = {
-        "autofs",   "binfmt_misc", "bpf",        "cgroup",  "cgroup2",   "configfs", "debugfs",
-        "devpts",   "devtmpfs",    "efivarfs",   "fusectl", "hugetlbfs", "mqueue",   "nsfs",
-        "proc",     "pstore",      "ramfs",      "rpc_pipefs", "securityfs", "selinuxfs", "sysfs",
-        "tmpfs",    "tracefs",     "squashfs",   "fuse.gvfsd-fuse", "fuse.portal", "nfsd", "rootfs"};
+        "autofs",          "binfmt_misc", "bpf",      "cgroup",   "cgroup2", "configfs",
+        "debugfs",         "devpts",      "devtmpfs", "efivarfs", "fusectl", "hugetlbfs",
+        "mqueue",          "nsfs",        "proc",     "pstore",   "ramfs",   "rpc_pipefs",
+        "securityfs",      "selinuxfs",   "sysfs",    "tmpfs",    "tracefs", "squashfs",
+        "fuse.gvfsd-fuse", "fuse.portal", "nfsd",     "rootfs"};
     return pseudo.count(fsType) != 0;
 }
 
-MountKind KindOfMount(const MountEntry& entry, const std::string& majorMinor, const MountSources& sources) {
+MountKind KindOfMount(const MountEntry& entry, const std::string& majorMinor,
+                      const MountSources& sources) {
     const std::string& type = entry.fsType;
-    if (type == "iso9660" || type == "udf" || StartsWith(entry.source, "/dev/sr")) return MountKind::CdRom;
-    static const std::set<std::string> network = {"nfs",  "nfs4",       "cifs",      "smb3",   "smbfs",
-                                                  "ncpfs", "fuse.sshfs", "sshfs",    "9p",     "afs",
-                                                  "ceph", "glusterfs",  "fuse.glusterfs", "davfs", "fuse.davfs2",
-                                                  "fuse.rclone", "lustre", "gfs2", "ocfs2"};
+    if (type == "iso9660" || type == "udf" || StartsWith(entry.source, "/dev/sr"))
+        return MountKind::CdRom;
+    static const std::set<std::string> network = {
+        "nfs",         "nfs4",        "cifs",   "smb3", "smbfs",     "ncpfs",          "fuse.sshfs",
+        "sshfs",       "9p",          "afs",    "ceph", "glusterfs", "fuse.glusterfs", "davfs",
+        "fuse.davfs2", "fuse.rclone", "lustre", "gfs2", "ocfs2"};
     if (network.count(type) != 0) return MountKind::Network;
     if (!majorMinor.empty() && majorMinor.compare(0, 2, "0:") != 0) {
         const std::string device = sources.blockDeviceDirectory + "/" + majorMinor;
         // A partition carries no flag of its own; its disk does, one folder up.
-        if (ReadFlag(device + "/removable") || ReadFlag(device + "/../removable")) return MountKind::Removable;
+        if (ReadFlag(device + "/removable") || ReadFlag(device + "/../removable"))
+            return MountKind::Removable;
     }
-    if (IsUnder(entry.mountPoint, "/media") || IsUnder(entry.mountPoint, "/run/media")) return MountKind::Removable;
+    if (IsUnder(entry.mountPoint, "/media") || IsUnder(entry.mountPoint, "/run/media"))
+        return MountKind::Removable;
     return MountKind::Fixed;
 }
 
@@ -146,9 +153,10 @@ std::vector<MountEntry> ListMounts(const MountSources& sources) {
             if (found != labels.end()) entry.label = found->second;
         }
         // A later line for the same mount point is mounted over the earlier one and hides it.
-        mounts.erase(std::remove_if(mounts.begin(), mounts.end(),
-                                    [&](const MountEntry& m) { return m.mountPoint == entry.mountPoint; }),
-                     mounts.end());
+        mounts.erase(
+            std::remove_if(mounts.begin(), mounts.end(),
+                           [&](const MountEntry& m) { return m.mountPoint == entry.mountPoint; }),
+            mounts.end());
         mounts.push_back(entry);
     }
     std::stable_sort(mounts.begin(), mounts.end(), [](const MountEntry& a, const MountEntry& b) {

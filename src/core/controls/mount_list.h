@@ -14,13 +14,13 @@ struct MountEntry {
     std::string fsType;      // "ext4", "nfs4", "iso9660"
     std::string source;      // "/dev/sda1", "server:/export"
     MountKind kind = MountKind::Fixed;
-    std::string label;       // the file-system label, or the source of a network mount; may be empty
+    std::string label;  // the file-system label, or the source of a network mount; may be empty
 };
 
 // Where the facts come from; tests point them at a fixture.
 struct MountSources {
     std::string mountinfoPath = "/proc/self/mountinfo";
-    std::string labelDirectory = "/dev/disk/by-label";  // symlinks named by label
+    std::string labelDirectory = "/dev/disk/by-label";    // symlinks named by label
     std::string blockDeviceDirectory = "/sys/dev/block";  // MAJOR:MINOR/removable
 };
 
@@ -32,13 +32,16 @@ bool IsPseudoFileSystem(const std::string& fsType);
 
 // The kind of a mount: CD-ROM for iso9660/udf or /dev/sr*, network for remote types, removable
 // when the block device says so or the mount lies under /media or /run/media, fixed otherwise.
-MountKind KindOfMount(const MountEntry& entry, const std::string& majorMinor, const MountSources& sources);
+MountKind KindOfMount(const MountEntry& entry, const std::string& majorMinor,
+                      const MountSources& sources);
 
 // The mounted file systems: "/" first, then by mount path. A mount point mounted over keeps only
-// its last (visible) entry; mounts of single files are left out. Empty when mountinfo cannot be read.
+// its last (visible) entry; mounts of single files are left out. Empty when mountinfo cannot be
+// read.
 std::vector<MountEntry> ListMounts(const MountSources& sources = MountSources());
 
-// The entry of mounts that holds path (the longest mount point that is a prefix of it); -1 when none.
+// The entry of mounts that holds path (the longest mount point that is a prefix of it); -1 when
+// none.
 int MountIndexOfPath(const std::vector<MountEntry>& mounts, const std::string& path);
 
 }  // namespace partivo

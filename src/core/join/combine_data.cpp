@@ -22,8 +22,8 @@ std::string LowerAscii(std::string text) {
 
 std::string CombineDataPath(const std::string& target) { return ChangeExtension(target, ".ini"); }
 
-void WriteCombineData(Host& host, const std::string& target, int64_t total, const std::vector<JoinRow>& rows,
-                      bool makeCombineData) {
+void WriteCombineData(Host& host, const std::string& target, int64_t total,
+                      const std::vector<JoinRow>& rows, bool makeCombineData) {
     if (!makeCombineData) return;
     host.AddLog("結合元データを作成しています...");
     const std::string path = CombineDataPath(target);
@@ -56,10 +56,12 @@ bool ReadCombineData(const std::string& path, CombineData& data) {
     // One pass over the file; the first occurrence of a key wins, as a lookup would find it. A
     // lookup per listed file would cost a pass each, and a 10 MiB file can list many.
     std::unordered_map<std::string, std::string> values;
-    ini.ForEachValue([&](const std::string& section, const std::string& key, const std::string& value) {
-        values.emplace(LowerAscii(section) + '\n' + LowerAscii(key), value);
-    });
-    auto read = [&](const std::string& section, const char* key, const char* fallback) -> std::string {
+    ini.ForEachValue(
+        [&](const std::string& section, const std::string& key, const std::string& value) {
+            values.emplace(LowerAscii(section) + '\n' + LowerAscii(key), value);
+        });
+    auto read = [&](const std::string& section, const char* key,
+                    const char* fallback) -> std::string {
         const auto found = values.find(LowerAscii(section) + '\n' + key);
         return found == values.end() ? std::string(fallback) : found->second;
     };

@@ -23,8 +23,8 @@ std::string CombineDataPath(const std::string& target);
 // A combine-data path that names the joined file itself (a target ending in ".ini") or a listed
 // file still on disk is never written: the failure line is logged instead, so that no joined or
 // listed file is ever rewritten as an INI text. Does nothing when makeCombineData is off.
-void WriteCombineData(Host& host, const std::string& target, int64_t total, const std::vector<JoinRow>& rows,
-                      bool makeCombineData = true);
+void WriteCombineData(Host& host, const std::string& target, int64_t total,
+                      const std::vector<JoinRow>& rows, bool makeCombineData = true);
 
 struct CombineData {
     std::vector<std::string> names;  // as stored (not yet reduced to file-name parts)

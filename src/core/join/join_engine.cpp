@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "core/join/combine_data.h"
 #include "core/base/paths.h"
+#include "core/join/combine_data.h"
 
 namespace partivo {
 
@@ -70,7 +70,8 @@ RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams) 
     for (;;) {
         mode = AskResume(host, target, existing, total);
         if (HasRoom(host, target, total)) break;
-        const auto folder = AskForAnotherFolder(host, DirectoryPart(target), FileNamePart(target), total, false);
+        const auto folder =
+            AskForAnotherFolder(host, DirectoryPart(target), FileNamePart(target), total, false);
         if (!folder) {
             host.AddLog(text::kStopped);
             return RunEnding::Stopped;
@@ -111,7 +112,8 @@ RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams) 
         if (!contained) {
             // Done runs as doneBefore + s, which is what the progress display shows.
             int64_t done = doneBefore + s;
-            if (!TransferLoop(host, done, s, size, total, *in, *out, buffer)) return RunEnding::Stopped;
+            if (!TransferLoop(host, done, s, size, total, *in, *out, buffer))
+                return RunEnding::Stopped;
         }
         in->Close();
         doneBefore += s;

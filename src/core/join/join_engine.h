@@ -7,17 +7,18 @@
 #include <vector>
 
 #include "core/base/host.h"
-#include "core/join/join_list.h"
 #include "core/base/stream_factory.h"
+#include "core/join/join_list.h"
 
 namespace partivo {
 
 struct JoinInputs {
-    std::vector<JoinRow> rows;      // the join list, top row first
-    std::string SaveDirectory;      // the save dialog's starting name
-    int64_t BufferSize = 1048576;   // bytes per chunk
-    bool chkAfterDeletePlus = false;  // delete each listed file once all its bytes are in the target
-    bool chkMakeCombineData = true;   // write the combine-data file beside the target
+    std::vector<JoinRow> rows;     // the join list, top row first
+    std::string SaveDirectory;     // the save dialog's starting name
+    int64_t BufferSize = 1048576;  // bytes per chunk
+    bool chkAfterDeletePlus =
+        false;                       // delete each listed file once all its bytes are in the target
+    bool chkMakeCombineData = true;  // write the combine-data file beside the target
 };
 
 // Checks the inputs (an empty list, a row without a path), asks for the target through the save
@@ -25,7 +26,8 @@ struct JoinInputs {
 // cancelled save dialog or overwrite question (nothing written, no progress shown). A target that
 // is one of the listed files is refused with RunError(TargetIsInput) before anything is written:
 // joining a file into itself would destroy it.
-RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams = DefaultStreamFactory());
+RunEnding RunJoin(const JoinInputs& inputs, Host& host,
+                  StreamFactory& streams = DefaultStreamFactory());
 
 namespace text {
 // A target that would overwrite a file that the run reads.

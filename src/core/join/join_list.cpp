@@ -15,10 +15,14 @@ std::string JoinRow::Extension() const { return ExtensionPart(path); }
 
 std::string JoinRow::ColumnText(int column) const {
     switch (column) {
-        case kJoinColumnName: return Name();
-        case kJoinColumnExtension: return Extension();
-        case kJoinColumnSize: return sizeText;
-        default: return path;
+        case kJoinColumnName:
+            return Name();
+        case kJoinColumnExtension:
+            return Extension();
+        case kJoinColumnSize:
+            return sizeText;
+        default:
+            return path;
     }
 }
 
@@ -97,8 +101,9 @@ bool MoveJoinRowsDown(std::vector<JoinRow>& rows) {
 }
 
 void RemoveSelectedJoinRows(std::vector<JoinRow>& rows) {
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const JoinRow& row) { return row.selected; }),
-               rows.end());
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(), [](const JoinRow& row) { return row.selected; }),
+        rows.end());
 }
 
 void SelectAllJoinRows(std::vector<JoinRow>& rows) {
@@ -112,7 +117,8 @@ bool ParseSizeText(const std::string& text, int64_t& value) {
     return true;
 }
 
-int CompareJoinRows(const JoinRow& a, const JoinRow& b, int column, const SortDirection& direction) {
+int CompareJoinRows(const JoinRow& a, const JoinRow& b, int column,
+                    const SortDirection& direction) {
     const int c = column < 0 || column > 3 ? kJoinColumnPath : column;
     const int d = direction[static_cast<size_t>(c)];
     if (c == kJoinColumnSize) {

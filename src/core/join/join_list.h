@@ -21,7 +21,12 @@ struct JoinRow {
     std::string ColumnText(int column) const;
 };
 
-enum JoinColumn { kJoinColumnName = 0, kJoinColumnExtension = 1, kJoinColumnSize = 2, kJoinColumnPath = 3 };
+enum JoinColumn {
+    kJoinColumnName = 0,
+    kJoinColumnExtension = 1,
+    kJoinColumnSize = 2,
+    kJoinColumnPath = 3
+};
 
 // One direction per column (+1 or -1), all +1 at start-up and never saved.
 using SortDirection = std::array<int, 4>;

@@ -14,7 +14,7 @@ namespace {
 constexpr size_t kMaxPieceListBytes = 10 + 255 + 2 + 255 + 6 + 255 * (2 + 255 + 6);
 
 class Reader {
-public:
+  public:
     explicit Reader(const std::string& bytes) : bytes_(bytes) {}
     bool Skip(size_t count) {
         if (count > bytes_.size() - position_) return false;
@@ -33,7 +33,7 @@ public:
         return true;
     }
 
-private:
+  private:
     const std::string& bytes_;
     size_t position_ = 0;
 };
@@ -53,7 +53,9 @@ bool ParsePieceList(const std::string& bytes, PieceList& list) {
     if (!reader.Skip(6)) return false;
     for (unsigned i = 0; i < count; ++i) {
         std::string name;
-        if (!reader.Byte(length) || !reader.Skip(1) || !reader.Text(length, name) || !reader.Skip(6)) return false;
+        if (!reader.Byte(length) || !reader.Skip(1) || !reader.Text(length, name) ||
+            !reader.Skip(6))
+            return false;
         result.names.push_back(std::move(name));
     }
     list = std::move(result);

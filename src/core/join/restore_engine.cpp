@@ -2,9 +2,9 @@
 
 #include <climits>
 
-#include "core/join/join_list.h"
 #include "core/base/paths.h"
 #include "core/base/placement.h"
+#include "core/join/join_list.h"
 
 namespace partivo {
 
@@ -47,7 +47,8 @@ RestoreData ReadRestoreData(const std::string& dataFile) {
     CombineData combine;
     if (ReadCombineData(dataFile, combine)) {
         data.joinedName = SafeStoredName(combine.joinedName);
-        if (data.joinedName.empty() || !UsableNames(combine.names, data.names)) return RestoreData();
+        if (data.joinedName.empty() || !UsableNames(combine.names, data.names))
+            return RestoreData();
         data.kind = RestoreData::Kind::CombineData;
         data.storedNames = combine.names;
         data.sizes = combine.sizes;
@@ -56,7 +57,8 @@ RestoreData ReadRestoreData(const std::string& dataFile) {
 }
 
 void FillRestoreList(std::vector<RestoreRow>& rows, const std::string& dataFile,
-                     const std::vector<std::string>& storedNames, const std::vector<std::string>& names) {
+                     const std::vector<std::string>& storedNames,
+                     const std::vector<std::string>& names) {
     const std::string folder = DirectoryPart(dataFile);
     for (size_t i = 0; i < storedNames.size() && i < names.size(); ++i) {
         RestoreRow row;
@@ -77,19 +79,22 @@ RestorePreview PreviewRestore(const std::string& dataFile) {
     if (data.kind == RestoreData::Kind::PieceList) {
         preview.informationLine = data.text1;
     } else {
-        preview.informationLine = data.joinedName + "を" + std::to_string(data.names.size()) + "個に分割";
+        preview.informationLine =
+            data.joinedName + "を" + std::to_string(data.names.size()) + "個に分割";
     }
     return preview;
 }
 
 std::string PieceListSaveFolder(const RestoreInputs& inputs) {
-    if (inputs.chkUseDefaultDir && DirectoryExists(inputs.txtDefaultDir)) return IncludeBackslash(inputs.txtDefaultDir);
+    if (inputs.chkUseDefaultDir && DirectoryExists(inputs.txtDefaultDir))
+        return IncludeBackslash(inputs.txtDefaultDir);
     return DirectoryPart(inputs.dataFile);
 }
 
 namespace {
 
-RunEnding JoinPieces(const RestoreInputs& inputs, const RestoreData& data, Host& host, StreamFactory& streams) {
+RunEnding JoinPieces(const RestoreInputs& inputs, const RestoreData& data, Host& host,
+                     StreamFactory& streams) {
     const std::string folder = DirectoryPart(inputs.dataFile);
     for (const std::string& name : data.names) {
         if (!FileExists(folder + name)) {
@@ -131,7 +136,8 @@ RunEnding JoinPieces(const RestoreInputs& inputs, const RestoreData& data, Host&
         const int64_t size = in->Size();
         int64_t s = 0;
         int64_t progressDone = done;
-        if (!TransferLoop(host, progressDone, s, size, total, *in, *out, buffer)) return RunEnding::Stopped;
+        if (!TransferLoop(host, progressDone, s, size, total, *in, *out, buffer))
+            return RunEnding::Stopped;
         in->Close();
         done += s;
     }
@@ -140,7 +146,8 @@ RunEnding JoinPieces(const RestoreInputs& inputs, const RestoreData& data, Host&
     return RunEnding::Finished;
 }
 
-RunEnding RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreData& data, Host& host, StreamFactory& streams) {
+RunEnding RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreData& data, Host& host,
+                                StreamFactory& streams) {
     const std::optional<std::string> chosen = host.BrowseForFolder();
     // An empty answer names no folder; taking it would write beside the current directory.
     if (!chosen || chosen->empty()) return RunEnding::Refused;
@@ -157,7 +164,8 @@ RunEnding RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreData& 
     TransferBuffer buffer(inputs.BufferSize);
     for (size_t i = 0; i < data.names.size(); ++i) {
         int64_t partSize = 0;
-        if (!ParseSizeText(data.sizes[i], partSize)) throw RunError(text::InvalidSizeText(data.sizes[i]));
+        if (!ParseSizeText(data.sizes[i], partSize))
+            throw RunError(text::InvalidSizeText(data.sizes[i]));
         const std::string& partName = data.names[i];
 
         std::string partPath;
@@ -178,7 +186,8 @@ RunEnding RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreData& 
                 return RunEnding::Stopped;
             }
             if (answer == Answer::No) {
-                if (partSize > INT64_MAX - srcPos) throw RunError(text::InvalidSizeText(data.sizes[i]));
+                if (partSize > INT64_MAX - srcPos)
+                    throw RunError(text::InvalidSizeText(data.sizes[i]));
                 srcPos += partSize;
                 joined->Seek(srcPos);
                 host.UpdateProgress(joinedSize, srcPos);
@@ -223,9 +232,12 @@ RunEnding RunSpecialRestore(const RestoreInputs& inputs, Host& host, StreamFacto
     }
     const RestoreData data = ReadRestoreData(inputs.dataFile);
     switch (data.kind) {
-        case RestoreData::Kind::PieceList: return JoinPieces(inputs, data, host, streams);
-        case RestoreData::Kind::CombineData: return RestoreFromJoinedFile(inputs, data, host, streams);
-        case RestoreData::Kind::None: break;
+        case RestoreData::Kind::PieceList:
+            return JoinPieces(inputs, data, host, streams);
+        case RestoreData::Kind::CombineData:
+            return RestoreFromJoinedFile(inputs, data, host, streams);
+        case RestoreData::Kind::None:
+            break;
     }
     ShowInputError(host, InputError::UnsupportedFormat);
     return RunEnding::Refused;

@@ -47,10 +47,11 @@ RestorePreview PreviewRestore(const std::string& dataFile);
 
 // One row per name in the data file's folder.
 void FillRestoreList(std::vector<RestoreRow>& rows, const std::string& dataFile,
-                     const std::vector<std::string>& storedNames, const std::vector<std::string>& names);
+                     const std::vector<std::string>& storedNames,
+                     const std::vector<std::string>& names);
 
 struct RestoreInputs {
-    std::string dataFile;           // EditReadFrom4
+    std::string dataFile;  // EditReadFrom4
     int64_t BufferSize = 1048576;
     bool chkUseDefaultDir = false;  // the save dialog of a piece list starts in txtDefaultDir
     std::string txtDefaultDir;
@@ -61,7 +62,8 @@ struct RestoreInputs {
 // anything is written. A joined file that ends before the listed sizes do stops the run with
 // RunError(JoinedFileTooShort) before the file that would come out short is opened.
 // Refused also covers a cancelled dialog or overwrite question before the run started.
-RunEnding RunSpecialRestore(const RestoreInputs& inputs, Host& host, StreamFactory& streams = DefaultStreamFactory());
+RunEnding RunSpecialRestore(const RestoreInputs& inputs, Host& host,
+                            StreamFactory& streams = DefaultStreamFactory());
 
 // The save dialog's starting folder for the result of a piece list file.
 std::string PieceListSaveFolder(const RestoreInputs& inputs);

@@ -20,8 +20,8 @@ extern const BuiltInCutSize kBuiltInCutSizes[kBuiltInCutSizeCount];
 // One user preset.
 struct typCutSize {
     std::string Name;
-    int64_t Size = 1;    // count of units
-    uint8_t Power = 1;   // 0 "B", 1 "KB", 2 "MB", 3 "GB"
+    int64_t Size = 1;   // count of units
+    uint8_t Power = 1;  // 0 "B", 1 "KB", 2 "MB", 3 "GB"
 };
 
 // Size × 1024^Power. Values that do not fit 64 bits, and sizes below one byte, give 0, which the
@@ -29,7 +29,8 @@ struct typCutSize {
 int64_t CutSizeBytes(const typCutSize& record);
 
 // Name + " [" + bytes grouped by three + "Byte]".
-std::string FormatCutSizeLine(const typCutSize& record, const std::string& thousandsSeparator = ",");
+std::string FormatCutSizeLine(const typCutSize& record,
+                              const std::string& thousandsSeparator = ",");
 
 // The default name of the n-th preset (1-based): "ユーザー定義" + n.
 std::string DefaultCutSizeName(int64_t n);

@@ -18,8 +18,8 @@ int64_t Bytes(const std::string& text, TextEncoding encoding) {
 }
 
 // Lays out the lines. close adds the closing " \"target\"" to the last line as well.
-std::vector<std::string> Layout(const std::vector<std::string>& pieces, const std::string& targetName,
-                                TextEncoding encoding, bool close) {
+std::vector<std::string> Layout(const std::vector<std::string>& pieces,
+                                const std::string& targetName, TextEncoding encoding, bool close) {
     const std::string target = BatchQuotedName(targetName);
     const int64_t targetBytes = Bytes(target, encoding);
     std::vector<std::string> lines;
@@ -89,7 +89,8 @@ std::vector<std::string> RestoreBatch::BatchLines(const std::string& targetName)
 std::string RestoreBatch::BatchFileBytes(const std::string& targetName) const {
     const TextEncoding encoding = BatchEncoding(targetName);
     std::string text;
-    for (const std::string& line : Layout(pieces_, targetName, encoding, true)) text += line + "\r\n";
+    for (const std::string& line : Layout(pieces_, targetName, encoding, true))
+        text += line + "\r\n";
     return EncodeAs(text, encoding);
 }
 
@@ -112,9 +113,11 @@ void RestoreBatch::WriteBatchFile(Host& host, bool makeBat, const std::string& s
     pieces_.clear();
     if (ConfirmOverwrite(host, saveDirectory) != Answer::Yes) return;
     // A batch path that names the kept source would replace the source with the batch.
-    if (SameFile(saveDirectory, sourceFileName)) throw RunError(text::TargetIsSource(saveDirectory));
+    if (SameFile(saveDirectory, sourceFileName))
+        throw RunError(text::TargetIsSource(saveDirectory));
     std::unique_ptr<Stream> file = streams.Create(saveDirectory);
-    if (file->Write(bytes.data(), static_cast<int64_t>(bytes.size())) != static_cast<int64_t>(bytes.size()))
+    if (file->Write(bytes.data(), static_cast<int64_t>(bytes.size())) !=
+        static_cast<int64_t>(bytes.size()))
         throw RunError(text::CannotWrite(saveDirectory));
     file->Close();
 }

@@ -19,7 +19,7 @@ constexpr int64_t kBatchLineLimit = 1024;
 // needed: whether the file can be CP932 depends on every name, and the line limit counts bytes of
 // the encoding actually written, so the layout can only be settled once all names are known.
 class RestoreBatch {
-public:
+  public:
     // A new batch: one line "COPY /B " and no piece.
     void BeginBatch();
     // Lists a piece, written or skipped; called once per piece, before its overwrite question.
@@ -38,9 +38,10 @@ public:
     // saveDirectory (the batch file's path) and on Yes creates the file. The pieces are dropped
     // in every case. A file that cannot be created or written raises RunError.
     void WriteBatchFile(Host& host, bool makeBat, const std::string& sourceFileName,
-                        const std::string& saveDirectory, StreamFactory& streams = DefaultStreamFactory());
+                        const std::string& saveDirectory,
+                        StreamFactory& streams = DefaultStreamFactory());
 
-private:
+  private:
     std::vector<std::string> pieces_;
 };
 

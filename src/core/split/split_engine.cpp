@@ -14,9 +14,12 @@ namespace {
 
 const char* RunName(SplitKind kind) {
     switch (kind) {
-        case SplitKind::Normal: return "ノーマル分割";
-        case SplitKind::Equal: return "等分割";
-        case SplitKind::TwoPart: return "2分割";
+        case SplitKind::Normal:
+            return "ノーマル分割";
+        case SplitKind::Equal:
+            return "等分割";
+        case SplitKind::TwoPart:
+            return "2分割";
     }
     return "";
 }
@@ -29,7 +32,11 @@ bool TwoPartOffset(int64_t cutSize, int cutUnit, int64_t& offset) {
 }  // namespace
 
 SplitRun::SplitRun(SplitKind kind, const SplitInputs& inputs, Host& host, StreamFactory& streams)
-    : kind_(kind), inputs_(inputs), host_(host), streams_(streams), numbering_(inputs.ExtFormat, inputs.ExtInit) {
+    : kind_(kind),
+      inputs_(inputs),
+      host_(host),
+      streams_(streams),
+      numbering_(inputs.ExtFormat, inputs.ExtInit) {
     outcome_.SaveDirectory = inputs_.SaveDirectory;
     outcome_.PieceSize = inputs_.PieceSize;
     outcome_.PieceNumber = numbering_.PieceNumber();
@@ -48,7 +55,8 @@ RunEnding SplitRun::Run() {
     // Checks, before anything is shown or opened.
     if (inputs_.SourceFileName.empty()) return Refuse(InputError::NoSourceFile);
     if (SaveDirectory.empty()) return Refuse(InputError::NoBatchTarget);
-    if (kind_ == SplitKind::Equal && !FileExists(inputs_.SourceFileName)) return Refuse(InputError::SourceNotValid);
+    if (kind_ == SplitKind::Equal && !FileExists(inputs_.SourceFileName))
+        return Refuse(InputError::SourceNotValid);
     // A piece size of 0 would never move the run forward.
     if (kind_ == SplitKind::Normal && PieceSize <= 0) return Refuse(InputError::ZeroPieceSize);
     int64_t offset = 0;
@@ -119,7 +127,8 @@ RunEnding SplitRun::Run() {
             const std::string piecePath = PiecePath(SaveDirectory, pieceName);
             int64_t PieceDone = 0;
             // Emptying the source to make one of its pieces would lose it.
-            if (SameFile(piecePath, inputs_.SourceFileName)) throw RunError(text::TargetIsSource(piecePath));
+            if (SameFile(piecePath, inputs_.SourceFileName))
+                throw RunError(text::TargetIsSource(piecePath));
             host_.AddLog("分割中... " + pieceName);
             std::unique_ptr<Stream> target = OpenTarget(streams_, piecePath, mode);
             SeekForResume(mode, PieceDone, Existing, *target, *source, Done);
@@ -144,14 +153,15 @@ RunEnding SplitRun::Run() {
     // Finish.
     source->Close();
     if (inputs_.chkAfterDelete) DeleteSourceFile(host_, inputs_.SourceFileName);
-    batch_.WriteBatchFile(host_, inputs_.chkMakeBat, inputs_.SourceFileName, SaveDirectory, streams_);
+    batch_.WriteBatchFile(host_, inputs_.chkMakeBat, inputs_.SourceFileName, SaveDirectory,
+                          streams_);
     host_.AddLog(text::kFinished);
     outcome_.Ending = RunEnding::Finished;
     return RunEnding::Finished;
 }
 
-SplitRun::Placement SplitRun::PlacePiece(const std::string& pieceName, int64_t& ThisSize, OpenMode& mode,
-                                         int64_t& Existing) {
+SplitRun::Placement SplitRun::PlacePiece(const std::string& pieceName, int64_t& ThisSize,
+                                         OpenMode& mode, int64_t& Existing) {
     std::string& SaveDirectory = inputs_.SaveDirectory;
     for (;;) {
         const std::string piecePath = PiecePath(SaveDirectory, pieceName);
@@ -163,8 +173,9 @@ SplitRun::Placement SplitRun::PlacePiece(const std::string& pieceName, int64_t& 
         if (HasRoom(host_, piecePath, ThisSize)) return Placement::Write;
 
         bool sameDiskSize = false;
-        const auto folder = AskForAnotherFolder(host_, DirectoryPart(SaveDirectory), pieceName, ThisSize,
-                                                kind_ == SplitKind::Normal, &sameDiskSize);
+        const auto folder =
+            AskForAnotherFolder(host_, DirectoryPart(SaveDirectory), pieceName, ThisSize,
+                                kind_ == SplitKind::Normal, &sameDiskSize);
         if (!folder) return Placement::Stop;
         SaveDirectory = *folder + FileNamePart(SaveDirectory);
         outcome_.SaveDirectory = SaveDirectory;

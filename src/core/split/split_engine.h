@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/base/host.h"
-#include "core/split/batch.h"
 #include "core/base/naming.h"
 #include "core/base/stream_factory.h"
+#include "core/split/batch.h"
 
 namespace partivo {
 
@@ -50,15 +50,16 @@ enum class SplitKind { Normal, Equal, TwoPart };
 // RunError after every stream is closed and EndProgress has run; the source is then kept and no
 // batch file is written. Outcome() tells where the run stood, also after an error.
 class SplitRun {
-public:
+  public:
     SplitRun(SplitKind kind, const SplitInputs& inputs, Host& host,
              StreamFactory& streams = DefaultStreamFactory());
     RunEnding Run();
     const SplitOutcome& Outcome() const { return outcome_; }
 
-private:
+  private:
     enum class Placement { Write, Skip, Stop };
-    Placement PlacePiece(const std::string& pieceName, int64_t& ThisSize, OpenMode& mode, int64_t& Existing);
+    Placement PlacePiece(const std::string& pieceName, int64_t& ThisSize, OpenMode& mode,
+                         int64_t& Existing);
     RunEnding Refuse(InputError kind, int64_t count = 0);
 
     SplitKind kind_;
@@ -72,8 +73,11 @@ private:
     int64_t Done = 0;
 };
 
-SplitOutcome NormalSplit(const SplitInputs& inputs, Host& host, StreamFactory& streams = DefaultStreamFactory());
-SplitOutcome EqualSplit(const SplitInputs& inputs, Host& host, StreamFactory& streams = DefaultStreamFactory());
-SplitOutcome TwoPartSplit(const SplitInputs& inputs, Host& host, StreamFactory& streams = DefaultStreamFactory());
+SplitOutcome NormalSplit(const SplitInputs& inputs, Host& host,
+                         StreamFactory& streams = DefaultStreamFactory());
+SplitOutcome EqualSplit(const SplitInputs& inputs, Host& host,
+                        StreamFactory& streams = DefaultStreamFactory());
+SplitOutcome TwoPartSplit(const SplitInputs& inputs, Host& host,
+                          StreamFactory& streams = DefaultStreamFactory());
 
 }  // namespace partivo

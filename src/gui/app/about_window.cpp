@@ -31,8 +31,8 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     InitResources();
     setWindowTitle(QStringLiteral("Partivoのバージョン"));
     // A fixed dialog border with the system menu only: no minimise, maximise or help button.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
 
     Image1 = new QLabel(this);
@@ -114,14 +114,20 @@ void TfrmAbout::Button1Click() { accept(); }
 bool TfrmAbout::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lblGoHomePage) {
         switch (event->type()) {
-            case QEvent::Enter: lblGoHomePageMouseEnter(); break;
-            case QEvent::Leave: lblGoHomePageMouseLeave(); break;
+            case QEvent::Enter:
+                lblGoHomePageMouseEnter();
+                break;
+            case QEvent::Leave:
+                lblGoHomePageMouseLeave();
+                break;
             case QEvent::MouseButtonRelease:
                 if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-                    lblGoHomePage->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+                    lblGoHomePage->rect().contains(
+                        static_cast<QMouseEvent*>(event)->position().toPoint()))
                     lblGoHomePageClick();
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -9,7 +9,7 @@ class QPushButton;
 
 class TfrmAbout : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmAbout(QWidget* parent = nullptr);
 
     // The maker's home page and credit line, as the window shows them.
@@ -32,11 +32,11 @@ public:
     // Shows the window modally, centred on owner (when there is one); returns when it closes.
     void ShowModalOver(QWidget* owner);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void PaintAddress(const QColor& color, bool underline);
 };
 

@@ -1,8 +1,9 @@
 // Program start: the application's title and font, and the five windows in their fixed order.
 #pragma once
 
-#include <QStringList>
 #include <memory>
+
+#include <QStringList>
 
 class TfrmMain;
 class TfrmDlgCut;
@@ -21,7 +22,7 @@ void SetUpApplication();
 // version, split-size editor) and reachable through the globals frmMain, frmDlgCut, frmDiskSet,
 // frmAbout and frmCutSize while this object lives.
 class ApplicationWindows {
-public:
+  public:
     explicit ApplicationWindows(const QStringList& arguments);
     ~ApplicationWindows();
     ApplicationWindows(const ApplicationWindows&) = delete;
@@ -29,7 +30,7 @@ public:
 
     TfrmMain& Main() const { return *main_; }
 
-private:
+  private:
     std::unique_ptr<TfrmMain> main_;
     std::unique_ptr<TfrmDlgCut> progress_;
     std::unique_ptr<TfrmDiskSet> diskChange_;

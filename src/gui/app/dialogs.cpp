@@ -12,16 +12,21 @@ Dialogs* installed = nullptr;
 
 QMessageBox::Icon IconOf(MessageKind kind) {
     switch (kind) {
-        case MessageKind::Error: return QMessageBox::Critical;
-        case MessageKind::Warning: return QMessageBox::Warning;
-        case MessageKind::Information: return QMessageBox::Information;
-        case MessageKind::Confirmation: return QMessageBox::Question;
+        case MessageKind::Error:
+            return QMessageBox::Critical;
+        case MessageKind::Warning:
+            return QMessageBox::Warning;
+        case MessageKind::Information:
+            return QMessageBox::Information;
+        case MessageKind::Confirmation:
+            return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
 
 void ShowOk(QWidget* parent, MessageKind kind, const QString& text) {
-    QMessageBox box(IconOf(kind), MessageCaption(kind), QtLineBreaks(text), QMessageBox::NoButton, parent);
+    QMessageBox box(IconOf(kind), MessageCaption(kind), QtLineBreaks(text), QMessageBox::NoButton,
+                    parent);
     box.setTextFormat(Qt::PlainText);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
@@ -30,12 +35,13 @@ void ShowOk(QWidget* parent, MessageKind kind, const QString& text) {
 }
 
 DialogAnswer Ask(QWidget* parent, const QString& text, bool withCancel) {
-    QMessageBox box(QMessageBox::Question, MessageCaption(MessageKind::Confirmation), QtLineBreaks(text),
-                    QMessageBox::NoButton, parent);
+    QMessageBox box(QMessageBox::Question, MessageCaption(MessageKind::Confirmation),
+                    QtLineBreaks(text), QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
-    QPushButton* cancel = withCancel ? box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole) : nullptr;
+    QPushButton* cancel =
+        withCancel ? box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole) : nullptr;
     box.setDefaultButton(yes);
     // Closing the box (title bar or Esc) is the last choice: Cancel, or No without one.
     box.setEscapeButton(cancel != nullptr ? cancel : no);
@@ -49,7 +55,8 @@ QString StartPath(const FileDialogState& state) {
     if (state.fileName.isEmpty()) return state.initialDir;
     const QFileInfo info(state.fileName);
     // A bare name starts in the remembered folder.
-    if (info.isRelative() && !state.initialDir.isEmpty()) return QDir(state.initialDir).filePath(state.fileName);
+    if (info.isRelative() && !state.initialDir.isEmpty())
+        return QDir(state.initialDir).filePath(state.fileName);
     return state.fileName;
 }
 
@@ -68,10 +75,14 @@ Dialogs* Dialogs::Install(Dialogs* dialogs) {
 
 QString MessageCaption(MessageKind kind) {
     switch (kind) {
-        case MessageKind::Error: return QStringLiteral("エラー");
-        case MessageKind::Warning: return QStringLiteral("警告");
-        case MessageKind::Information: return QStringLiteral("情報");
-        case MessageKind::Confirmation: return QStringLiteral("確認");
+        case MessageKind::Error:
+            return QStringLiteral("エラー");
+        case MessageKind::Warning:
+            return QStringLiteral("警告");
+        case MessageKind::Information:
+            return QStringLiteral("情報");
+        case MessageKind::Confirmation:
+            return QStringLiteral("確認");
     }
     return QString();
 }
@@ -100,13 +111,21 @@ QString QtNameFilters(const QString& filter) {
     return filters.join(QLatin1String(";;"));
 }
 
-void QtDialogs::ShowError(QWidget* parent, const QString& text) { ShowOk(parent, MessageKind::Error, text); }
-void QtDialogs::ShowWarning(QWidget* parent, const QString& text) { ShowOk(parent, MessageKind::Warning, text); }
+void QtDialogs::ShowError(QWidget* parent, const QString& text) {
+    ShowOk(parent, MessageKind::Error, text);
+}
+void QtDialogs::ShowWarning(QWidget* parent, const QString& text) {
+    ShowOk(parent, MessageKind::Warning, text);
+}
 void QtDialogs::ShowInformation(QWidget* parent, const QString& text) {
     ShowOk(parent, MessageKind::Information, text);
 }
-DialogAnswer QtDialogs::AskYesNo(QWidget* parent, const QString& text) { return Ask(parent, text, false); }
-DialogAnswer QtDialogs::AskYesNoCancel(QWidget* parent, const QString& text) { return Ask(parent, text, true); }
+DialogAnswer QtDialogs::AskYesNo(QWidget* parent, const QString& text) {
+    return Ask(parent, text, false);
+}
+DialogAnswer QtDialogs::AskYesNoCancel(QWidget* parent, const QString& text) {
+    return Ask(parent, text, true);
+}
 
 namespace {
 
@@ -129,7 +148,8 @@ bool RunFileDialog(QFileDialog& dialog, FileDialogState& state) {
 bool QtDialogs::ExecuteOpen(QWidget* parent, FileDialogState& state) {
     QFileDialog dialog(parent, state.title, QString(), QtNameFilters(state.filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(state.allowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setFileMode(state.allowMultiSelect ? QFileDialog::ExistingFiles
+                                              : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setSizeGripEnabled(true);
     return RunFileDialog(dialog, state);
@@ -143,7 +163,8 @@ bool QtDialogs::ExecuteSave(QWidget* parent, FileDialogState& state) {
     return RunFileDialog(dialog, state);
 }
 
-std::optional<QString> QtDialogs::BrowseForFolder(QWidget* parent, const QString& title, const QString& initialDir) {
+std::optional<QString> QtDialogs::BrowseForFolder(QWidget* parent, const QString& title,
+                                                  const QString& initialDir) {
     const QString folder = QFileDialog::getExistingDirectory(parent, title, initialDir);
     if (folder.isEmpty()) return std::nullopt;
     return folder;

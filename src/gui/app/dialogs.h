@@ -3,9 +3,10 @@
 // captions, icons and buttons; a test installs its own for the time of the test.
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 class QWidget;
 
@@ -18,16 +19,16 @@ enum class DialogAnswer { Yes, No, Cancel, Ok };
 // folder where it starts and the last file name it held.
 struct FileDialogState {
     QString title;
-    QString filter;            // "全てのファイル(*.*)|*.*": description and patterns, "|"-separated
+    QString filter;  // "全てのファイル(*.*)|*.*": description and patterns, "|"-separated
     QString defaultExtension;  // "bat", without the dot; appended to a name that has none
     QString initialDir;
-    QString fileName;          // given to the dialog; the chosen path after OK
-    QStringList files;         // the chosen paths after OK (one unless several may be picked)
+    QString fileName;   // given to the dialog; the chosen path after OK
+    QStringList files;  // the chosen paths after OK (one unless several may be picked)
     bool allowMultiSelect = false;
 };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
 
     // The facade in use: the real one unless a test installed another.
@@ -65,7 +66,7 @@ QString QtNameFilters(const QString& filter);
 
 // The real dialogs.
 class QtDialogs : public Dialogs {
-public:
+  public:
     void ShowError(QWidget* parent, const QString& text) override;
     void ShowWarning(QWidget* parent, const QString& text) override;
     void ShowInformation(QWidget* parent, const QString& text) override;

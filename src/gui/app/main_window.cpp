@@ -9,11 +9,11 @@
 #include <QShortcut>
 #include <QShowEvent>
 
+#include "core/base/paths.h"
+#include "core/base/sizes.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/themed_containers.h"
-#include "core/base/paths.h"
 #include "gui/controls/win_spin_edit.h"
-#include "core/base/sizes.h"
 
 namespace {
 
@@ -33,8 +33,9 @@ std::string Utf8(const QString& text) { return text.toStdString(); }
 TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Partivo"));
     // Single border, system menu and minimise only: the window has one size.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
 
     auto* client = new QWidget(this);
@@ -118,12 +119,14 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     ApplyStayOnTop();
     SortDirection = {{1, 1, 1, 1}};
     if (!arguments.isEmpty())
-        EditReadFrom1->setText(QString::fromStdString(partivo::LongPathName(Utf8(arguments.first()))));
+        EditReadFrom1->setText(
+            QString::fromStdString(partivo::LongPathName(Utf8(arguments.first()))));
     if (arguments.size() < 2) {
         tbsCutNormShow();
     } else {
         QStringList paths;
-        for (const QString& argument : arguments) paths << QString::fromStdString(partivo::LongPathName(Utf8(argument)));
+        for (const QString& argument : arguments)
+            paths << QString::fromStdString(partivo::LongPathName(Utf8(argument)));
         AddJoinFiles(paths);
         pgcMain->SetActivePageIndex(kPageJoinPlus);
     }
@@ -162,7 +165,8 @@ void TfrmMain::SetSourceFile(const QString& path) {
     const std::string batchName = partivo::ChangeExtension(partivo::FileNamePart(source), ".bat");
     std::string folder;
     const std::string defaultDir = Utf8(txtDefaultDir->text());
-    if (chkUseDefaultDir->isChecked() && !defaultDir.empty() && partivo::DirectoryExists(defaultDir))
+    if (chkUseDefaultDir->isChecked() && !defaultDir.empty() &&
+        partivo::DirectoryExists(defaultDir))
         folder = partivo::IncludeBackslash(defaultDir);
     else
         folder = partivo::DirectoryPart(source);
@@ -202,25 +206,40 @@ void TfrmMain::EditSaveTo3Change() { SetSaveTarget(EditSaveTo3->text()); }
 
 void TfrmMain::btnReadFromOpen1Click() {
     odlMain.fileName = EditReadFrom1->text();
-    if (partivo::gui::Dialogs::Current().ExecuteOpen(this, odlMain)) EditReadFrom1->setText(odlMain.fileName);
+    if (partivo::gui::Dialogs::Current().ExecuteOpen(this, odlMain))
+        EditReadFrom1->setText(odlMain.fileName);
 }
 
 void TfrmMain::btnSave1Click() {
     sdlMain.fileName = EditSaveTo1->text();
-    if (partivo::gui::Dialogs::Current().ExecuteSave(this, sdlMain)) EditSaveTo1->setText(sdlMain.fileName);
+    if (partivo::gui::Dialogs::Current().ExecuteSave(this, sdlMain))
+        EditSaveTo1->setText(sdlMain.fileName);
 }
 
 // ---- Pages and Execute -----------------------------------------------------------------
 
 void TfrmMain::PageShow(int index) {
     switch (index) {
-        case kPageCutNorm: tbsCutNormShow(); break;
-        case kPageCutN: tbsCutNShow(); break;
-        case kPageCutHurf: tbsCutHurfShow(); break;
-        case kPageJoinNorm: tbsJoinNormShow(); break;
-        case kPageJoinPlus: tbsJoinPlusShow(); break;
-        case kPageSetting: tbsSettingShow(); break;
-        default: break;
+        case kPageCutNorm:
+            tbsCutNormShow();
+            break;
+        case kPageCutN:
+            tbsCutNShow();
+            break;
+        case kPageCutHurf:
+            tbsCutHurfShow();
+            break;
+        case kPageJoinNorm:
+            tbsJoinNormShow();
+            break;
+        case kPageJoinPlus:
+            tbsJoinPlusShow();
+            break;
+        case kPageSetting:
+            tbsSettingShow();
+            break;
+        default:
+            break;
     }
 }
 
@@ -234,17 +253,28 @@ void TfrmMain::tbsSettingShow() {
 void TfrmMain::btnCutClick() {
     BufferSize = partivo::ApplyBufferSize(speMemSize->Value(), cboMemSize->currentIndex());
     switch (pgcMain->ActivePageIndex()) {
-        case kPageCutNorm: NormalSplit(); break;
-        case kPageCutN: EqualSplit(); break;
-        case kPageCutHurf: TwoPartSplit(); break;
-        case kPageJoinNorm: RunSpecialRestore(); break;
-        case kPageJoinPlus: RunJoin(); break;
+        case kPageCutNorm:
+            NormalSplit();
+            break;
+        case kPageCutN:
+            EqualSplit();
+            break;
+        case kPageCutHurf:
+            TwoPartSplit();
+            break;
+        case kPageJoinNorm:
+            RunSpecialRestore();
+            break;
+        case kPageJoinPlus:
+            RunJoin();
+            break;
         case kPageSetting:
             if (LastTaskPage >= kPageCutNorm && LastTaskPage < kPageSetting) {
                 pgcMain->SetActivePageIndex(LastTaskPage);
                 btnCutClick();
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }

@@ -13,17 +13,18 @@
 // Members of a subsystem go into its section below.
 #pragma once
 
-#include <QMainWindow>
-#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "gui/app/dialogs.h"
+#include <QMainWindow>
+#include <QStringList>
+
 #include "core/app/forecast.h"
 #include "core/base/host.h"
 #include "core/join/join_list.h"
 #include "core/sizes/cut_sizes.h"
+#include "gui/app/dialogs.h"
 
 class QAction;
 class QCheckBox;
@@ -47,13 +48,20 @@ class TmDriveBox;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     // arguments: the command line without the program's name.
     explicit TfrmMain(const QStringList& arguments = QStringList(), QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // Page indexes: what the dispatch and LastTaskPage use.
-    enum Page { kPageCutNorm = 0, kPageCutN, kPageCutHurf, kPageJoinNorm, kPageJoinPlus, kPageSetting };
+    enum Page {
+        kPageCutNorm = 0,
+        kPageCutN,
+        kPageCutHurf,
+        kPageJoinNorm,
+        kPageJoinPlus,
+        kPageSetting
+    };
 
     // ---- Shell ----------------------------------------------------------------------------
     TPageControl* pgcMain = nullptr;
@@ -72,12 +80,12 @@ public:
     partivo::gui::FileDialogState sdlCombinePlus;
 
     // Shared state of a session; written only by the operations named beside each.
-    QString SourceFileName;       // SetSourceFile
-    QString SaveDirectory;        // SetSaveTarget
-    int64_t PieceSize = 0;        // SetPieceSize, ShowForecast, EqualSplit
-    int32_t PieceNumber = 0;      // piece naming
-    int64_t BufferSize = 0;       // btnCutClick (ApplyBufferSize)
-    int LastTaskPage = 0;         // tbsSettingShow
+    QString SourceFileName;                          // SetSourceFile
+    QString SaveDirectory;                           // SetSaveTarget
+    int64_t PieceSize = 0;                           // SetPieceSize, ShowForecast, EqualSplit
+    int32_t PieceNumber = 0;                         // piece naming
+    int64_t BufferSize = 0;                          // btnCutClick (ApplyBufferSize)
+    int LastTaskPage = 0;                            // tbsSettingShow
     std::array<int, 4> SortDirection{{1, 1, 1, 1}};  // join list columns
     std::vector<partivo::typCutSize> UserCutSizes;   // LoadSettings, preset editor
 
@@ -135,7 +143,8 @@ public:
 
     // ---- Piece-size selection, page 0 (sizes/main_window_sizes.cpp) -------------------------
     TXPRadioGroup* rgSet1 = nullptr;
-    QListWidget* lstCutSize1List = nullptr;  // select by code with QSignalBlocker: that raises nothing
+    QListWidget* lstCutSize1List =
+        nullptr;  // select by code with QSignalBlocker: that raises nothing
     TXPGroupBox* gbCutSize1Drive = nullptr;
     TmDriveBox* cboSetDrive1 = nullptr;
     QCheckBox* chkDriveSpace = nullptr;
@@ -248,11 +257,11 @@ public:
     // The help document: index.htm beside the program, else the installed copy.
     static QString HelpDocumentPath();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     // Page builders, each in its subsystem's file.
     void BuildSplitPages();
     void BuildSizePanel();
@@ -261,8 +270,8 @@ private:
     void BuildJoinPage();
     void BuildSettingsPage();
     // The heading, source and destination rows of split page n (1 to 3).
-    void BuildFileRows(QWidget* page, const QString& heading, int n, QLineEdit*& source, QPushButton*& browse,
-                       QLineEdit*& target, QPushButton*& save);
+    void BuildFileRows(QWidget* page, const QString& heading, int n, QLineEdit*& source,
+                       QPushButton*& browse, QLineEdit*& target, QPushButton*& save);
 
     bool firstShowDone_ = false;
 

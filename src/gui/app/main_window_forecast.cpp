@@ -4,11 +4,11 @@
 #include <QLabel>
 #include <QLocale>
 
+#include "core/base/paths.h"
 #include "gui/app/main_window.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
-#include "core/base/paths.h"
 
 int64_t TfrmMain::SourceFileSize() const {
     if (SourceFileName.isEmpty()) return 0;
@@ -18,13 +18,15 @@ int64_t TfrmMain::SourceFileSize() const {
 void TfrmMain::ShowForecast(int64_t count, partivo::ForecastMode mode, int64_t size) {
     PieceSize = size;
     const std::string separator = QLocale().decimalPoint().toStdString();
-    lblVirtual->setText(QString::fromStdString(partivo::ForecastText(count, mode, size, separator)));
+    lblVirtual->setText(
+        QString::fromStdString(partivo::ForecastText(count, mode, size, separator)));
 }
 
 void TfrmMain::SetPieceSize(int64_t size) {
     PieceSize = size;
     const int64_t count = partivo::PieceCount(SourceFileSize(), size);
-    if (pgcMain->ActivePageIndex() == kPageCutNorm) ShowForecast(count, partivo::ForecastMode::Split, size);
+    if (pgcMain->ActivePageIndex() == kPageCutNorm)
+        ShowForecast(count, partivo::ForecastMode::Split, size);
 }
 
 void TfrmMain::tbsCutNShow() {
@@ -39,15 +41,18 @@ void TfrmMain::speCutCount2Change() {
 }
 
 int64_t TfrmMain::CutHurfFirstSize() {
-    return partivo::CutHurfFirstSize(SourceFileSize(), speCutSize3->Value(), cboCutHurf->currentIndex(),
-                                     rgSet3->ItemIndex() != 0);
+    return partivo::CutHurfFirstSize(SourceFileSize(), speCutSize3->Value(),
+                                     cboCutHurf->currentIndex(), rgSet3->ItemIndex() != 0);
 }
 
-void TfrmMain::tbsCutHurfShow() { ShowForecast(2, partivo::ForecastMode::Split, CutHurfFirstSize()); }
+void TfrmMain::tbsCutHurfShow() {
+    ShowForecast(2, partivo::ForecastMode::Split, CutHurfFirstSize());
+}
 
 void TfrmMain::speCutSize3Change() {
     const int64_t first = CutHurfFirstSize();
-    if (pgcMain->ActivePageIndex() == kPageCutHurf) ShowForecast(2, partivo::ForecastMode::Split, first);
+    if (pgcMain->ActivePageIndex() == kPageCutHurf)
+        ShowForecast(2, partivo::ForecastMode::Split, first);
 }
 
 void TfrmMain::ShowInputError(partivo::InputError kind) {

@@ -26,8 +26,8 @@ QPushButton* AddBrowseButton(QWidget* parent, int x, int y) {
 
 }  // namespace
 
-void TfrmMain::BuildFileRows(QWidget* page, const QString& heading, int n, QLineEdit*& source, QPushButton*& browse,
-                             QLineEdit*& target, QPushButton*& save) {
+void TfrmMain::BuildFileRows(QWidget* page, const QString& heading, int n, QLineEdit*& source,
+                             QPushButton*& browse, QLineEdit*& target, QPushButton*& save) {
     AddLabel(page, heading, 8, 4, 400);
     AddLabel(page, QStringLiteral("分割するファイル"), 8, 22, 300);
     source = new QLineEdit(page);
@@ -42,12 +42,12 @@ void TfrmMain::BuildFileRows(QWidget* page, const QString& heading, int n, QLine
 }
 
 void TfrmMain::BuildSplitPages() {
-    BuildFileRows(tbsCutNorm, QStringLiteral("分割サイズを指定して分割します"), 1, EditReadFrom1, btnReadFromOpen1,
-                  EditSaveTo1, btnSave1);
-    BuildFileRows(tbsCutN, QStringLiteral("分割後のファイル数を指定して分割します"), 2, EditReadFrom2,
-                  btnReadFromOpen2, EditSaveTo2, btnSave2);
-    BuildFileRows(tbsCutHurf, QStringLiteral("指定したサイズで2分割します"), 3, EditReadFrom3, btnReadFromOpen3,
-                  EditSaveTo3, btnSave3);
+    BuildFileRows(tbsCutNorm, QStringLiteral("分割サイズを指定して分割します"), 1, EditReadFrom1,
+                  btnReadFromOpen1, EditSaveTo1, btnSave1);
+    BuildFileRows(tbsCutN, QStringLiteral("分割後のファイル数を指定して分割します"), 2,
+                  EditReadFrom2, btnReadFromOpen2, EditSaveTo2, btnSave2);
+    BuildFileRows(tbsCutHurf, QStringLiteral("指定したサイズで2分割します"), 3, EditReadFrom3,
+                  btnReadFromOpen3, EditSaveTo3, btnSave3);
 
     // Page 1: the piece count.
     gbCutCount2 = new TXPGroupBox(QStringLiteral("分割後のファイル数"), tbsCutN);
@@ -62,7 +62,8 @@ void TfrmMain::BuildSplitPages() {
 
     // Page 2: where to cut.
     rgSet3 = new TXPRadioGroup(QStringLiteral("区切り設定"),
-                               {QStringLiteral("前から(&F)"), QStringLiteral("後ろから(&B)")}, tbsCutHurf);
+                               {QStringLiteral("前から(&F)"), QStringLiteral("後ろから(&B)")},
+                               tbsCutHurf);
     rgSet3->setGeometry(8, 106, 120, 62);
     rgSet3->SetItemIndex(0);
     gbCutSize3 = new TXPGroupBox(QStringLiteral("区切りバイト数"), tbsCutHurf);
@@ -73,11 +74,13 @@ void TfrmMain::BuildSplitPages() {
     speCutSize3->SetValue(1);
     speCutSize3->setGeometry(10, 26, 150, 22);
     cboCutHurf = new QComboBox(gbCutSize3);
-    cboCutHurf->addItems({QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
+    cboCutHurf->addItems(
+        {QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
     cboCutHurf->setCurrentIndex(1);
     cboCutHurf->setGeometry(166, 26, 60, 22);
     AddLabel(gbCutSize3, QStringLiteral("で2分割"), 232, 29, 52);
     connect(speCutSize3, &TWinSpinEdit::Change, this, &TfrmMain::speCutSize3Change);
-    connect(cboCutHurf, QOverload<int>::of(&QComboBox::activated), this, &TfrmMain::speCutSize3Change);
+    connect(cboCutHurf, QOverload<int>::of(&QComboBox::activated), this,
+            &TfrmMain::speCutSize3Change);
     connect(rgSet3, &TXPRadioGroup::Click, this, &TfrmMain::speCutSize3Change);
 }

@@ -1,5 +1,8 @@
 // Page 5: the options that the engines read when they run, help and version. Also the reading
 // and writing of partivo.ini and cutsize.ini, and the always-on-top option.
+#include <algorithm>
+#include <climits>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,18 +16,16 @@
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QUrl>
-#include <algorithm>
-#include <climits>
 
-#include "gui/app/about_window.h"
 #include "core/app/config.h"
-#include "core/base/inifile.h"
-#include "gui/app/main_window.h"
 #include "core/app/settings.h"
+#include "core/base/inifile.h"
+#include "core/base/paths.h"
+#include "core/sizes/cut_sizes.h"
+#include "gui/app/about_window.h"
+#include "gui/app/main_window.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
-#include "core/sizes/cut_sizes.h"
-#include "core/base/paths.h"
 
 namespace {
 
@@ -46,7 +47,9 @@ std::string ConfigFolder() { return partivo::ConfigDirectory(partivo::Executable
 
 // A window position the window system can take; the stored value is otherwise used as it is,
 // on the screen or not.
-int WindowCoordinate(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
+int WindowCoordinate(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+}
 
 std::string Utf8(const QString& text) { return text.toStdString(); }
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
@@ -73,12 +76,17 @@ QCheckBox* AddCheckBox(QWidget* parent, const QString& caption, int row, bool ch
 
 void TfrmMain::BuildSettingsPage() {
     chkMakeBat = AddCheckBox(tbsSetting, QStringLiteral("復元用バッチファイルの作成(&B)"), 0, true);
-    chkStayOnTop = AddCheckBox(tbsSetting, QStringLiteral("ウィンドウを常に手前に表示(&T)"), 1, false);
-    chkAfterDelete = AddCheckBox(tbsSetting, QStringLiteral("分割後に元ファイルを削除(&F)"), 2, false);
+    chkStayOnTop =
+        AddCheckBox(tbsSetting, QStringLiteral("ウィンドウを常に手前に表示(&T)"), 1, false);
+    chkAfterDelete =
+        AddCheckBox(tbsSetting, QStringLiteral("分割後に元ファイルを削除(&F)"), 2, false);
     chkShowWarning = AddCheckBox(tbsSetting, QStringLiteral("設定の警告を表示(&W)"), 3, true);
-    chkAfterDeletePlus = AddCheckBox(tbsSetting, QStringLiteral("＋結合後に元ファイルを削除(&P)"), 4, false);
-    chkMakeCombineData = AddCheckBox(tbsSetting, QStringLiteral("＋結合で結合元データを作成(&C)"), 5, true);
-    chkUseDefaultDir = AddCheckBox(tbsSetting, QStringLiteral("デフォルトの保存先を使う(&D)"), 6, false);
+    chkAfterDeletePlus =
+        AddCheckBox(tbsSetting, QStringLiteral("＋結合後に元ファイルを削除(&P)"), 4, false);
+    chkMakeCombineData =
+        AddCheckBox(tbsSetting, QStringLiteral("＋結合で結合元データを作成(&C)"), 5, true);
+    chkUseDefaultDir =
+        AddCheckBox(tbsSetting, QStringLiteral("デフォルトの保存先を使う(&D)"), 6, false);
 
     gbDefaultDir = new TXPGroupBox(QStringLiteral("デフォルトの保存先"), tbsSetting);
     gbDefaultDir->setGeometry(8, 142, 252, 60);
@@ -93,8 +101,9 @@ void TfrmMain::BuildSettingsPage() {
     auto* formatLabel = new QLabel(QStringLiteral("書式"), gbExtSet);
     formatLabel->setGeometry(8, 24, 40, 16);
     cboExtFormat = new QComboBox(gbExtSet);
-    cboExtFormat->addItems({QStringLiteral("0"), QStringLiteral("00"), QStringLiteral("000"), QStringLiteral("0000"),
-                            QStringLiteral("00000"), QStringLiteral("000000")});
+    cboExtFormat->addItems({QStringLiteral("0"), QStringLiteral("00"), QStringLiteral("000"),
+                            QStringLiteral("0000"), QStringLiteral("00000"),
+                            QStringLiteral("000000")});
     cboExtFormat->setCurrentIndex(2);
     cboExtFormat->setGeometry(52, 20, 96, 22);
     auto* initLabel = new QLabel(QStringLiteral("初期値"), gbExtSet);
@@ -127,7 +136,8 @@ void TfrmMain::BuildSettingsPage() {
     connect(chkAfterDeletePlus, &QCheckBox::toggled, this, &TfrmMain::chkAfterDeletePlusClick);
     connect(chkUseDefaultDir, &QCheckBox::toggled, this, &TfrmMain::chkUseDefaultDirClick);
     // Only a pick of the user counts as a change of the unit.
-    connect(cboMemSize, QOverload<int>::of(&QComboBox::activated), this, &TfrmMain::cboMemSizeChange);
+    connect(cboMemSize, QOverload<int>::of(&QComboBox::activated), this,
+            &TfrmMain::cboMemSizeChange);
     connect(btnDefaultDir, &QPushButton::clicked, this, &TfrmMain::btnDefaultDirClick);
     connect(btnHelp, &QPushButton::clicked, this, &TfrmMain::btnHelpClick);
     connect(btnAbout, &QPushButton::clicked, this, &TfrmMain::btnAboutClick);
@@ -180,7 +190,8 @@ void TfrmMain::LoadSettings() {
             lstCutSize1List->setCurrentRow(-1);
             lstCutSize1List->clearSelection();
         } else {
-            lstCutSize1List->setCurrentRow(s.CutNormalListIndex >= lines ? 0 : static_cast<int>(s.CutNormalListIndex));
+            lstCutSize1List->setCurrentRow(
+                s.CutNormalListIndex >= lines ? 0 : static_cast<int>(s.CutNormalListIndex));
         }
     }
     chkDriveSpace->setChecked(s.CutNormalDriveSpace);
@@ -213,7 +224,8 @@ void TfrmMain::SaveSettings() {
     s.CutHurfSize = speCutSize3->ClampValue(speCutSize3->Value());
     s.CutHurfCount = cboCutHurf->currentIndex();
     s.CutNormalType = rgSet1->ItemIndex();
-    s.CutNormalListIndex = lstCutSize1List->selectedItems().isEmpty() ? -1 : lstCutSize1List->currentRow();
+    s.CutNormalListIndex =
+        lstCutSize1List->selectedItems().isEmpty() ? -1 : lstCutSize1List->currentRow();
     s.CutNormalDriveSpace = chkDriveSpace->isChecked();
     s.CutHurfType = rgSet3->ItemIndex();
     s.ShowWarning = chkShowWarning->isChecked();
@@ -301,20 +313,21 @@ void TfrmMain::MemGroupFocusChanged(QWidget* old, QWidget* now) {
 void TfrmMain::chkUseDefaultDirClick() { gbDefaultDir->setEnabled(chkUseDefaultDir->isChecked()); }
 
 void TfrmMain::btnDefaultDirClick() {
-    const std::optional<QString> folder =
-        partivo::gui::Dialogs::Current().BrowseForFolder(this, QStringLiteral("フォルダを選択してください。"), txtDefaultDir->text());
+    const std::optional<QString> folder = partivo::gui::Dialogs::Current().BrowseForFolder(
+        this, QStringLiteral("フォルダを選択してください。"), txtDefaultDir->text());
     if (folder) txtDefaultDir->setText(*folder);
 }
 
 QString TfrmMain::HelpDocumentPath() {
-    const QString besideProgram = FromUtf8(partivo::ExecutableDirectory()) + QStringLiteral("index.htm");
+    const QString besideProgram =
+        FromUtf8(partivo::ExecutableDirectory()) + QStringLiteral("index.htm");
     if (QFileInfo::exists(besideProgram)) return besideProgram;
     // Installed: bin/partivo with share/partivo/index.htm, or anywhere the data folders say.
-    const QString installed =
-        QDir::cleanPath(FromUtf8(partivo::ExecutableDirectory()) + QStringLiteral("../share/partivo/index.htm"));
+    const QString installed = QDir::cleanPath(FromUtf8(partivo::ExecutableDirectory()) +
+                                              QStringLiteral("../share/partivo/index.htm"));
     if (QFileInfo::exists(installed)) return installed;
-    const QString located =
-        QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("partivo/index.htm"));
+    const QString located = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                   QStringLiteral("partivo/index.htm"));
     return located.isEmpty() ? besideProgram : located;
 }
 

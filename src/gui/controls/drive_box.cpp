@@ -9,18 +9,24 @@ namespace {
 // The label a file system shows when it has none of its own.
 QString DefaultLabel(int kind) {
     switch (kind) {
-        case 0: return QStringLiteral("ﾘﾑｰﾊﾞﾌﾞﾙ");
-        case 2: return QStringLiteral("CD-ROM");
-        default: return QStringLiteral("ﾛｰｶﾙﾃﾞｨｽｸ");
+        case 0:
+            return QStringLiteral("ﾘﾑｰﾊﾞﾌﾞﾙ");
+        case 2:
+            return QStringLiteral("CD-ROM");
+        default:
+            return QStringLiteral("ﾛｰｶﾙﾃﾞｨｽｸ");
     }
 }
 
 QIcon KindIcon(int kind) {
     QStyle* style = QApplication::style();
     switch (kind) {
-        case 0: return style->standardIcon(QStyle::SP_DriveFDIcon);
-        case 1: return style->standardIcon(QStyle::SP_DriveHDIcon);
-        default: return style->standardIcon(QStyle::SP_DriveCDIcon);
+        case 0:
+            return style->standardIcon(QStyle::SP_DriveFDIcon);
+        case 1:
+            return style->standardIcon(QStyle::SP_DriveHDIcon);
+        default:
+            return style->standardIcon(QStyle::SP_DriveCDIcon);
     }
 }
 
@@ -58,9 +64,15 @@ void TmDriveBox::BuildDriveList() {
         label = TextCase == tcUpperCase ? label.toUpper() : label.toLower();
         const QString point = QLatin1Char('(') + info.MountPoint + QLatin1Char(')');
         switch (ShowCase) {
-            case dvSimple: info.Caption = point; break;
-            case dvWin31: info.Caption = point + QLatin1Char('[') + label + QLatin1Char(']'); break;
-            case dvWin98: info.Caption = label + point; break;
+            case dvSimple:
+                info.Caption = point;
+                break;
+            case dvWin31:
+                info.Caption = point + QLatin1Char('[') + label + QLatin1Char(']');
+                break;
+            case dvWin98:
+                info.Caption = label + point;
+                break;
         }
         drives_.append(info);
     }

@@ -20,7 +20,7 @@ struct TDriveInfo {
 
 class TmDriveBox : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit TmDriveBox(QWidget* parent = nullptr);
 
     // Style and case take effect when the list is built (Loaded).
@@ -40,11 +40,11 @@ public:
 
     const QList<TDriveInfo>& Drives() const { return drives_; }
 
-signals:
+  signals:
     // The user picked an item; Drive() already names it.
     void Change();
 
-private:
+  private:
     void BuildDriveList();
     void FillItems();
     void UserPicked(int index);

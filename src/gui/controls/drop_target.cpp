@@ -112,11 +112,14 @@ bool TDropDst::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove:
-        case QEvent::Drop: break;
-        default: return QObject::eventFilter(watched, event);
+        case QEvent::Drop:
+            break;
+        default:
+            return QObject::eventFilter(watched, event);
     }
     if (hooked_ == nullptr) return false;
-    if (watched == hooked_.data() || watched == viewport_.data()) return HandleDragEvent(watched, event);
+    if (watched == hooked_.data() || watched == viewport_.data())
+        return HandleDragEvent(watched, event);
     return CoverInnerWidget(watched, event);
 }
 
@@ -149,7 +152,8 @@ void TDropDst::DoFileDrop(QObject* watched, QDropEvent* event) {
     if (!OnFileDrop) return;
     const QStringList files = LocalFiles(event->mimeData());
     QPoint point = event->position().toPoint();
-    if (watched != hooked_.data()) point = static_cast<QWidget*>(watched)->mapTo(hooked_.data(), point);
+    if (watched != hooked_.data())
+        point = static_cast<QWidget*>(watched)->mapTo(hooked_.data(), point);
     QWidget* owner = hooked_ != nullptr ? hooked_->window() : nullptr;
     try {
         OnFileDrop(this, files, point.x(), point.y());

@@ -20,10 +20,11 @@ enum class THookTarget { htControl, htForm };
 
 class TDropDst : public QObject {
     Q_OBJECT
-public:
+  public:
     // Sender, the dropped paths in the order the drag delivered them (folders included), and the
     // drop point in the hooked widget's coordinates. The list belongs to the drop target.
-    using TFileDropEvent = std::function<void(TDropDst* Sender, const QStringList& Files, int X, int Y)>;
+    using TFileDropEvent =
+        std::function<void(TDropDst* Sender, const QStringList& Files, int X, int Y)>;
 
     explicit TDropDst(QObject* owner = nullptr);
     ~TDropDst() override;
@@ -43,10 +44,10 @@ public:
 
     TFileDropEvent OnFileDrop;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QWidget* FindHookWindow() const;
     void SetHook(bool install);
     void UpdateDragAccept();

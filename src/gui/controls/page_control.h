@@ -7,7 +7,7 @@
 
 class TPageControl : public QTabWidget {
     Q_OBJECT
-public:
+  public:
     explicit TPageControl(QWidget* parent = nullptr);
 
     // The active page; inside a show reaction, the page being left.
@@ -17,11 +17,11 @@ public:
     // Runs the show reaction of the current page without a page change (the window's first show).
     void ShowCurrentPage();
 
-signals:
+  signals:
     // A page became the visible page; ActivePageIndex() still names the page being left.
     void PageShow(int index);
 
-private:
+  private:
     void OnCurrentChanged(int index);
 
     int shownIndex_ = 0;

@@ -74,7 +74,8 @@ void TXPRadioGroup::LayOutButtons() {
     if (buttons_.isEmpty()) return;
     QStyleOptionGroupBox option;
     initStyleOption(&option);
-    const QRect contents = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this);
+    const QRect contents =
+        style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this);
     const int top = contents.top() + 1;
     const int room = qMax(0, height() - top - 3);
     const int row = room / static_cast<int>(buttons_.size());

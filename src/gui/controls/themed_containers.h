@@ -12,20 +12,20 @@
 // A page of a page control.
 class TXPTabSheet : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TXPTabSheet(QWidget* parent = nullptr);
 
-protected:
+  protected:
     void changeEvent(QEvent* event) override;
 };
 
 // A framed group with a caption.
 class TXPGroupBox : public QGroupBox {
     Q_OBJECT
-public:
+  public:
     explicit TXPGroupBox(const QString& caption = QString(), QWidget* parent = nullptr);
 
-protected:
+  protected:
     void changeEvent(QEvent* event) override;
 };
 
@@ -34,21 +34,22 @@ protected:
 // the user raises Click too.
 class TXPRadioGroup : public TXPGroupBox {
     Q_OBJECT
-public:
-    explicit TXPRadioGroup(const QString& caption, const QStringList& items, QWidget* parent = nullptr);
+  public:
+    explicit TXPRadioGroup(const QString& caption, const QStringList& items,
+                           QWidget* parent = nullptr);
 
     int ItemIndex() const { return itemIndex_; }
     void SetItemIndex(int index);
     int Count() const { return buttons_.size(); }
     QRadioButton* Button(int index) const { return buttons_.value(index); }
 
-signals:
+  signals:
     void Click();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void ShowIndex();
     void LayOutButtons();
 

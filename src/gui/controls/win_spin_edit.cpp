@@ -87,7 +87,8 @@ void TWinSpinEdit::Correct() {
 void TWinSpinEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Up) UpDownClick(0);
     if (event->key() == Qt::Key_Down) UpDownClick(1);
-    if ((event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) && !MayEditText()) {
+    if ((event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) &&
+        !MayEditText()) {
         event->accept();
         return;
     }
@@ -110,7 +111,8 @@ void TWinSpinEdit::keyReleaseEvent(QKeyEvent* event) {
 void TWinSpinEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     // From the keyboard the whole text is selected, ready to be typed over.
-    if (event->reason() != Qt::MouseFocusReason && !(QApplication::mouseButtons() & Qt::LeftButton)) selectAll();
+    if (event->reason() != Qt::MouseFocusReason && !(QApplication::mouseButtons() & Qt::LeftButton))
+        selectAll();
 }
 
 void TWinSpinEdit::focusOutEvent(QFocusEvent* event) {

@@ -2,14 +2,15 @@
 // value: there is no stored number, the value is parsed from the text whenever it is read.
 #pragma once
 
-#include <QLineEdit>
 #include <cstdint>
+
+#include <QLineEdit>
 
 class QToolButton;
 
 class TWinSpinEdit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     explicit TWinSpinEdit(QWidget* parent = nullptr);
 
     // Bounds and step are plain fields: writing them does not correct the current text.
@@ -35,11 +36,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-signals:
+  signals:
     // Whenever the text changes: typing, a step, or a correction.
     void Change();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -48,7 +49,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-private:
+  private:
     void Correct();
     bool MayEditText() const { return EditorEnabled && !isReadOnly(); }
     void PlaceButtons();

@@ -12,13 +12,13 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "core/join/join_engine.h"
+#include "core/join/join_list.h"
 #include "gui/app/main_window.h"
 #include "gui/controls/drop_target.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/report_list.h"
 #include "gui/controls/themed_containers.h"
-#include "core/join/join_engine.h"
-#include "core/join/join_list.h"
 #include "gui/split/gui_host.h"
 
 namespace {
@@ -79,7 +79,8 @@ QToolButton* AddToolButton(QWidget* parent, int y, const QString& hint) {
 }
 
 // A popup item whose shortcut acts while the list has the keyboard focus.
-QAction* AddListAction(QMenu* menu, QWidget* list, const QString& caption, const QKeySequence& key) {
+QAction* AddListAction(QMenu* menu, QWidget* list, const QString& caption,
+                       const QKeySequence& key) {
     QAction* action = menu->addAction(caption);
     action->setShortcut(key);
     action->setShortcutContext(Qt::WidgetShortcut);
@@ -96,8 +97,8 @@ void TfrmMain::BuildJoinPage() {
     lvCombine = new QTreeWidget(tbsJoinPlus);
     lvCombine->setGeometry(8, 22, 386, 187);
     lvCombine->setColumnCount(4);
-    lvCombine->setHeaderLabels({QStringLiteral("ファイル名"), QStringLiteral("拡張子"), QStringLiteral("サイズ"),
-                                QStringLiteral("パス")});
+    lvCombine->setHeaderLabels({QStringLiteral("ファイル名"), QStringLiteral("拡張子"),
+                                QStringLiteral("サイズ"), QStringLiteral("パス")});
     lvCombine->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     lvCombine->setRootIsDecorated(false);
     lvCombine->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -117,7 +118,8 @@ void TfrmMain::BuildJoinPage() {
     lvCombine->setToolTip(QStringLiteral("ここにファイルをドラッグアンドドロップで追加します"));
 
     ppmCombine = new QMenu(lvCombine);
-    ppAdd = AddListAction(ppmCombine, lvCombine, QStringLiteral("ファイルを追加(&A)..."), QKeySequence(Qt::Key_Insert));
+    ppAdd = AddListAction(ppmCombine, lvCombine, QStringLiteral("ファイルを追加(&A)..."),
+                          QKeySequence(Qt::Key_Insert));
     ppmCombine->setDefaultAction(ppAdd);
     ppDelete = AddListAction(ppmCombine, lvCombine, QStringLiteral("選択中のアイテムを削除(&D)"),
                              QKeySequence(Qt::Key_Delete));
@@ -130,8 +132,9 @@ void TfrmMain::BuildJoinPage() {
     ppDeleteAll = AddListAction(ppmCombine, lvCombine, QStringLiteral("すべてのアイテムを削除(&L)"),
                                 QKeySequence(Qt::SHIFT | Qt::Key_Delete));
     lvCombine->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lvCombine, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& point) { ppmCombine->popup(lvCombine->viewport()->mapToGlobal(point)); });
+    connect(lvCombine, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        ppmCombine->popup(lvCombine->viewport()->mapToGlobal(point));
+    });
 
     QFont bold = font();
     bold.setBold(true);
@@ -161,9 +164,11 @@ void TfrmMain::BuildJoinPage() {
     connect(ppItemMoveUp, &QAction::triggered, this, &TfrmMain::sbItemUpClick);
     connect(ppItemMoveDown, &QAction::triggered, this, &TfrmMain::sbItemDownClick);
     connect(ppDeleteAll, &QAction::triggered, this, &TfrmMain::sbDeleteAllClick);
-    connect(lvCombine->header(), &QHeaderView::sectionClicked, this, &TfrmMain::lvCombineColumnClick);
+    connect(lvCombine->header(), &QHeaderView::sectionClicked, this,
+            &TfrmMain::lvCombineColumnClick);
 
-    // Files dropped on the list join it; files dropped anywhere else on the pages become the source.
+    // Files dropped on the list join it; files dropped anywhere else on the pages become the
+    // source.
     ddMain = new TDropDst(this);
     ddMain->SetControl(pgcMain);
     ddMain->OnFileDrop = [this](TDropDst* sender, const QStringList& files, int x, int y) {
@@ -214,7 +219,8 @@ void TfrmMain::ShowJoinRows(const std::vector<partivo::JoinRow>& rows) {
     for (int i = 0; i < items.size(); ++i) {
         const partivo::JoinRow& row = rows[static_cast<size_t>(i)];
         if (row.focused)
-            selection->setCurrentIndex(lvCombine->indexFromItem(items[i]), QItemSelectionModel::NoUpdate);
+            selection->setCurrentIndex(lvCombine->indexFromItem(items[i]),
+                                       QItemSelectionModel::NoUpdate);
         items[i]->setSelected(row.selected);
     }
 }
@@ -238,7 +244,9 @@ void TfrmMain::AddJoinFiles(const QStringList& paths) {
     RefreshJoinTotal();
 }
 
-void TfrmMain::RefreshJoinTotal() { ShowForecast(1, partivo::ForecastMode::Join, partivo::JoinListTotal(JoinRows())); }
+void TfrmMain::RefreshJoinTotal() {
+    ShowForecast(1, partivo::ForecastMode::Join, partivo::JoinListTotal(JoinRows()));
+}
 
 void TfrmMain::sbItemUpClick() {
     std::vector<partivo::JoinRow> rows = JoinRows();
@@ -252,7 +260,8 @@ void TfrmMain::sbItemDownClick() {
 
 void TfrmMain::sbAddItemClick() {
     odlMain.allowMultiSelect = false;
-    if (partivo::gui::Dialogs::Current().ExecuteOpen(this, odlMain)) AddJoinFiles({odlMain.fileName});
+    if (partivo::gui::Dialogs::Current().ExecuteOpen(this, odlMain))
+        AddJoinFiles({odlMain.fileName});
 }
 
 void TfrmMain::sbSelectAllClick() { lvCombine->selectAll(); }
@@ -276,7 +285,8 @@ void TfrmMain::lvCombineColumnClick(int column) {
     ShowJoinRows(rows);
 }
 
-void TfrmMain::ddCombineFileDrop(TDropDst* /*Sender*/, const QStringList& Files, int /*X*/, int /*Y*/) {
+void TfrmMain::ddCombineFileDrop(TDropDst* /*Sender*/, const QStringList& Files, int /*X*/,
+                                 int /*Y*/) {
     AddJoinFiles(Files);
 }
 
@@ -288,7 +298,8 @@ void TfrmMain::ddMainFileDrop(TDropDst* Sender, const QStringList& Files, int X,
             ddCombineFileDrop(Sender, Files, X, Y);
         } else {
             // The join page is never where a single file goes back to: it would not use it.
-            pgcMain->SetActivePageIndex(LastTaskPage == kPageJoinPlus ? kPageCutNorm : LastTaskPage);
+            pgcMain->SetActivePageIndex(LastTaskPage == kPageJoinPlus ? kPageCutNorm
+                                                                      : LastTaskPage);
         }
     }
     SetSourceFile(Files.first());

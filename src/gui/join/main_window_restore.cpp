@@ -6,14 +6,15 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "core/join/restore_engine.h"
 #include "gui/app/main_window.h"
 #include "gui/controls/report_list.h"
 #include "gui/controls/themed_containers.h"
-#include "core/join/restore_engine.h"
 #include "gui/split/gui_host.h"
 
 void TfrmMain::BuildRestorePage() {
-    auto* heading = new QLabel(QStringLiteral("特殊結合用の設定ファイルから復元します"), tbsJoinNorm);
+    auto* heading =
+        new QLabel(QStringLiteral("特殊結合用の設定ファイルから復元します"), tbsJoinNorm);
     heading->setGeometry(8, 4, 400, 16);
     auto* label = new QLabel(QStringLiteral("結合用設定ファイル(&F)"), tbsJoinNorm);
     label->setGeometry(8, 22, 300, 16);
@@ -27,7 +28,8 @@ void TfrmMain::BuildRestorePage() {
     lvJoinNorm = new QTreeWidget(tbsJoinNorm);
     lvJoinNorm->setGeometry(8, 66, 417, 143);
     lvJoinNorm->setColumnCount(3);
-    lvJoinNorm->setHeaderLabels({QStringLiteral("ファイル名"), QStringLiteral("拡張子"), QStringLiteral("パス")});
+    lvJoinNorm->setHeaderLabels(
+        {QStringLiteral("ファイル名"), QStringLiteral("拡張子"), QStringLiteral("パス")});
     lvJoinNorm->setRootIsDecorated(false);
     lvJoinNorm->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvJoinNorm->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -45,7 +47,8 @@ void TfrmMain::tbsJoinNormShow() { PreviewRestore(); }
 // What a special restore would do with the file of EditReadFrom4: the files it lists and the
 // information line. The line is written here directly; PieceSize stays what the last page made it.
 void TfrmMain::PreviewRestore() {
-    const partivo::RestorePreview preview = partivo::PreviewRestore(EditReadFrom4->text().toStdString());
+    const partivo::RestorePreview preview =
+        partivo::PreviewRestore(EditReadFrom4->text().toStdString());
     lblVirtual->setText(QString::fromStdString(preview.informationLine));
     lvJoinNorm->clear();
     QList<QTreeWidgetItem*> items;
@@ -68,5 +71,6 @@ void TfrmMain::RunSpecialRestore() {
     inputs.chkUseDefaultDir = chkUseDefaultDir->isChecked();
     inputs.txtDefaultDir = txtDefaultDir->text().toStdString();
     partivo::gui::GuiHost host(*this);
-    host.Run([&inputs](partivo::gui::GuiHost& runHost) { partivo::RunSpecialRestore(inputs, runHost); });
+    host.Run(
+        [&inputs](partivo::gui::GuiHost& runHost) { partivo::RunSpecialRestore(inputs, runHost); });
 }

@@ -19,11 +19,12 @@ constexpr int kClientHeight = 105;
 
 TfrmCutSize::TfrmCutSize(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("分割サイズの追加と編集"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
 
-    lblModeLabel = new QLabel(QStringLiteral("分割サイズの名称とサイズを入力を入力してください。"), this);
+    lblModeLabel =
+        new QLabel(QStringLiteral("分割サイズの名称とサイズを入力を入力してください。"), this);
     lblModeLabel->setGeometry(8, 6, 313, 16);
 
     GroupBox2 = new TXPGroupBox(QStringLiteral("分割サイズの名称"), this);
@@ -40,7 +41,8 @@ TfrmCutSize::TfrmCutSize(QWidget* parent) : QDialog(parent) {
     speCutSizeValue->SetValue(100);
     speCutSizeValue->setGeometry(8, 20, 92, 22);
     cboPower = new QComboBox(GroupBox1);
-    cboPower->addItems({QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
+    cboPower->addItems(
+        {QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
     cboPower->setCurrentIndex(2);
     cboPower->setGeometry(104, 20, 50, 22);
 

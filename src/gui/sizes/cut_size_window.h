@@ -14,7 +14,7 @@ class TXPGroupBox;
 
 class TfrmCutSize : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmCutSize(QWidget* parent = nullptr);
 
     QLabel* lblModeLabel = nullptr;

@@ -1,6 +1,8 @@
 // Page 0's piece size: a line of the preset list, the space of a file system, or a number with
 // a unit. Each mode has its panel in one place; the chosen size reaches PieceSize through
 // SetPieceSize.
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,22 +12,22 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalBlocker>
-#include <algorithm>
 
+#include "core/base/paths.h"
+#include "core/base/sizes.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/main_window.h"
 #include "gui/controls/drive_box.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
 #include "gui/sizes/cut_size_window.h"
-#include "core/base/paths.h"
-#include "core/base/sizes.h"
 
 void TfrmMain::BuildSizePanel() {
-    rgSet1 = new TXPRadioGroup(QStringLiteral("分割サイズ"),
-                               {QStringLiteral("リストから選択(&L)"), QStringLiteral("ドライブサイズ取得(&R)"),
-                                QStringLiteral("バイト単位で指定(&B)")},
-                               tbsCutNorm);
+    rgSet1 = new TXPRadioGroup(
+        QStringLiteral("分割サイズ"),
+        {QStringLiteral("リストから選択(&L)"), QStringLiteral("ドライブサイズ取得(&R)"),
+         QStringLiteral("バイト単位で指定(&B)")},
+        tbsCutNorm);
     // A little wider than the classic 153 pixels: the Japanese captions need it at 12 pixels.
     rgSet1->setGeometry(6, 104, 158, 68);
     rgSet1->SetItemIndex(0);
@@ -67,7 +69,8 @@ void TfrmMain::BuildSizePanel() {
     speCutSize1Byte->SetValue(100);
     speCutSize1Byte->setGeometry(10, 42, 150, 22);
     cboByte1 = new QComboBox(gbCutSize1Byte);
-    cboByte1->addItems({QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
+    cboByte1->addItems(
+        {QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
     cboByte1->setCurrentIndex(2);
     cboByte1->setGeometry(166, 42, 60, 22);
 
@@ -77,7 +80,8 @@ void TfrmMain::BuildSizePanel() {
     connect(rgSet1, &TXPRadioGroup::Click, this, &TfrmMain::rgSet1Click);
     // The list reacts to the user's choice; a line selected by code (with its signals
     // blocked) raises nothing.
-    connect(lstCutSize1List, &QListWidget::currentRowChanged, this, &TfrmMain::lstCutSize1ListClick);
+    connect(lstCutSize1List, &QListWidget::currentRowChanged, this,
+            &TfrmMain::lstCutSize1ListClick);
     connect(cboSetDrive1, &TmDriveBox::Change, this, &TfrmMain::cboSetDrive1Change);
     connect(chkDriveSpace, &QCheckBox::toggled, this, &TfrmMain::cboSetDrive1Change);
     connect(speCutSize1Byte, &TWinSpinEdit::Change, this, &TfrmMain::speCutSize1ByteChange);
@@ -88,7 +92,8 @@ void TfrmMain::tbsCutNormShow() {
     rgSet1Click();
     // While a page shows itself the page control still names the page being left, so
     // SetPieceSize above may not have written the line.
-    ShowForecast(partivo::PieceCount(SourceFileSize(), PieceSize), partivo::ForecastMode::Split, PieceSize);
+    ShowForecast(partivo::PieceCount(SourceFileSize(), PieceSize), partivo::ForecastMode::Split,
+                 PieceSize);
 }
 
 void TfrmMain::rgSet1Click() {
@@ -112,7 +117,8 @@ void TfrmMain::rgSet1Click() {
             gbCutSize1Byte->show();
             speCutSize1ByteChange();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -127,10 +133,11 @@ void TfrmMain::cboSetDrive1Change() {
     int64_t size = 0;
     // A file system that is no longer mounted where the list saw it has no size.
     if (!mountPoint.empty() && partivo::DirectoryExists(mountPoint))
-        size = chkDriveSpace->isChecked() ? partivo::DriveFreeSpace(mountPoint) : partivo::DriveTotalSize(mountPoint);
+        size = chkDriveSpace->isChecked() ? partivo::DriveFreeSpace(mountPoint)
+                                          : partivo::DriveTotalSize(mountPoint);
     if (size < 0) size = 0;
-    const partivo::ByteSizeText text =
-        partivo::FormatByteSize(size, partivo::SizePattern::TwoDecimals, QLocale().decimalPoint().toStdString());
+    const partivo::ByteSizeText text = partivo::FormatByteSize(
+        size, partivo::SizePattern::TwoDecimals, QLocale().decimalPoint().toStdString());
     lblDriveFree1->setText(QString::fromStdString(text.number));
     lblDriveCount->setText(QString::fromStdString(text.unit));
     SetPieceSize(size);
@@ -139,7 +146,9 @@ void TfrmMain::cboSetDrive1Change() {
 void TfrmMain::speCutSize1ByteChange() {
     int64_t size = 0;
     // A text typed below the bounds is corrected at the key release; until then it cuts nothing.
-    if (!partivo::MultiplyByUnit(speCutSize1Byte->Value(), cboByte1->currentIndex(), size) || size < 0) size = 0;
+    if (!partivo::MultiplyByUnit(speCutSize1Byte->Value(), cboByte1->currentIndex(), size) ||
+        size < 0)
+        size = 0;
     SetPieceSize(size);
 }
 
@@ -150,17 +159,19 @@ void TfrmMain::cboByte1Change() { speCutSize1ByteChange(); }
 namespace {
 
 // Program message 65254.
-const QString kDeletePresetQuestion = QStringLiteral("選択中の分割サイズを削除します。\r\nよろしいですか?");
+const QString kDeletePresetQuestion =
+    QStringLiteral("選択中の分割サイズを削除します。\r\nよろしいですか?");
 
 // The right button opens the preset menu on the line selected before: it does not select the
 // line under the mouse.
 class RightPressFilter : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+        if ((event->type() == QEvent::MouseButtonPress ||
+             event->type() == QEvent::MouseButtonDblClick) &&
             static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
             return true;
         return QObject::eventFilter(watched, event);
@@ -180,13 +191,15 @@ void TfrmMain::BuildPresetMenu() {
     connect(mnuDeleteCutSize, &QAction::triggered, this, &TfrmMain::mnuDeleteCutSizeClick);
     lstCutSize1List->setContextMenuPolicy(Qt::CustomContextMenu);
     lstCutSize1List->viewport()->installEventFilter(new RightPressFilter(lstCutSize1List));
-    connect(lstCutSize1List, &QWidget::customContextMenuRequested, this, [this](const QPoint& where) {
-        ppmSizeList->popup(lstCutSize1List->viewport()->mapToGlobal(where));
-    });
+    connect(lstCutSize1List, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& where) {
+                ppmSizeList->popup(lstCutSize1List->viewport()->mapToGlobal(where));
+            });
 }
 
 QString TfrmMain::CutSizeLine(const partivo::typCutSize& record) {
-    return QString::fromStdString(partivo::FormatCutSizeLine(record, QLocale().groupSeparator().toStdString()));
+    return QString::fromStdString(
+        partivo::FormatCutSizeLine(record, QLocale().groupSeparator().toStdString()));
 }
 
 TfrmCutSize& TfrmMain::CutSizeEditor() {
@@ -226,8 +239,8 @@ void TfrmMain::ppmSizeListPopup() {
 void TfrmMain::mnuAddCutSizeClick() {
     TfrmCutSize& editor = CutSizeEditor();
     // The number and the unit stay as the editor last showed them; only the name is proposed.
-    editor.txtSizeName->setText(QString::fromStdString(partivo::DefaultCutSizeName(
-        static_cast<int64_t>(UserCutSizes.size()) + 1)));
+    editor.txtSizeName->setText(QString::fromStdString(
+        partivo::DefaultCutSizeName(static_cast<int64_t>(UserCutSizes.size()) + 1)));
     if (!editor.ShowModalOver(this)) return;
     UserCutSizes.push_back(EditorRecord(editor));
     // The selection and the piece size stay as they were.
@@ -247,14 +260,17 @@ void TfrmMain::mnuEditCutSizeClick() {
     editor.cboPower->setCurrentIndex(std::min<int>(current.Power, editor.cboPower->count() - 1));
     if (!editor.ShowModalOver(this)) return;
     UserCutSizes[static_cast<size_t>(user)] = EditorRecord(editor);
-    lstCutSize1List->item(user + partivo::kBuiltInCutSizeCount)->setText(CutSizeLine(UserCutSizes[static_cast<size_t>(user)]));
+    lstCutSize1List->item(user + partivo::kBuiltInCutSizeCount)
+        ->setText(CutSizeLine(UserCutSizes[static_cast<size_t>(user)]));
     lstCutSize1ListClick();
 }
 
 void TfrmMain::mnuDeleteCutSizeClick() {
     const int user = SelectedUserPreset(lstCutSize1List, UserCutSizes.size());
     if (user < 0) return;
-    if (partivo::gui::Dialogs::Current().AskYesNo(this, kDeletePresetQuestion) == partivo::gui::DialogAnswer::No) return;
+    if (partivo::gui::Dialogs::Current().AskYesNo(this, kDeletePresetQuestion) ==
+        partivo::gui::DialogAnswer::No)
+        return;
     const int line = user + partivo::kBuiltInCutSizeCount;
     UserCutSizes.erase(UserCutSizes.begin() + user);
     {

@@ -1,5 +1,7 @@
 #include "gui/split/disk_change_window.h"
 
+#include <utility>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -8,12 +10,11 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScreen>
-#include <utility>
 
-#include "gui/app/dialogs.h"
-#include "gui/controls/themed_containers.h"
 #include "core/base/paths.h"
 #include "core/base/sizes.h"
+#include "gui/app/dialogs.h"
+#include "gui/controls/themed_containers.h"
 
 TfrmDiskSet* frmDiskSet = nullptr;
 
@@ -32,13 +33,15 @@ QLabel* AddLabel(QWidget* parent, const QString& text, int x, int y, int width) 
 
 TfrmDiskSet::TfrmDiskSet(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Partivo ディスクの変更"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
 
-    Label1 = AddLabel(this, QStringLiteral("保存先のディスクがいっぱいになりました。"), 10, 8, kClientWidth - 20);
-    Label2 = AddLabel(this, QStringLiteral("ディスクを取り替えるか、別の保存先を指定してください。"), 10, 26,
+    Label1 = AddLabel(this, QStringLiteral("保存先のディスクがいっぱいになりました。"), 10, 8,
                       kClientWidth - 20);
+    Label2 =
+        AddLabel(this, QStringLiteral("ディスクを取り替えるか、別の保存先を指定してください。"), 10,
+                 26, kClientWidth - 20);
 
     gbSetSaveDir = new TXPGroupBox(QStringLiteral("保存先ディレクトリ"), this);
     gbSetSaveDir->setGeometry(8, 50, kClientWidth - 16, 98);
@@ -52,7 +55,8 @@ TfrmDiskSet::TfrmDiskSet(QWidget* parent) : QDialog(parent) {
     Label3 = AddLabel(gbSetSaveDir, QStringLiteral("[このディスクの空き容量]"), 8, 48, 150);
     lblDiskSize = AddLabel(gbSetSaveDir, QStringLiteral("0"), 162, 48, 200);
     lblDiskSize->setObjectName(QStringLiteral("lblDiskSize"));
-    chkSameDiskSize = new QCheckBox(QStringLiteral("分割サイズをディスクの空き容量に合わせる(&S)"), gbSetSaveDir);
+    chkSameDiskSize =
+        new QCheckBox(QStringLiteral("分割サイズをディスクの空き容量に合わせる(&S)"), gbSetSaveDir);
     chkSameDiskSize->setObjectName(QStringLiteral("chkSameDiskSize"));
     chkSameDiskSize->setGeometry(8, 70, kClientWidth - 32, 20);
     chkSameDiskSize->setChecked(false);
@@ -81,7 +85,8 @@ TfrmDiskSet::TfrmDiskSet(QWidget* parent) : QDialog(parent) {
     connect(btnStopExec, &QPushButton::clicked, this, &TfrmDiskSet::btnStopExecClick);
 }
 
-partivo::DiskChangeResult TfrmDiskSet::Execute(const partivo::DiskChangeRequest& request, FreeSpaceSource freeSpace) {
+partivo::DiskChangeResult TfrmDiskSet::Execute(const partivo::DiskChangeRequest& request,
+                                               FreeSpaceSource freeSpace) {
     freeSpace_ = std::move(freeSpace);
     // The edit's change reaction runs on show as well, so setting the same folder again still
     // refreshes the free space of a swapped medium.
@@ -123,8 +128,8 @@ void TfrmDiskSet::txtSetSaveDirChange() {
     }
     const int64_t free = freeSpace_ ? freeSpace_(folder) : partivo::DriveFreeSpace(folder);
     const std::string separator = QLocale().decimalPoint().toStdString();
-    lblDiskSize->setText(QString::fromStdString(
-        partivo::FormatByteSizeJoined(free, partivo::SizePattern::UpToTwoDecimals, " ", separator)));
+    lblDiskSize->setText(QString::fromStdString(partivo::FormatByteSizeJoined(
+        free, partivo::SizePattern::UpToTwoDecimals, " ", separator)));
 }
 
 void TfrmDiskSet::btnSetSaveDirClick() {
@@ -136,7 +141,8 @@ void TfrmDiskSet::btnSetSaveDirClick() {
 void TfrmDiskSet::btnOKClick() {
     const std::string folder = txtSetSaveDir->text().toStdString();
     if (folder.empty() || !partivo::DirectoryExists(folder)) {
-        partivo::gui::Dialogs::Current().ShowError(this, QStringLiteral("有効なディレクトリではありません。"));
+        partivo::gui::Dialogs::Current().ShowError(
+            this, QStringLiteral("有効なディレクトリではありません。"));
         return;
     }
     DiskSetResult = 1;
@@ -150,8 +156,8 @@ void TfrmDiskSet::btnStopExecClick() {
 
 bool TfrmDiskSet::FormCloseQuery() {
     if (DiskSetResult == 1) return true;
-    const partivo::gui::DialogAnswer answer =
-        partivo::gui::Dialogs::Current().AskYesNo(this, QStringLiteral("処理を中止してもよろしいですか？"));
+    const partivo::gui::DialogAnswer answer = partivo::gui::Dialogs::Current().AskYesNo(
+        this, QStringLiteral("処理を中止してもよろしいですか？"));
     if (answer != partivo::gui::DialogAnswer::Yes) return false;
     DiskSetResult = 2;
     return true;

@@ -3,10 +3,11 @@
 // fails.
 #pragma once
 
-#include <QDialog>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include <QDialog>
 
 #include "core/base/host.h"
 
@@ -18,7 +19,7 @@ class TXPGroupBox;
 
 class TfrmDiskSet : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmDiskSet(QWidget* parent = nullptr);
 
     QLabel* Label1 = nullptr;
@@ -45,7 +46,8 @@ public:
     using FreeSpaceSource = std::function<int64_t(const std::string& path)>;
 
     // Fills the window from request, shows it modally and returns the user's choice.
-    partivo::DiskChangeResult Execute(const partivo::DiskChangeRequest& request, FreeSpaceSource freeSpace);
+    partivo::DiskChangeResult Execute(const partivo::DiskChangeRequest& request,
+                                      FreeSpaceSource freeSpace);
 
     void FormShow();
     void txtSetSaveDirChange();
@@ -55,15 +57,15 @@ public:
     // Every attempt to close: true when the window may close.
     bool FormCloseQuery();
 
-public slots:
+  public slots:
     // Esc presses the stop button.
     void reject() override;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     FreeSpaceSource freeSpace_;
 };
 

@@ -1,21 +1,22 @@
 #include "gui/split/gui_host.h"
 
+#include <exception>
+#include <new>
+#include <utility>
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QThread>
-#include <exception>
-#include <new>
-#include <utility>
 
+#include "core/base/paths.h"
+#include "core/base/sizes.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/main_window.h"
 #include "gui/split/disk_change_window.h"
-#include "core/base/paths.h"
 #include "gui/split/progress_window.h"
-#include "core/base/sizes.h"
 
 namespace partivo::gui {
 namespace {
@@ -36,7 +37,9 @@ QString OverwriteQuestion(const QString& path) {
 }
 
 QString ResumeQuestion() {
-    return QStringLiteral("ファイルサイズが小さいので\r\nレジューム(途中から再開)できます。\r\nレジューム機能を使用しますか?");
+    return QStringLiteral(
+        "ファイルサイズが小さいので\r\nレジューム(途中から再開)"
+        "できます。\r\nレジューム機能を使用しますか?");
 }
 
 GuiHost::GuiHost(TfrmMain& main) : main_(main), progress_(frmDlgCut), diskChange_(frmDiskSet) {
@@ -118,9 +121,12 @@ void GuiHost::ShowInputError(InputError, const std::string& message) {
 
 Answer GuiHost::AskOverwrite(const std::string& path) {
     switch (Dialogs::Current().AskYesNoCancel(QuestionOwner(), OverwriteQuestion(FromUtf8(path)))) {
-        case DialogAnswer::Yes: return Answer::Yes;
-        case DialogAnswer::No: return Answer::No;
-        default: return Answer::Cancel;  // closing the box counts as Cancel
+        case DialogAnswer::Yes:
+            return Answer::Yes;
+        case DialogAnswer::No:
+            return Answer::No;
+        default:
+            return Answer::Cancel;  // closing the box counts as Cancel
     }
 }
 
@@ -129,7 +135,8 @@ bool GuiHost::AskResume(const std::string&) {
 }
 
 DiskChangeResult GuiHost::ShowDiskChange(const DiskChangeRequest& request) {
-    return diskChange_->Execute(request, [this](const std::string& path) { return DriveFreeSpace(path); });
+    return diskChange_->Execute(request,
+                                [this](const std::string& path) { return DriveFreeSpace(path); });
 }
 
 std::optional<std::string> GuiHost::AskSaveFile(const std::string& initialName) {
@@ -139,8 +146,8 @@ std::optional<std::string> GuiHost::AskSaveFile(const std::string& initialName) 
 }
 
 std::optional<std::string> GuiHost::BrowseForFolder() {
-    const std::optional<QString> folder =
-        Dialogs::Current().BrowseForFolder(QuestionOwner(), QStringLiteral("フォルダを選択してください。"));
+    const std::optional<QString> folder = Dialogs::Current().BrowseForFolder(
+        QuestionOwner(), QStringLiteral("フォルダを選択してください。"));
     if (!folder) return std::nullopt;
     return folder->toStdString();
 }
@@ -156,7 +163,9 @@ void GuiHost::OverrideDriveFreeSpace(std::function<int64_t(const std::string& pa
     FreeSpaceOverride() = std::move(freeSpace);
 }
 
-void GuiHost::ShowError(const std::string& message) { Dialogs::Current().ShowError(QuestionOwner(), FromUtf8(message)); }
+void GuiHost::ShowError(const std::string& message) {
+    Dialogs::Current().ShowError(QuestionOwner(), FromUtf8(message));
+}
 
 bool GuiHost::Run(const std::function<void(GuiHost&)>& engine) {
     // The engine has run EndProgress before an error leaves it, so the box comes over the main

@@ -4,12 +4,13 @@
 // through once per chunk, which is how the stop button reaches the engine.
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <QString>
 
 #include "core/base/host.h"
 
@@ -21,7 +22,7 @@ class TfrmDiskSet;
 namespace partivo::gui {
 
 class GuiHost : public partivo::Host {
-public:
+  public:
     // The windows of the running program (frmDlgCut, frmDiskSet); where none were created, as
     // for a main window made on its own, the host makes its own for the run.
     explicit GuiHost(TfrmMain& main);
@@ -68,7 +69,7 @@ public:
     // short moment when PARTIVO_TEST_FAST_END is set for the window tests.
     static int EndPauseMilliseconds();
 
-private:
+  private:
     TfrmMain& main_;
     std::unique_ptr<TfrmDlgCut> ownProgress_;
     std::unique_ptr<TfrmDiskSet> ownDiskChange_;

@@ -5,11 +5,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 
+#include "core/split/split_engine.h"
 #include "gui/app/main_window.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
 #include "gui/split/gui_host.h"
-#include "core/split/split_engine.h"
 
 namespace {
 

@@ -19,7 +19,8 @@ namespace {
 constexpr int kClientWidth = 372;
 constexpr int kClientHeight = 262;
 
-QLabel* AddLabel(QWidget* parent, const QString& text, int x, int y, int width, Qt::Alignment alignment) {
+QLabel* AddLabel(QWidget* parent, const QString& text, int x, int y, int width,
+                 Qt::Alignment alignment) {
     auto* label = new QLabel(text, parent);
     label->setGeometry(x, y, width, 18);
     label->setAlignment(alignment | Qt::AlignVCenter);
@@ -57,8 +58,10 @@ TfrmDlgCut::TfrmDlgCut(QWidget* parent) : QDialog(parent) {
     lblMaxCount = AddLabel(this, QStringLiteral("B"), right - 22, row, 22, Qt::AlignLeft);
     lblMax = AddLabel(this, QStringLiteral("0"), right - 22 - 62, row, 60, Qt::AlignRight);
     Label2 = AddLabel(this, QStringLiteral("/"), right - 22 - 62 - 14, row, 12, Qt::AlignHCenter);
-    lblDlgCount = AddLabel(this, QStringLiteral("B"), right - 22 - 62 - 14 - 24, row, 22, Qt::AlignLeft);
-    lblDlgSize = AddLabel(this, QStringLiteral("0"), right - 22 - 62 - 14 - 24 - 62, row, 60, Qt::AlignRight);
+    lblDlgCount =
+        AddLabel(this, QStringLiteral("B"), right - 22 - 62 - 14 - 24, row, 22, Qt::AlignLeft);
+    lblDlgSize = AddLabel(this, QStringLiteral("0"), right - 22 - 62 - 14 - 24 - 62, row, 60,
+                          Qt::AlignRight);
     lblDlgSize->setObjectName(QStringLiteral("lblDlgSize"));
     lblDlgCount->setObjectName(QStringLiteral("lblDlgCount"));
     Label2->setObjectName(QStringLiteral("Label2"));

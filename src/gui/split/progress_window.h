@@ -13,7 +13,7 @@ class TXPGroupBox;
 
 class TfrmDlgCut : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmDlgCut(QWidget* parent = nullptr);
 
     TXPGroupBox* gbLog = nullptr;
@@ -39,15 +39,15 @@ public:
     // Appends a line to the log and scrolls it into view.
     void AppendLog(const QString& line);
 
-public slots:
+  public slots:
     // Esc presses the stop button; the window never closes itself.
     void reject() override;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     bool running_ = false;
 };
 

@@ -12,8 +12,7 @@ constexpr const char* kVariable = "PARTIVO_CONFIG_DIR";
 constexpr uid_t kNobody = 65534;
 }  // namespace
 
-ScopedConfigFolder::ScopedConfigFolder()
-    : hadPrevious_(qEnvironmentVariableIsSet(kVariable)) {
+ScopedConfigFolder::ScopedConfigFolder() : hadPrevious_(qEnvironmentVariableIsSet(kVariable)) {
     previous_ = qgetenv(kVariable);
     if (dir_.isValid()) qputenv(kVariable, dir_.path().toLocal8Bit());
 }

@@ -2,15 +2,16 @@
 // lifetime of the object, and the rights of an ordinary user for tests of read-only files.
 #pragma once
 
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
-#include <sys/types.h>
 
 namespace partivo::testing {
 
 class ScopedConfigFolder {
-public:
+  public:
     ScopedConfigFolder();
     ~ScopedConfigFolder();
     ScopedConfigFolder(const ScopedConfigFolder&) = delete;
@@ -25,7 +26,7 @@ public:
     // Writes bytes as the file; false when it cannot.
     bool Write(const QString& name, const QByteArray& bytes) const;
 
-private:
+  private:
     QTemporaryDir dir_;
     QByteArray previous_;
     bool hadPrevious_ = false;
@@ -35,13 +36,13 @@ private:
 // read-only files and folders refuse writes also when the tests run as root. Files and folders
 // that should stay readable must then be readable by others.
 class OrdinaryUserRights {
-public:
+  public:
     OrdinaryUserRights();
     ~OrdinaryUserRights();
     OrdinaryUserRights(const OrdinaryUserRights&) = delete;
     OrdinaryUserRights& operator=(const OrdinaryUserRights&) = delete;
 
-private:
+  private:
     bool switched_ = false;
 };
 

@@ -6,14 +6,22 @@ namespace partivo::testing {
 
 QString KindName(DialogKind kind) {
     switch (kind) {
-        case DialogKind::Error: return QStringLiteral("error box");
-        case DialogKind::Warning: return QStringLiteral("warning box");
-        case DialogKind::Information: return QStringLiteral("information box");
-        case DialogKind::YesNo: return QStringLiteral("yes/no question");
-        case DialogKind::YesNoCancel: return QStringLiteral("yes/no/cancel question");
-        case DialogKind::Open: return QStringLiteral("open dialog");
-        case DialogKind::Save: return QStringLiteral("save dialog");
-        case DialogKind::Folder: return QStringLiteral("folder picker");
+        case DialogKind::Error:
+            return QStringLiteral("error box");
+        case DialogKind::Warning:
+            return QStringLiteral("warning box");
+        case DialogKind::Information:
+            return QStringLiteral("information box");
+        case DialogKind::YesNo:
+            return QStringLiteral("yes/no question");
+        case DialogKind::YesNoCancel:
+            return QStringLiteral("yes/no/cancel question");
+        case DialogKind::Open:
+            return QStringLiteral("open dialog");
+        case DialogKind::Save:
+            return QStringLiteral("save dialog");
+        case DialogKind::Folder:
+            return QStringLiteral("folder picker");
     }
     return QString();
 }
@@ -27,15 +35,18 @@ FakeDialogs::~FakeDialogs() {
 
 bool FakeDialogs::Verify() {
     if (queue_.isEmpty()) return true;
-    const QString message = QStringLiteral("%1 queued dialog answer(s) left unused, the next for a %2")
-                                .arg(queue_.size())
-                                .arg(KindName(queue_.first().kind));
+    const QString message =
+        QStringLiteral("%1 queued dialog answer(s) left unused, the next for a %2")
+            .arg(queue_.size())
+            .arg(KindName(queue_.first().kind));
     queue_.clear();
     QTest::qFail(message.toUtf8().constData(), __FILE__, __LINE__);
     return false;
 }
 
-void FakeDialogs::ExpectMessage(DialogKind kind) { queue_.append({kind, gui::DialogAnswer::Ok, std::nullopt}); }
+void FakeDialogs::ExpectMessage(DialogKind kind) {
+    queue_.append({kind, gui::DialogAnswer::Ok, std::nullopt});
+}
 void FakeDialogs::ExpectQuestion(DialogKind kind, gui::DialogAnswer answer) {
     queue_.append({kind, answer, std::nullopt});
 }
@@ -57,7 +68,10 @@ void FakeDialogs::ExpectFolder(const std::optional<QString>& path) {
 
 std::optional<FakeDialogs::Expected> FakeDialogs::Take(DialogKind kind) {
     if (queue_.isEmpty()) {
-        QTest::qFail(QStringLiteral("unexpected %1: no answer queued").arg(KindName(kind)).toUtf8().constData(),
+        QTest::qFail(QStringLiteral("unexpected %1: no answer queued")
+                         .arg(KindName(kind))
+                         .toUtf8()
+                         .constData(),
                      __FILE__, __LINE__);
         return std::nullopt;
     }
@@ -104,10 +118,15 @@ bool FakeDialogs::ExecuteFile(DialogKind kind, gui::FileDialogState& state) {
     return true;
 }
 
-bool FakeDialogs::ExecuteOpen(QWidget*, gui::FileDialogState& state) { return ExecuteFile(DialogKind::Open, state); }
-bool FakeDialogs::ExecuteSave(QWidget*, gui::FileDialogState& state) { return ExecuteFile(DialogKind::Save, state); }
+bool FakeDialogs::ExecuteOpen(QWidget*, gui::FileDialogState& state) {
+    return ExecuteFile(DialogKind::Open, state);
+}
+bool FakeDialogs::ExecuteSave(QWidget*, gui::FileDialogState& state) {
+    return ExecuteFile(DialogKind::Save, state);
+}
 
-std::optional<QString> FakeDialogs::BrowseForFolder(QWidget*, const QString&, const QString& initialDir) {
+std::optional<QString> FakeDialogs::BrowseForFolder(QWidget*, const QString&,
+                                                    const QString& initialDir) {
     shown_.append({DialogKind::Folder, {}, initialDir, {}, {}});
     const auto expected = Take(DialogKind::Folder);
     if (!expected || !expected->paths || expected->paths->isEmpty()) return std::nullopt;

@@ -3,10 +3,11 @@
 // test; so does an answer left unused when the fake is destroyed or Verify() runs.
 #pragma once
 
+#include <optional>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 #include "gui/app/dialogs.h"
 
@@ -24,15 +25,15 @@ struct ShownDialog {
 };
 
 class FakeDialogs : public gui::Dialogs {
-public:
+  public:
     // Installs itself as the facade in use; the destructor puts the previous one back.
     FakeDialogs();
     ~FakeDialogs() override;
 
     // Queue the next answers, in the order the dialogs will come.
-    void ExpectMessage(DialogKind kind);                         // Error, Warning, Information
+    void ExpectMessage(DialogKind kind);                             // Error, Warning, Information
     void ExpectQuestion(DialogKind kind, gui::DialogAnswer answer);  // YesNo, YesNoCancel
-    void ExpectOpen(const std::optional<QString>& path);         // nullopt: cancelled
+    void ExpectOpen(const std::optional<QString>& path);             // nullopt: cancelled
     void ExpectOpenFiles(const QStringList& paths);
     void ExpectSave(const std::optional<QString>& path);
     void ExpectFolder(const std::optional<QString>& path);
@@ -53,7 +54,7 @@ public:
     std::optional<QString> BrowseForFolder(QWidget* parent, const QString& title,
                                            const QString& initialDir = QString()) override;
 
-private:
+  private:
     struct Expected {
         DialogKind kind;
         gui::DialogAnswer answer = gui::DialogAnswer::Ok;

@@ -2,6 +2,9 @@
 // actions that run while a split is on (from the run's event pump or a modal window's loop).
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -11,8 +14,6 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
-#include <cstdint>
-#include <functional>
 
 #include "gui/split/progress_window.h"
 
@@ -21,7 +22,8 @@ namespace partivo::testing {
 // size bytes that differ from one position to the next (a byte range shows where it came from).
 inline QByteArray PatternData(int64_t size) {
     QByteArray data(static_cast<int>(size), Qt::Uninitialized);
-    for (int64_t i = 0; i < size; ++i) data[static_cast<int>(i)] = static_cast<char>((i * 7 + i / 251) % 256);
+    for (int64_t i = 0; i < size; ++i)
+        data[static_cast<int>(i)] = static_cast<char>((i * 7 + i / 251) % 256);
     return data;
 }
 
@@ -44,7 +46,7 @@ inline QStringList LogLines() {
 // Runs step again and again while events are handled (the run's pump, a modal window's loop)
 // until it returns true; then stops. Lives as long as the object.
 class WhileRunning : public QObject {
-public:
+  public:
     explicit WhileRunning(std::function<bool()> step) : step_(std::move(step)) {
         timer_.setInterval(0);
         QObject::connect(&timer_, &QTimer::timeout, this, [this] {
@@ -58,7 +60,7 @@ public:
     }
     bool Done() const { return done_; }
 
-private:
+  private:
     std::function<bool()> step_;
     QTimer timer_;
     bool done_ = false;

@@ -1,8 +1,9 @@
 // Small helpers of the window tests: files of a given size, tab clicks.
 #pragma once
 
-#include <QString>
 #include <cstdint>
+
+#include <QString>
 
 class TfrmMain;
 
