@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the full program and the GUI-free core (with AddressSanitizer
+# Installs what is missing, checks the layout and the format, builds the full program and the GUI-free core (with AddressSanitizer
 # and UndefinedBehaviorSanitizer), and runs every test of both.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -8,13 +8,20 @@ scripts/setup.sh gui
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+echo "== layout and format"
+scripts/check_layout.sh
+if ! scripts/format.sh --check; then
+  echo "Files above differ from .clang-format: run scripts/format.sh" >&2
+  exit 1
+fi
+
 echo "== full build (core, CLI, window program)"
-cmake -S . -B build -G Ninja -DPARTIVO_GUI=ON >/dev/null
+cmake -S . -B build -G Ninja -DPARTIVO_GUI=ON -DPARTIVO_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
 echo "== GUI-free build with sanitizers"
-cmake -S . -B build-nogui -G Ninja -DPARTIVO_GUI=OFF -DPARTIVO_SANITIZE=ON >/dev/null
+cmake -S . -B build-nogui -G Ninja -DPARTIVO_GUI=OFF -DPARTIVO_SANITIZE=ON -DPARTIVO_WERROR=ON >/dev/null
 if grep -q -i 'qt6' build-nogui/compile_commands.json; then
   echo "Qt appears on the include path of the GUI-free build" >&2
   exit 1

@@ -62,7 +62,7 @@ struct Options {
 
 class UsageError {
   public:
-    explicit UsageError(std::string message) : message(std::move(message)) {}
+    explicit UsageError(std::string text) : message(std::move(text)) {}
     std::string message;
 };
 

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"동영상.000", "동영상.001"},
                     "동영상.avi",
                     "COPY /B \"동영상.000\"+\"동영상.001\" \"동영상.avi\"\r\n"}),
-    [](const ::testing::TestParamInfo<ContentCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ContentCase>& row) { return std::string(row.param.name); });
 
 std::vector<std::string> SplitLines(const std::string& bytes) {
     std::vector<std::string> lines;
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BatchLineLimitTest,
     ::testing::Values(LimitCase{"candidate_of_exactly_1024_joins", "動画xxxxxxxxx", 91, 1024},
                       LimitCase{"candidate_of_1025_closes_the_line", "動画xxxxxxxxxx", 90, 1014}),
-    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LimitCase>& row) { return std::string(row.param.name); });
 
 TEST(BatchLineLimit, CountsBytesOfUtf8WhenTheFileIsUtf8) {
     // Each quoted piece "동영상.NNN" is 15 bytes in UTF-8; with a 4-character target the
@@ -204,9 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExistingCase{"no_keeps", true, {Answer::No}, "old", 1},
         ExistingCase{"cancel_keeps", true, {Answer::Cancel}, "old", 1},
         ExistingCase{"batch_off_neither_asks_nor_logs", false, {}, "old", 0}),
-    [](const ::testing::TestParamInfo<ExistingCase>& info) {
-        return std::string(info.param.name);
-    });
+    [](const ::testing::TestParamInfo<ExistingCase>& row) { return std::string(row.param.name); });
 
 // A quote or a line break in a name would let the name end the COPY command and start another
 // one on the machine that runs the batch: such a batch is not written at all.

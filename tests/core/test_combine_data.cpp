@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
             {}},
         ReadCase{
             "BinaryGarbage", std::string("\x00\xff\x81[Target\x00]\xfe=\x01", 14), false, {}, {}}),
-    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ReadCase>& row) { return std::string(row.param.name); });
 
 TEST(CombineData, ReadsCp932WithJapaneseNames) {
     TempDir dir;

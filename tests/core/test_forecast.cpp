@@ -24,7 +24,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PieceCountTest,
                                            CountCase{"floppy_of_three_mega", 3145728, 1457664, 3},
                                            CountCase{"smaller_than_piece", 5, 1457664, 1},
                                            CountCase{"past_32_bits", 3LL << 31, 1, 3LL << 31}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct TextCase {
     const char* name;
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"zero_size", 3, kSplit, 0, ".", "処理できません"},
                       TextCase{"zero_count", 0, kSplit, 1457664, ".", "処理できません"},
                       TextCase{"empty_join", 1, kJoin, 0, ".", "処理できません"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct CutCase {
     const char* name;
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CutHurfTest,
                                            CutCase{"terabyte_offset_in_large_file", 3LL << 40,
                                                    1099511627776LL, 0, true, 2LL << 40},
                                            CutCase{"unit_out_of_range", 3072, 1, 4, false, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace partivo

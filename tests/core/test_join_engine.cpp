@@ -256,8 +256,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunJoinChecks,
                                                      Answer::Cancel,
                                                      RunEnding::Refused,
                                                      {}}),
-                         [](const ::testing::TestParamInfo<CheckCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<CheckCase>& row) {
+                             return std::string(row.param.name);
                          });
 
 TEST(RunJoin, EmptyListMessage) {
@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ResumeCase{"StraddlingFileContinues", 360, {"p3", "p4"}},
                       ResumeCase{"InsideTheFirstFile", 1, {"p1", "p2", "p3", "p4"}},
                       ResumeCase{"InsideTheLastFile", 499, {"p4"}}),
-    [](const ::testing::TestParamInfo<ResumeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ResumeCase>& row) { return std::string(row.param.name); });
 
 TEST(RunJoin, StoppedJoinResumesByteIdentical) {
     TempDir dir;

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"DownBottomSelectedDoesNothing", "abcd", {2, 4}, false, false, "abcd", ".*.*", 0},
         MoveCase{"DownNothingSelected", "abc", {}, false, false, "abc", "...", 0},
         MoveCase{"DownOneRow", "abc", {1}, false, true, "bac", ".*.", 0}),
-    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MoveCase>& row) { return std::string(row.param.name); });
 
 TEST(JoinList, MovedRowReadsItsSizeAgain) {
     TempDir dir;

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PartsCase{"trailing_slash", "/a/b/", "", "/a/b/", ""},
                       PartsCase{"root_file", "/x", "x", "/", ""},
                       PartsCase{"empty", "", "", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ChangeExtension, ReplacesOrAppends) {
     EXPECT_EQ(ChangeExtension("/a/archive.tar.gz", ".bat"), "/a/archive.tar.bat");

@@ -584,7 +584,7 @@ INSTANTIATE_TEST_SUITE_P(
                     InputError::NoSourceFile,
                     false,
                     {}}),
-    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<HostileCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace partivo

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"half_rounds_away_from_zero", 1152, kFix, ".", "1.13", "KB"},
                       FormatCase{"half_rounds_away_optional", 1152, kOpt, ".", "1.13", "KB"},
                       FormatCase{"largest", INT64_MAX, kOpt, ".", "8589934592", "GB"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(FormatThousands, GroupsEveryThreeDigits) {
     EXPECT_EQ(FormatThousands(0), "0");

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   3000,
                                   {"out.8", "out.9", "out.10"},
                                   {1024, 1024, 952}}),
-    [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CommandCase>& row) { return std::string(row.param.name); });
 
 TEST(SplitCli, FolderAsDestinationTakesTheDefaultName) {
     TempDir dir;
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"split", "SRC", "--size", "1KB", "--to", "SRC"},
                   2,
                   "バッチファイルの保存先が分割するファイルと同じです。"}),
-    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ErrorCase>& row) { return std::string(row.param.name); });
 
 TEST(SplitCli, RefusesToGuessWithoutATerminal) {
     TempDir dir;

@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 10000},
                  "0Byte2分割",
                  0}),
-    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SizeCase>& row) { return std::string(row.param.name); });
 
 TEST(NormalSplit, EmptySourceWritesTheBatchAndDeletes) {
     TempDir dir;
@@ -394,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "区切りバイト数がファイルサイズより大きいので、\r\n2分割できません。"},
         RefusalCase{"two_offset_past_64_bits", kTwo, 10000, false, false, 0, 2, kHuge, 3,
                     InputError::OffsetOutOfRange, false, ""}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RefusalCase>& row) { return std::string(row.param.name); });
 
 TEST(EqualSplit, MissingSourceNamesIt) {
     TempDir dir;
@@ -694,7 +694,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"short_write_at_a_middle_chunk", 4, 0, "movie.001"},
                       FaultCase{"short_write_at_the_last_chunk", 7, 0, "movie.002"},
                       FaultCase{"short_read_at_a_middle_chunk", 0, 5, "movie.avi"}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FaultCase>& row) { return std::string(row.param.name); });
 
 TEST(SplitErrors, PlatformErrorsReachTheCaller) {
     TempDir dir;
@@ -923,7 +923,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {0},
                   {5 * (k4G / 4), 77},
                   {0, 5 * (k4G / 4)}}),
-    [](const ::testing::TestParamInfo<LargeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LargeCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace partivo

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChunkCase{"buffer_above_the_piece", 250000, 1 << 30, {250000}, 1},
         // A 1024 MB buffer: one chunk (one pump) moved in 1 MiB slices.
         ChunkCase{"large_chunk_moves_in_slices", 3 * kMiB + 5, 1 << 30, {3 * kMiB + 5}, 4}),
-    [](const ::testing::TestParamInfo<ChunkCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ChunkCase>& row) { return std::string(row.param.name); });
 
 TEST(CopyChunk, ShortWriteInALaterSliceLeavesTheCountersAlone) {
     TempDir dir;
