@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
 #include "core/base/paths.h"
+#include "core/base/slice_hasher.h"
 
 namespace partivo {
 
@@ -141,6 +143,20 @@ void CopyChunk(int64_t& Done, int64_t& PieceDone, int64_t limit, Stream& source,
     int64_t n = limit - PieceDone;
     if (n >= buffer.BufferSize()) n = buffer.BufferSize();
     if (n <= 0) return;
+    if (SliceHasher* hasher = buffer.Hasher()) {
+        for (int64_t moved = 0; moved < n;) {
+            const int64_t slice = std::min(n - moved, hasher->SliceSize());
+            char* data = hasher->NextBuffer();
+            if (source.Read(data, slice) != slice) throw RunError(text::CannotRead(source.Path()));
+            if (target.Write(data, slice) != slice)
+                throw RunError(text::CannotWrite(target.Path()));
+            hasher->Submit(slice);
+            moved += slice;
+        }
+        Done += n;
+        PieceDone += n;
+        return;
+    }
     if (buffer.KernelCopy()) {
         auto* from = dynamic_cast<FileStream*>(&source);
         auto* to = dynamic_cast<FileStream*>(&target);

@@ -9,6 +9,8 @@
 
 namespace partivo {
 
+class SliceHasher;
+
 // A file being read or written. Read and Write move what they can and report the count; the
 // callers treat anything short as an error. Errors raise RunError with the user's message.
 class Stream {
@@ -65,11 +67,17 @@ class TransferBuffer {
     void UseKernelCopy(bool on) { kernelCopy_ = on; }
     bool KernelCopy() const { return kernelCopy_; }
 
+    // Hands every slice copied from now on to hasher (nullptr: none). The slices are then read
+    // into the hasher's buffers, which the kernel copy would bypass, so it is off meanwhile.
+    void HashWith(SliceHasher* hasher) { hasher_ = hasher; }
+    SliceHasher* Hasher() const { return hasher_; }
+
   private:
     int64_t bufferSize_;
     int64_t capacity_ = 0;
     std::unique_ptr<char[]> data_;
     bool kernelCopy_ = false;
+    SliceHasher* hasher_ = nullptr;
 };
 
 // The most bytes one read or write of a chunk moves. A chunk larger than this (the buffer setting
