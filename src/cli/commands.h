@@ -9,5 +9,6 @@ int RunEqualCommand(int argc, char** argv);    // equal FILE --count N
 int RunTwoCommand(int argc, char** argv);      // two FILE --offset SIZE [--from-back]
 int RunJoinCommand(int argc, char** argv);     // join OUT FILE...
 int RunRestoreCommand(int argc, char** argv);  // restore DATAFILE (--into DIR | --to FILE)
+int RunVerifyCommand(int argc, char** argv);   // verify NAME.sha256
 
 }  // namespace partivo

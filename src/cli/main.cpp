@@ -21,6 +21,8 @@ const Command kCommands[] = {
     {"join", "ファイルを指定した順に1つに結合します (＋結合)", partivo::RunJoinCommand},
     {"restore", "結合用設定ファイルから元のファイルを復元します (特殊復元)",
      partivo::RunRestoreCommand},
+    {"verify", "チェックサムファイル (.sha256) にあるファイルを検査します",
+     partivo::RunVerifyCommand},
 };
 
 void PrintUsage(FILE* out) {

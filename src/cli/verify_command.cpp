@@ -1,0 +1,69 @@
+// partivo-cli verify: the files of a checksum file (NAME.sha256) checked where they lie.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/term_host.h"
+#include "core/join/checksum_verify.h"
+
+namespace partivo {
+
+namespace {
+
+const char* const kVerifyHelp =
+    "使い方: partivo-cli verify NAME.sha256\n\n"
+    "チェックサムファイル NAME.sha256 にあるファイルのうち、同じフォルダにあるものを検査します。\n"
+    "ないファイルは「検査していません」と表示し、失敗にはしません (結合の前に分割ファイル\n"
+    "だけを検査できます)。\n"
+    "  --help               この説明を表示する\n"
+    "\n"
+    "終了コード: 0 1つ以上検査してすべて一致, 1 一致しないファイル・読み込めないファイルがある\n"
+    "            か検査したファイルがない・エラー, 2 指定の誤り, 130 Ctrl+C による中断\n";
+
+int UsageFailure(const std::string& message) {
+    std::fprintf(stderr,
+                 "partivo-cli verify: %s\n(partivo-cli verify --help で使い方を表示します)\n",
+                 message.c_str());
+    return kExitUsage;
+}
+
+}  // namespace
+
+int RunVerifyCommand(int argc, char** argv) {
+    std::string path;
+    bool onlyPaths = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!onlyPaths && arg == "--") {
+            onlyPaths = true;
+        } else if (!onlyPaths && (arg == "--help" || arg == "-h")) {
+            std::printf("%s", kVerifyHelp);
+            return kExitOk;
+        } else if (!onlyPaths && arg.size() > 1 && arg[0] == '-') {
+            return UsageFailure("不明なオプションです: " + arg);
+        } else if (path.empty()) {
+            path = arg;
+        } else {
+            return UsageFailure("チェックサムファイルは1つだけ指定してください: " + arg);
+        }
+    }
+    if (path.empty()) return UsageFailure("チェックサムファイルを指定してください。");
+
+    TermHost host;
+    VerifyOutcome outcome;
+    const int code = RunOnTerminal(host, [&] { return VerifyChecksumFile(path, host, outcome); });
+    if (code != kExitOk) return code;
+
+    if (outcome.badLines > 0)
+        host.AddLog(std::to_string(outcome.badLines) + " 行はチェックサムの形式ではありません。");
+    host.AddLog("一致: " + std::to_string(outcome.matching.size()) +
+                ", 不一致: " + std::to_string(outcome.differing.size()) + ", 検査していない: " +
+                std::to_string(outcome.missing.size() + outcome.unreadable.size()));
+    if (outcome.Passed()) return kExitOk;
+    if (outcome.matching.empty() && outcome.differing.empty())
+        host.PrintError("検査できたファイルがありません。");
+    return kExitFailed;
+}
+
+}  // namespace partivo
