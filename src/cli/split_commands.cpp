@@ -32,6 +32,8 @@ const char* const kCommonHelp =
     "  --ext-init 0         拡張子の初期値 (0-10000)\n"
     "  --buffer 1MB         一度に読み書きするサイズ (1B-1024MB)\n"
     "  --no-batch           復元用バッチファイルを作成しない\n"
+    "  --checksum           チェックサムファイル (DEST.sha256, sha256sum -c の形式) を作成する\n"
+    "  --sh-script          Linux/macOS 用の復元スクリプト (DEST.sh) を作成する\n"
     "  --delete-source      分割後に元ファイルを削除する\n"
     "  --overwrite ask|yes|no  既存のファイルの上書き (ask: 端末で確認)\n"
     "  --resume ask|yes|no     小さい既存のファイルのレジューム (ask: 端末で確認)\n"
@@ -47,6 +49,8 @@ struct Options {
     int64_t extInit = 0;
     int64_t buffer = 1048576;
     bool batch = true;
+    bool checksum = false;
+    bool script = false;
     bool deleteSource = false;
     AnswerPolicy overwrite = AnswerPolicy::Ask;
     AnswerPolicy resume = AnswerPolicy::Ask;
@@ -134,6 +138,10 @@ Options ParseOptions(SplitKind kind, int argc, char** argv) {
                 throw UsageError("--buffer は 1B から 1024MB までで指定してください: " + text);
         } else if (arg == "--no-batch")
             noValue(), options.batch = false;
+        else if (arg == "--checksum")
+            noValue(), options.checksum = true;
+        else if (arg == "--sh-script")
+            noValue(), options.script = true;
         else if (arg == "--delete-source")
             noValue(), options.deleteSource = true;
         else if (arg == "--overwrite") {
@@ -242,6 +250,8 @@ SplitInputs MakeInputs(SplitKind kind, const Options& options) {
     inputs.BufferSize = options.buffer;
     inputs.chkAfterDelete = options.deleteSource;
     inputs.chkMakeBat = options.batch;
+    inputs.chkMakeChecksum = options.checksum;
+    inputs.chkMakeScript = options.script;
     if (options.batch && SameFile(inputs.SaveDirectory, inputs.SourceFileName)) {
         throw UsageError(
             "バッチファイルの保存先が分割するファイルと同じです。--to "

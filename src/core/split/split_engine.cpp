@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "core/base/paths.h"
 #include "core/base/placement.h"
 #include "core/base/sizes.h"
+#include "core/base/slice_hasher.h"
 #include "core/base/transfer.h"
+#include "core/split/integrity_files.h"
+#include "core/split/restore_script.h"
 
 namespace partivo {
 
@@ -23,6 +27,10 @@ const char* RunName(SplitKind kind) {
     }
     return "";
 }
+
+// The most bytes the hashing threads take at a time: small enough to still be in the processor's
+// cache when they hash what the copy has just read.
+constexpr int64_t kHashSlice = 256 * 1024;
 
 // The offset of a two-part split, or false when it does not fit 64 bits (or is negative).
 bool TwoPartOffset(int64_t cutSize, int cutUnit, int64_t& offset) {
@@ -103,11 +111,20 @@ RunEnding SplitRun::Run() {
     host_.AddLog(text::kSaveTo + DirectoryPart(SaveDirectory));
 
     TransferBuffer buffer(inputs_.BufferSize);
+    // The checksum's digests come from the copy's own reads, hashed beside it.
+    std::unique_ptr<SliceHasher> hasher;
+    if (inputs_.chkMakeChecksum) {
+        hasher.reset(new SliceHasher(std::min(buffer.BufferSize(), kHashSlice), true));
+        buffer.HashWith(hasher.get());
+    }
+    std::vector<std::string> pieceNames;
+    std::string unclaimed;  // the first piece this run did not write in full
     while (Done < Total) {
         if (kind_ != SplitKind::TwoPart) ThisSize = std::min(PieceSize, Total - Done);
         const std::string pieceName = PieceName(SaveDirectory, numbering_.NextPieceExtension());
         outcome_.PieceNumber = numbering_.PieceNumber();
         batch_.AddBatchPiece(pieceName);
+        pieceNames.push_back(pieceName);
 
         OpenMode mode = OpenMode::Create;
         int64_t Existing = 0;
@@ -119,6 +136,8 @@ RunEnding SplitRun::Run() {
             return RunEnding::Stopped;
         }
         if (placement == Placement::Skip) {
+            if (unclaimed.empty()) unclaimed = pieceName;
+            buffer.HashWith(nullptr);
             // The file there counts as this piece; the next one starts after its range.
             Done += ThisSize;
             source->Seek(Done);
@@ -132,6 +151,10 @@ RunEnding SplitRun::Run() {
             host_.AddLog("分割中... " + pieceName);
             std::unique_ptr<Stream> target = OpenTarget(streams_, piecePath, mode);
             SeekForResume(mode, PieceDone, Existing, *target, *source, Done);
+            if (PieceDone > 0) {
+                if (unclaimed.empty()) unclaimed = pieceName;
+                buffer.HashWith(nullptr);
+            }
             if (!TransferLoop(host_, Done, PieceDone, ThisSize, Total, *source, *target, buffer)) {
                 // The piece keeps what was written; a later run can continue it.
                 target->Close();
@@ -140,6 +163,7 @@ RunEnding SplitRun::Run() {
                 return RunEnding::Stopped;
             }
             target->Close();
+            if (buffer.Hasher() != nullptr) hasher->EndPart();
         }
 
         if (kind_ == SplitKind::Equal) {
@@ -155,6 +179,20 @@ RunEnding SplitRun::Run() {
     if (inputs_.chkAfterDelete) DeleteSourceFile(host_, inputs_.SourceFileName);
     batch_.WriteBatchFile(host_, inputs_.chkMakeBat, inputs_.SourceFileName, SaveDirectory,
                           streams_);
+    const std::string checksumPath = ChecksumPathFor(SaveDirectory);
+    if (hasher && !unclaimed.empty()) {
+        host_.AddLog(text::ChecksumPieceNotWritten(unclaimed));
+    } else if (hasher) {
+        const std::vector<std::string> digests = hasher->PartDigests();
+        std::vector<ChecksumEntry> entries;
+        for (size_t i = 0; i < pieceNames.size() && i < digests.size(); ++i)
+            entries.push_back({digests[i], pieceNames[i]});
+        entries.push_back({hasher->WholeDigest(), FileNamePart(inputs_.SourceFileName)});
+        WriteChecksumFile(host_, checksumPath, entries, inputs_.SourceFileName, streams_);
+    }
+    if (inputs_.chkMakeScript)
+        WriteRestoreScript(host_, RestoreScriptPathFor(SaveDirectory), pieceNames,
+                           inputs_.SourceFileName, checksumPath, streams_);
     host_.AddLog(text::kFinished);
     outcome_.Ending = RunEnding::Finished;
     return RunEnding::Finished;

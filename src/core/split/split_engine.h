@@ -27,6 +27,9 @@ struct SplitInputs {
     int64_t BufferSize = 1048576;   // bytes per chunk
     bool chkAfterDelete = false;    // delete the source after a finished split
     bool chkMakeBat = true;         // write the restore batch file
+    // NAME.sha256 and NAME.sh beside the batch path (also when the batch file itself is off).
+    bool chkMakeChecksum = false;
+    bool chkMakeScript = false;
     // Equal split: the piece count (speCutCount2, 2 to 100000).
     int64_t CutCount = 2;
     // Two-part split: the offset is CutSize × 1024^CutUnit (speCutSize3, cboCutHurf 0 "B" to

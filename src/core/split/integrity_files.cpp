@@ -1,0 +1,51 @@
+#include "core/split/integrity_files.h"
+
+#include "core/base/paths.h"
+#include "core/base/placement.h"
+#include "core/split/restore_script.h"
+
+namespace partivo {
+
+namespace text {
+std::string ChecksumPieceNotWritten(const std::string& pieceName) {
+    return "分割ファイル " + pieceName +
+           " はこの処理で書き込んでいないので、チェックサムファイルは作成しません。";
+}
+}  // namespace text
+
+namespace {
+
+void WriteTextFile(Host& host, const std::string& path, const std::string& bytes,
+                   const std::string& sourceFileName, StreamFactory& streams) {
+    if (ConfirmOverwrite(host, path) != Answer::Yes) return;
+    // Writing it would replace the source that the pieces were cut from.
+    if (SameFile(path, sourceFileName)) {
+        host.AddLog("ファイル " + FileNamePart(path) + " は分割元のファイルなので、作成しません。");
+        return;
+    }
+    std::unique_ptr<Stream> file = streams.Create(path);
+    if (file->Write(bytes.data(), static_cast<int64_t>(bytes.size())) !=
+        static_cast<int64_t>(bytes.size()))
+        throw RunError(text::CannotWrite(path));
+    file->Close();
+}
+
+}  // namespace
+
+void WriteChecksumFile(Host& host, const std::string& path,
+                       const std::vector<ChecksumEntry>& entries, const std::string& sourceFileName,
+                       StreamFactory& streams) {
+    host.AddLog("チェックサムファイルを作成しています... ");
+    WriteTextFile(host, path, ChecksumFileText(entries), sourceFileName, streams);
+}
+
+void WriteRestoreScript(Host& host, const std::string& path, const std::vector<std::string>& pieces,
+                        const std::string& sourceFileName, const std::string& checksumPath,
+                        StreamFactory& streams) {
+    host.AddLog("復元用スクリプトを作成しています... ");
+    const std::string text =
+        RestoreScriptText(pieces, FileNamePart(sourceFileName), FileNamePart(checksumPath));
+    WriteTextFile(host, path, text, sourceFileName, streams);
+}
+
+}  // namespace partivo

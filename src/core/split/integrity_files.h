@@ -1,0 +1,33 @@
+// The files a finished split writes for the receiving side on Unix systems: the checksum file
+// (NAME.sha256) and the restore script (NAME.sh), both beside the batch file's path.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/base/checksum_file.h"
+#include "core/base/host.h"
+#include "core/base/stream_factory.h"
+
+namespace partivo {
+
+// Logs "チェックサムファイルを作成しています... ", asks ConfirmOverwrite for path and on Yes
+// writes the entries. A path that names the source is left alone, with a log line: the split
+// stands and the source is kept. A file that cannot be created or written raises RunError.
+void WriteChecksumFile(Host& host, const std::string& path,
+                       const std::vector<ChecksumEntry>& entries, const std::string& sourceFileName,
+                       StreamFactory& streams = DefaultStreamFactory());
+
+// The same for the restore script of pieces (in order) that rebuild sourceFileName's name and
+// are checked against checksumPath's file.
+void WriteRestoreScript(Host& host, const std::string& path, const std::vector<std::string>& pieces,
+                        const std::string& sourceFileName, const std::string& checksumPath,
+                        StreamFactory& streams = DefaultStreamFactory());
+
+namespace text {
+// A piece this run did not write in full (skipped at the overwrite question, or continued):
+// its bytes are not known, so no checksum file claims them.
+std::string ChecksumPieceNotWritten(const std::string& pieceName);
+}  // namespace text
+
+}  // namespace partivo

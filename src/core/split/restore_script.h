@@ -1,0 +1,25 @@
+// The restore script NAME.sh: the batch file's counterpart for Linux and macOS. A POSIX sh script
+// that joins the pieces with cat into a temporary name beside them, checks the result against the
+// checksum file when it and a SHA-256 tool are there, and only then gives it the source's name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/base/checksum_file.h"
+
+namespace partivo {
+
+// The name between single quotes, each "'" written as '\'' : inside single quotes the shell
+// expands nothing, so no name can run a command.
+std::string ShellQuoted(const std::string& name);
+
+// The script's text (UTF-8, LF). pieces are the piece names in order, targetName the restored
+// file's name and checksumName the checksum file's name, all beside the script.
+std::string RestoreScriptText(const std::vector<std::string>& pieces, const std::string& targetName,
+                              const std::string& checksumName);
+
+// The script that goes with a batch path: the same folder and name with the extension ".sh".
+std::string RestoreScriptPathFor(const std::string& batchPath);
+
+}  // namespace partivo

@@ -1,0 +1,360 @@
+// The checksum file, verify, the restore script and the split's --checksum and --sh-script.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli_runner.h"
+#include "core/base/checksum_file.h"
+#include "core/base/host.h"
+#include "core/base/paths.h"
+#include "core/base/sha256.h"
+#include "core/base/slice_hasher.h"
+#include "core/split/restore_script.h"
+#include "test_util.h"
+
+namespace partivo {
+namespace {
+
+using testing::CliResult;
+using testing::Exists;
+using testing::PatternBytes;
+using testing::ReadFile;
+using testing::RunCli;
+using testing::TempDir;
+using testing::WriteFile;
+
+// Runs a shell command line in folder; its exit code, and its output in *out when asked.
+int Shell(const std::string& folder, const std::string& command, std::string* out = nullptr) {
+    const std::string capture = folder + "../shell-out.txt";
+    const std::string line = "cd " + ShellQuoted(folder) + " && { " + command + " ; } > " +
+                             ShellQuoted(capture) + " 2>&1";
+    const int status = std::system(line.c_str());
+    if (out != nullptr) *out = ReadFile(capture);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void FlipByte(const std::string& path, int64_t at) {
+    std::string bytes = ReadFile(path);
+    bytes[static_cast<size_t>(at)] = static_cast<char>(bytes[static_cast<size_t>(at)] ^ 0x5A);
+    WriteFile(path, bytes);
+}
+
+TEST(Sha256, KnownDigests) {
+    struct Case {
+        std::string bytes;
+        std::string digest;
+    };
+    const Case cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {std::string(1000000, 'a'),
+         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Sha256Hex(c.bytes), c.digest);
+
+    // Fed in uneven parts, and started over after Finish.
+    Sha256 hasher;
+    const std::string million(1000000, 'a');
+    for (size_t at = 0; at < million.size(); at += 77777)
+        hasher.Update(million.data() + at,
+                      static_cast<int64_t>(std::min<size_t>(77777, million.size() - at)));
+    EXPECT_EQ(hasher.Finish(), cases[2].digest);
+    hasher.Update("abc", 3);
+    EXPECT_EQ(hasher.Finish(), cases[1].digest);
+}
+
+TEST(SliceHasher, PartsAndWholeMatchTheirBytes) {
+    // Parts of 0 bytes, of less than a slice, of many slices; more slices than buffers.
+    const std::vector<std::string> parts = {PatternBytes(0), PatternBytes(5, 1),
+                                            PatternBytes(100000, 2), PatternBytes(0, 3),
+                                            PatternBytes(4096 * 9 + 17, 4)};
+    SliceHasher hasher(4096, true);
+    std::string all;
+    for (const std::string& part : parts) {
+        for (size_t at = 0; at < part.size(); at += 4096) {
+            const size_t n = std::min<size_t>(4096, part.size() - at);
+            char* buffer = hasher.NextBuffer();
+            std::copy(part.data() + at, part.data() + at + n, buffer);
+            hasher.Submit(static_cast<int64_t>(n));
+        }
+        hasher.EndPart();
+        all += part;
+    }
+    const std::vector<std::string> digests = hasher.PartDigests();
+    ASSERT_EQ(digests.size(), parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) EXPECT_EQ(digests[i], Sha256Hex(parts[i])) << i;
+    EXPECT_EQ(hasher.WholeDigest(), Sha256Hex(all));
+}
+
+TEST(ChecksumFile, LinesReadBackAsWritten) {
+    const std::string d(64, 'a');
+    struct Case {
+        const char* label;
+        std::string name;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"plain", "movie.000", d + "  movie.000\n"},
+        {"spaces and quotes", "a 'b' \"c\".001", d + "  a 'b' \"c\".001\n"},
+        {"japanese", "動画 ファイル.002", d + "  動画 ファイル.002\n"},
+        {"backslash", "c\\d", "\\" + d + "  c\\\\d\n"},
+        {"line feed", "e\nf", "\\" + d + "  e\\nf\n"},
+        {"carriage return", "g\rh", "\\" + d + "  g\\rh\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(ChecksumLine({d, c.name}), c.line);
+        const ChecksumList list = ParseChecksumText(c.line);
+        ASSERT_EQ(list.entries.size(), 1u);
+        EXPECT_EQ(list.entries[0].name, c.name);
+        EXPECT_EQ(list.entries[0].digest, d);
+        EXPECT_EQ(list.badLines, 0);
+    }
+}
+
+TEST(ChecksumFile, OutsideFilesAreReducedOrRefused) {
+    const std::string d(64, 'b');
+    const std::string upper(64, 'B');
+    const std::string text = d + "  ./x.000\n" +           // a folder part is cut off
+                             d + "  ../../etc/passwd\n" +  // never outside the folder
+                             upper + " *bin.001\n" +       // binary mark, digest lowered
+                             d + "  y.002\r\n" +           // CR LF line end
+                             "\n" +                        // blank: skipped
+                             d + "  ..\n" +                // refused
+                             d + "  sub/\n" +              // no name left
+                             d.substr(1) + "  short\n" +   // 63 digits
+                             d + " one-space\n" +          // wrong separator
+                             "\\" + d + "  bad\\qescape\n" + "# comment\n";
+    const ChecksumList list = ParseChecksumText(text);
+    ASSERT_EQ(list.entries.size(), 4u);
+    EXPECT_EQ(list.entries[0].name, "x.000");
+    EXPECT_EQ(list.entries[1].name, "passwd");
+    EXPECT_EQ(list.entries[2].name, "bin.001");
+    EXPECT_EQ(list.entries[2].digest, d);
+    EXPECT_EQ(list.entries[3].name, "y.002");
+    EXPECT_EQ(list.badLines, 6);
+}
+
+TEST(ChecksumFile, ReaderRefusesWhatIsNoSmallRegularFile) {
+    TempDir dir;
+    EXPECT_THROW(ReadChecksumFile(dir / "missing.sha256"), RunError);
+    EXPECT_THROW(ReadChecksumFile(dir.path()), RunError);
+    ASSERT_EQ(::mkfifo((dir / "fifo.sha256").c_str(), 0600), 0);
+    EXPECT_THROW(ReadChecksumFile(dir / "fifo.sha256"), RunError);  // and does not hang
+    WriteFile(dir / "big.sha256", std::string(static_cast<size_t>(kChecksumFileLimit) + 1, '\n'));
+    EXPECT_THROW(ReadChecksumFile(dir / "big.sha256"), RunError);
+}
+
+struct SplitKindCase {
+    const char* label;
+    std::vector<std::string> args;  // after the source
+    size_t pieces;
+};
+
+class ChecksumSplitTest : public ::testing::TestWithParam<SplitKindCase> {};
+
+// Every split kind writes NAME.sha256 that GNU sha256sum reads: the pieces before a join, then
+// the pieces and the rebuilt file.
+TEST_P(ChecksumSplitTest, Sha256sumChecksPiecesThenTheRebuiltFile) {
+    TempDir dir;
+    const std::string source = PatternBytes(300000, 7);
+    WriteFile(dir / "movie.avi", source);
+    std::vector<std::string> args = {GetParam().args[0], dir / "movie.avi"};
+    args.insert(args.end(), GetParam().args.begin() + 1, GetParam().args.end());
+    args.push_back("--checksum");
+    args.push_back("--buffer");
+    args.push_back("10000B");  // many chunks per piece, slices smaller than the hashing's own
+    const CliResult result = RunCli(args);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+
+    const ChecksumList list = ReadChecksumFile(dir / "movie.sha256");
+    ASSERT_EQ(list.entries.size(), GetParam().pieces + 1);
+    EXPECT_EQ(list.entries.back().name, "movie.avi");
+    EXPECT_EQ(list.entries.back().digest, Sha256Hex(source));
+    EXPECT_EQ(list.entries.front().name, "movie.000");
+    EXPECT_FALSE(Exists(dir / "movie.sh"));  // only what was asked for
+
+    ::unlink((dir / "movie.avi").c_str());
+    std::string out;
+    EXPECT_EQ(Shell(dir.path(), "sha256sum -c --ignore-missing movie.sha256", &out), 0) << out;
+    EXPECT_EQ(Shell(dir.path(), "sha256sum -c movie.sha256", &out), 1) << out;  // not rebuilt yet
+    std::string pieces;
+    for (size_t i = 0; i + 1 < list.entries.size(); ++i) pieces += " " + list.entries[i].name;
+    ASSERT_EQ(Shell(dir.path(), "cat" + pieces + " > movie.avi"), 0);
+    EXPECT_EQ(Shell(dir.path(), "sha256sum -c movie.sha256", &out), 0) << out;
+    EXPECT_NE(out.find("movie.avi: OK"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ChecksumSplitTest,
+    ::testing::Values(SplitKindCase{"normal", {"split", "--size", "100KB"}, 3},
+                      SplitKindCase{"equal", {"equal", "--count", "7"}, 7},
+                      SplitKindCase{"two_part", {"two", "--offset", "1000B", "--from-back"}, 2}),
+    [](const ::testing::TestParamInfo<SplitKindCase>& row) { return row.param.label; });
+
+TEST(ChecksumSplit, OffByDefaultAndFollowsTheBatchPathWithoutTheBatch) {
+    TempDir dir;
+    WriteFile(dir / "a.bin", PatternBytes(5000));
+    ASSERT_EQ(RunCli({"split", dir / "a.bin", "--size", "2KB"}).exitCode, 0);
+    EXPECT_FALSE(Exists(dir / "a.sha256"));
+    EXPECT_FALSE(Exists(dir / "a.sh"));
+
+    ASSERT_EQ(::mkdir((dir / "out").c_str(), 0755), 0);
+    const CliResult result = RunCli({"split", dir / "a.bin", "--size", "2KB", "--no-batch",
+                                     "--checksum", "--sh-script", "--to", dir / "out/set.bat"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_FALSE(Exists(dir / "out/set.bat"));
+    const ChecksumList list = ReadChecksumFile(dir / "out/set.sha256");
+    ASSERT_EQ(list.entries.size(), 4u);
+    EXPECT_EQ(list.entries[2].name, "set.002");
+    EXPECT_EQ(list.entries[3].name, "a.bin");
+    EXPECT_TRUE(Exists(dir / "out/set.sh"));
+}
+
+// A piece the run did not write (kept at the overwrite question) is not claimed: no checksum
+// file, and the log says why.
+TEST(ChecksumSplit, SkippedPieceGivesNoChecksumFile) {
+    TempDir dir;
+    WriteFile(dir / "a.bin", PatternBytes(5000));
+    WriteFile(dir / "a.001", "someone else's");
+    WriteFile(dir / "a.sha256", "old");
+    const CliResult result =
+        RunCli({"split", dir / "a.bin", "--size", "2KB", "--checksum", "--overwrite", "no"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ReadFile(dir / "a.sha256"), "old");
+    EXPECT_NE(result.out.find("分割ファイル a.001 はこの処理で書き込んでいないので、"
+                              "チェックサムファイルは作成しません。"),
+              std::string::npos)
+        << result.out;
+}
+
+TEST(Verify, NamesTheFileThatDiffersAndListsMissingOnes) {
+    TempDir dir;
+    WriteFile(dir / "m v.bin", PatternBytes(700000, 3));
+    ASSERT_EQ(RunCli({"split", dir / "m v.bin", "--size", "300KB", "--checksum"}).exitCode, 0);
+    ::unlink((dir / "m v.bin").c_str());
+
+    CliResult result = RunCli({"verify", dir / "m v.sha256"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("検証済み... m v.002"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("ファイル m v.bin がないので、検査していません。"), std::string::npos)
+        << result.out;
+
+    FlipByte(dir / "m v.001", 123456);
+    result = RunCli({"verify", dir / "m v.sha256"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.out.find("ファイル m v.001 はチェックサムと一致しません。"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("検証済み... m v.000"), std::string::npos) << result.out;
+
+    // Nothing left to check is no success.
+    for (const char* name : {"m v.000", "m v.001", "m v.002"}) ::unlink((dir / name).c_str());
+    result = RunCli({"verify", dir / "m v.sha256"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("検査できたファイルがありません。"), std::string::npos) << result.err;
+
+    EXPECT_EQ(RunCli({"verify", dir / "none.sha256"}).exitCode, 1);
+    EXPECT_EQ(RunCli({"verify"}).exitCode, 2);
+}
+
+// Names a shell would act on if they were ever outside single quotes.
+const char* const kHostileNames[] = {"it's a 'quoted' file.bin", "$(touch PWNED-dollar).bin",
+                                     "`touch PWNED-tick`.bin",
+                                     "動画 ファイル; touch PWNED-semi.bin", "-n dash \\ back.bin"};
+
+TEST(RestoreScript, RebuildsHostileNamesInAFolderOfOnlyThePieces) {
+    for (const char* name : kHostileNames) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        ASSERT_EQ(::mkdir((dir / "made").c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir((dir / "carried").c_str(), 0755), 0);
+        const std::string source = PatternBytes(250000, 9);
+        WriteFile(dir / ("made/" + std::string(name)), source);
+        const CliResult result = RunCli({"split", dir / ("made/" + std::string(name)), "--size",
+                                         "100KB", "--checksum", "--sh-script", "--no-batch"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::string base = ChangeExtension(name, "");
+        const std::vector<std::string> carried = {base + ".000", base + ".001", base + ".002",
+                                                  base + ".sha256", base + ".sh"};
+        for (const std::string& file : carried)
+            WriteFile(dir / ("carried/" + file), ReadFile(dir / ("made/" + file)));
+        const std::string folder = dir / "carried/";
+
+        // A changed byte: named, non-zero, nothing put in place, no temporary left.
+        FlipByte(folder + base + ".001", 5);
+        std::string out;
+        EXPECT_EQ(Shell(folder, "sh ./" + ShellQuoted(base + ".sh"), &out), 1) << out;
+        EXPECT_NE(out.find("ファイル " + base + ".001 はチェックサムと一致しません。"),
+                  std::string::npos)
+            << out;
+        FlipByte(folder + base + ".001", 5);
+
+        // Run from elsewhere, by its path: it works in its own folder.
+        EXPECT_EQ(Shell(dir.path(), "sh " + ShellQuoted(folder + base + ".sh"), &out), 0) << out;
+        EXPECT_TRUE(ReadFile(folder + name) == source);
+        // The folder holds the five files and the rebuilt one: no temporary, nothing a name ran.
+        std::string count;
+        Shell(folder, "ls -A | wc -l", &count);
+        EXPECT_EQ(count, "6\n");
+        for (const char* made : {"PWNED-dollar", "PWNED-tick", "PWNED-semi.bin"})
+            EXPECT_FALSE(Exists(folder + made) || Exists(dir / made)) << made;
+    }
+}
+
+TEST(RestoreScript, MissingPieceRefusesAndNoChecksumRestoresSayingSo) {
+    TempDir dir;
+    const std::string source = PatternBytes(250000, 4);
+    WriteFile(dir / "x.bin", source);
+    ASSERT_EQ(
+        RunCli({"split", dir / "x.bin", "--size", "100KB", "--checksum", "--sh-script"}).exitCode,
+        0);
+    ::unlink((dir / "x.bin").c_str());
+    std::string out;
+
+    ::rename((dir / "x.002").c_str(), (dir / "x.002.away").c_str());
+    EXPECT_EQ(Shell(dir.path(), "sh x.sh", &out), 1);
+    EXPECT_NE(out.find("ファイル x.002 がありません。"), std::string::npos) << out;
+    EXPECT_FALSE(Exists(dir / "x.bin"));
+    ::rename((dir / "x.002.away").c_str(), (dir / "x.002").c_str());
+
+    // A piece that matches its line but not its place: the rebuilt file is checked too.
+    ::unlink((dir / "x.sha256").c_str());
+    EXPECT_EQ(Shell(dir.path(), "sh x.sh", &out), 0) << out;
+    EXPECT_NE(out.find("チェックサムファイル x.sha256 がないので、検査せずに復元します。"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(ReadFile(dir / "x.bin") == source);
+
+    // An existing file of the source's name is never replaced.
+    EXPECT_EQ(Shell(dir.path(), "sh x.sh", &out), 1);
+    EXPECT_NE(out.find("ファイル x.bin は既にあるので、復元しません。"), std::string::npos) << out;
+}
+
+TEST(RestoreScript, TheRebuiltFileIsCheckedAgainstTheSourceLine) {
+    TempDir dir;
+    WriteFile(dir / "y.bin", PatternBytes(250000, 5));
+    ASSERT_EQ(
+        RunCli({"split", dir / "y.bin", "--size", "100KB", "--checksum", "--sh-script"}).exitCode,
+        0);
+    ::unlink((dir / "y.bin").c_str());
+    // Every piece right, the source line wrong (a different file of that name).
+    std::string sums = ReadFile(dir / "y.sha256");
+    const size_t last = sums.rfind("  y.bin");
+    sums.replace(last - 64, 64, std::string(64, 'f'));
+    WriteFile(dir / "y.sha256", sums);
+    std::string out;
+    EXPECT_EQ(Shell(dir.path(), "sh y.sh", &out), 1) << out;
+    EXPECT_NE(out.find("ファイル y.bin はチェックサムと一致しません。"), std::string::npos) << out;
+    EXPECT_FALSE(Exists(dir / "y.bin"));
+    std::string listing;
+    Shell(dir.path(), "ls -A", &listing);
+    EXPECT_EQ(listing.find(".tmp"), std::string::npos) << listing;
+}
+
+}  // namespace
+}  // namespace partivo
