@@ -435,8 +435,10 @@ TEST(RunJoin, DiskChangeMovesTheTargetAndAsksResumeAgain) {
     host.freeSpace[dir / "big"] = 1800;  // with the 1200 bytes already there: room
     host.saveAnswers.push_back(dir / "small/all.bin");
     host.diskChangeAnswers.push_back(DiskChangeResult{true, dir / "big", false});
+    host.overwriteAnswers.push_back(Answer::Yes);
     host.resumeAnswers.push_back(true);
     ASSERT_EQ(RunJoin(ListOf(dir, files), host), RunEnding::Finished);
+    EXPECT_EQ(host.overwriteQuestions, std::vector<std::string>{dir / "big/all.bin"});
 
     ASSERT_EQ(host.diskChanges.size(), 1u);
     EXPECT_EQ(host.diskChanges[0].folder, dir / "small/");
@@ -452,6 +454,54 @@ TEST(RunJoin, DiskChangeMovesTheTargetAndAsksResumeAgain) {
     EXPECT_EQ(host.log[1], "3ファイル＋結合");
     EXPECT_EQ(host.log[2], "保存先:" + dir / "big/all.bin");
 }
+
+struct MovedTargetCase {
+    const char* name;
+    Answer answer;
+    RunEnding ending;
+};
+
+void PrintTo(const MovedTargetCase& c, std::ostream* os) { *os << c.name; }
+
+class RunJoinMovedTarget : public ::testing::TestWithParam<MovedTargetCase> {};
+
+// A file at the target's path in the folder chosen in the disk-change window is asked about like
+// every other target: only Yes replaces it.
+TEST_P(RunJoinMovedTarget, ExistingFileGetsTheOverwriteQuestion) {
+    const MovedTargetCase& c = GetParam();
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "small").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "big").c_str(), 0755), 0);
+    const std::string old = PatternBytes(4000, 7);  // larger than the join: no resume question
+    WriteFile(dir / "big/all.bin", old);
+    const auto files = ThreeFiles();
+    ScriptedHost host;
+    host.freeSpace[dir / "small"] = 10;
+    host.freeSpace[dir / "big"] = kPlenty;
+    host.saveAnswers.push_back(dir / "small/all.bin");
+    host.diskChangeAnswers.push_back(DiskChangeResult{true, dir / "big", false});
+    host.overwriteAnswers.push_back(c.answer);
+    EXPECT_EQ(RunJoin(ListOf(dir, files), host), c.ending);
+    EXPECT_EQ(host.overwriteQuestions, std::vector<std::string>{dir / "big/all.bin"});
+    EXPECT_TRUE(host.resumeQuestions.empty());
+    EXPECT_EQ(host.endCount, 1);
+    if (c.ending == RunEnding::Finished) {
+        EXPECT_TRUE(ReadFile(dir / "big/all.bin") == Concatenation(files));
+    } else {
+        EXPECT_TRUE(ReadFile(dir / "big/all.bin") == old) << "the file there was replaced";
+        EXPECT_FALSE(Exists(dir / "big/all.ini"));
+        EXPECT_EQ(host.log.back(), "ユーザーによって中断されました。");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunJoinMovedTarget,
+                         ::testing::Values(MovedTargetCase{"Yes", Answer::Yes, RunEnding::Finished},
+                                           MovedTargetCase{"No", Answer::No, RunEnding::Stopped},
+                                           MovedTargetCase{"Cancel", Answer::Cancel,
+                                                           RunEnding::Stopped}),
+                         [](const ::testing::TestParamInfo<MovedTargetCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST(RunJoin, DiskChangeStopAndSameFolder) {
     TempDir dir;

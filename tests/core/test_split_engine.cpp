@@ -755,7 +755,6 @@ TEST(SplitErrors, APieceThatIsTheSourceIsNotEmptied) {
     inputs.SaveDirectory = dir / "data.bat";
     inputs.PieceSize = 1000;
     RecordingHost host;
-    host.overwriteAnswers = {Answer::Yes};
     try {
         NormalSplit(inputs, host);
         FAIL();
@@ -763,6 +762,8 @@ TEST(SplitErrors, APieceThatIsTheSourceIsNotEmptied) {
         EXPECT_EQ(std::string(error.what()), text::TargetIsSource(dir / "data.000"));
     }
     EXPECT_EQ(ReadFile(dir / "data.000"), source);
+    // Refused before the overwrite question: a Yes could not be honoured.
+    EXPECT_TRUE(host.overwriteQuestions.empty());
 }
 
 // ---- Sources above 4 GiB, sparse, so the disk holds only the few bytes written ----

@@ -1,5 +1,7 @@
 #include "core/base/placement.h"
 
+#include <algorithm>
+
 #include "core/base/paths.h"
 #include "core/base/sizes.h"
 
@@ -14,10 +16,6 @@ OpenMode AskResume(Host& host, const std::string& path, int64_t& Existing, int64
     Existing = GetFileSize64(path);
     if (Existing == 0 || Existing >= planned) return OpenMode::Create;
     return host.AskResume(path) ? OpenMode::Continue : OpenMode::Create;
-}
-
-std::unique_ptr<FileStream> OpenTarget(const std::string& path, OpenMode mode) {
-    return mode == OpenMode::Continue ? FileStream::OpenWrite(path) : FileStream::Create(path);
 }
 
 void SeekForResume(OpenMode mode, int64_t& PieceDone, int64_t Existing, Stream& target,
@@ -54,6 +52,55 @@ std::optional<std::string> AskForAnotherFolder(Host& host, const std::string& fo
     if (chosen.empty()) return folder;
     if (chosen != folder) host.AddLog(text::kSaveTo + chosen);
     return chosen;
+}
+
+Answer ConfirmTarget(Host& host, const TargetPlan& plan) {
+    const std::string path = plan.Path();
+    if (plan.checkTarget) plan.checkTarget(path);
+    return ConfirmOverwrite(host, path);
+}
+
+Placement PlaceTarget(Host& host, TargetPlan& plan) {
+    Placement placement;
+    bool asked = plan.overwriteAsked;
+    for (;;) {
+        const std::string path = plan.Path();
+        placement.mode = OpenMode::Create;
+        placement.existing = 0;
+        if (!asked) {
+            const Answer answer = ConfirmTarget(host, plan);
+            if (answer == Answer::Cancel) {
+                placement.decision = PlacementDecision::Stop;
+                return placement;
+            }
+            if (answer == Answer::No) {
+                placement.decision = PlacementDecision::Skip;
+                return placement;
+            }
+        }
+        asked = false;
+        if (plan.offerResume) placement.mode = AskResume(host, path, placement.existing, plan.size);
+        if (!plan.testRoom || HasRoom(host, path, plan.size)) {
+            placement.decision = PlacementDecision::Write;
+            return placement;
+        }
+
+        bool sameDiskSize = false;
+        const auto folder = AskForAnotherFolder(host, plan.folder, plan.fileName, plan.size,
+                                                plan.fitToFreeSpaceUpTo > 0, &sameDiskSize);
+        if (!folder) {
+            placement.decision = PlacementDecision::Stop;
+            return placement;
+        }
+        plan.folder = *folder;
+        if (plan.folderChanged) plan.folderChanged(plan);
+        if (plan.fitToFreeSpaceUpTo > 0 && sameDiskSize) {
+            // The file takes what the new medium holds: smaller than planned (the rest moves on to
+            // the next pieces) or larger, up to the bytes left.
+            const int64_t free = host.DriveFreeSpace(plan.Path());
+            if (free > 0) plan.size = std::min(free, plan.fitToFreeSpaceUpTo);
+        }
+    }
 }
 
 }  // namespace partivo

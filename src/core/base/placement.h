@@ -1,8 +1,12 @@
-// Before a target file is written: the overwrite question, the resume question and the
-// free-space test, shared by every engine.
+// Before a target file is written: the placement step that every engine runs for each file it
+// makes. One order for all of them: the engine's own checks of the path (a target that is a file
+// the run reads is refused), the overwrite question, the resume question, the free-space test,
+// and, when the test fails, the disk-change window, after which the same steps run again for the
+// path in the new folder.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,9 +24,6 @@ enum class OpenMode { Create, Continue };
 // planned, is written anew without a question; a shorter one is continued when the user says
 // Yes to "ファイルサイズが小さいので" ...
 OpenMode AskResume(Host& host, const std::string& path, int64_t& Existing, int64_t planned);
-
-// Opens the target in the given mode (Create or Continue).
-std::unique_ptr<FileStream> OpenTarget(const std::string& path, OpenMode mode);
 
 // In continue mode: PieceDone := Existing, Done += Existing, the target positioned at its end
 // and the source at Done. Nothing in create mode.
@@ -44,5 +45,50 @@ std::optional<std::string> AskForAnotherFolder(Host& host, const std::string& fo
                                                const std::string& fileName, int64_t size,
                                                bool sizeOptionEnabled,
                                                bool* sameDiskSize = nullptr);
+
+// One target file to place.
+struct TargetPlan {
+    std::string folder;    // ending in "/"; a disk change replaces it
+    std::string fileName;  // kept through disk changes
+    int64_t size = 0;      // planned bytes; the size option of the disk-change window may change it
+    // The resume question and the free-space test; joining the pieces of a piece list file
+    // makes neither.
+    bool offerResume = true;
+    bool testRoom = true;
+    // Above 0: the disk-change window offers its size option, and when it is ticked the file
+    // takes what the new medium holds, at most this many bytes.
+    int64_t fitToFreeSpaceUpTo = 0;
+    // The engine's checks of a path before anything is asked about it: raises RunError for a path
+    // that must not be written (a file the run reads). Runs for every path, also after a disk
+    // change.
+    std::function<void(const std::string& path)> checkTarget;
+    // Runs after the disk-change window moved the folder (plan.folder already holds the new one).
+    std::function<void(const TargetPlan& plan)> folderChanged;
+    // The checks and the overwrite question were already made for the current path (an engine
+    // that asks before its progress display opens); they run again after a disk change.
+    bool overwriteAsked = false;
+
+    std::string Path() const { return folder + fileName; }
+};
+
+enum class PlacementDecision {
+    Write,  // open plan.Path() in mode
+    Skip,   // the user answered No: the file there stays as it is
+    Stop    // Cancel at the overwrite question or Stop in the disk-change window
+};
+
+struct Placement {
+    PlacementDecision decision = PlacementDecision::Stop;
+    OpenMode mode = OpenMode::Create;
+    int64_t existing = 0;  // the resume point when mode is Continue
+};
+
+// The placement step. plan.folder and plan.size tell where and how large the file is to be
+// written when the decision is Write. Nothing is logged about a stop; the engine does that.
+Placement PlaceTarget(Host& host, TargetPlan& plan);
+
+// The checks of plan.checkTarget for plan.Path(), then the overwrite question: the first half of
+// the placement step, for an engine that asks it before its progress display opens.
+Answer ConfirmTarget(Host& host, const TargetPlan& plan);
 
 }  // namespace partivo

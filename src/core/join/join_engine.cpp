@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "core/base/paths.h"
+#include "core/base/placement.h"
 #include "core/join/combine_data.h"
 
 namespace partivo {
@@ -59,26 +60,25 @@ RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams) 
         ShowInputError(host, InputError::NoSaveTarget);
         return RunEnding::Refused;
     }
-    RefuseTargetThatIsListed(rows, target);
-    if (ConfirmOverwrite(host, target) != Answer::Yes) return RunEnding::Refused;
+    TargetPlan plan;
+    plan.folder = DirectoryPart(target);
+    plan.fileName = FileNamePart(target);
+    plan.checkTarget = [&rows](const std::string& path) { RefuseTargetThatIsListed(rows, path); };
+    // Asked before the progress display opens: No and Cancel end the join without a trace.
+    if (ConfirmTarget(host, plan) != Answer::Yes) return RunEnding::Refused;
+    plan.overwriteAsked = true;
 
     ProgressScope progress(host);
     const int64_t total = ListedTotal(rows);
-
-    int64_t existing = 0;
-    OpenMode mode;
-    for (;;) {
-        mode = AskResume(host, target, existing, total);
-        if (HasRoom(host, target, total)) break;
-        const auto folder =
-            AskForAnotherFolder(host, DirectoryPart(target), FileNamePart(target), total, false);
-        if (!folder) {
-            host.AddLog(text::kStopped);
-            return RunEnding::Stopped;
-        }
-        target = *folder + FileNamePart(target);
-        RefuseTargetThatIsListed(rows, target);
+    plan.size = total;
+    const Placement placement = PlaceTarget(host, plan);
+    if (placement.decision != PlacementDecision::Write) {
+        host.AddLog(text::kStopped);
+        return RunEnding::Stopped;
     }
+    target = plan.Path();
+    const OpenMode mode = placement.mode;
+    const int64_t existing = placement.existing;
 
     std::unique_ptr<Stream> out = OpenTarget(streams, target, mode);
     host.AddLog(std::to_string(rows.size()) + "ファイル＋結合");

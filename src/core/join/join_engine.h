@@ -25,7 +25,8 @@ struct JoinInputs {
 // dialog, asks the overwrite question and runs the join. Refused covers the input problems and a
 // cancelled save dialog or overwrite question (nothing written, no progress shown). A target that
 // is one of the listed files is refused with RunError(TargetIsInput) before anything is written:
-// joining a file into itself would destroy it.
+// joining a file into itself would destroy it. A target moved by the disk-change window goes
+// through the same checks and questions; No or Cancel there stops the run.
 RunEnding RunJoin(const JoinInputs& inputs, Host& host,
                   StreamFactory& streams = DefaultStreamFactory());
 

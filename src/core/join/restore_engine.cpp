@@ -111,11 +111,19 @@ RunEnding JoinPieces(const RestoreInputs& inputs, const RestoreData& data, Host&
         ShowInputError(host, InputError::NoSaveTarget);
         return RunEnding::Refused;
     }
-    if (SameFile(target, inputs.dataFile)) throw RunError(text::TargetIsInput(target));
-    for (const std::string& name : data.names) {
-        if (SameFile(target, folder + name)) throw RunError(text::TargetIsInput(target));
-    }
-    if (ConfirmOverwrite(host, target) != Answer::Yes) return RunEnding::Refused;
+    TargetPlan plan;
+    plan.folder = DirectoryPart(target);
+    plan.fileName = FileNamePart(target);
+    // The pieces are joined as they are: no resume, no free-space test.
+    plan.offerResume = false;
+    plan.testRoom = false;
+    plan.checkTarget = [&](const std::string& path) {
+        if (SameFile(path, inputs.dataFile)) throw RunError(text::TargetIsInput(path));
+        for (const std::string& name : data.names) {
+            if (SameFile(path, folder + name)) throw RunError(text::TargetIsInput(path));
+        }
+    };
+    if (PlaceTarget(host, plan).decision != PlacementDecision::Write) return RunEnding::Refused;
 
     ProgressScope progress(host);
     int64_t total = 0;
@@ -168,51 +176,45 @@ RunEnding RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreData& 
             throw RunError(text::InvalidSizeText(data.sizes[i]));
         const std::string& partName = data.names[i];
 
-        std::string partPath;
-        OpenMode mode = OpenMode::Create;
-        int64_t existing = 0;
-        bool skipped = false;
-        for (;;) {
-            partPath = restoreFolder + partName;
-            mode = OpenMode::Create;
-            existing = 0;
+        // Never start a file that the joined file cannot fill: its bytes would have to be made up,
+        // or it would be left short and look restored.
+        const bool fits = srcPos <= joinedSize && partSize <= joinedSize - srcPos;
+        TargetPlan plan;
+        plan.folder = restoreFolder;
+        plan.fileName = partName;
+        plan.size = partSize;
+        plan.checkTarget = [&](const std::string& path) {
             // The joined file and the data file are left in place, whatever the list names.
-            if (SameFile(partPath, joinedPath) || SameFile(partPath, inputs.dataFile)) {
-                throw RunError(text::TargetIsInput(partPath));
-            }
-            const Answer answer = ConfirmOverwrite(host, partPath);
-            if (answer == Answer::Cancel) {
-                host.AddLog(text::kStopped);
-                return RunEnding::Stopped;
-            }
-            if (answer == Answer::No) {
-                if (partSize > INT64_MAX - srcPos)
-                    throw RunError(text::InvalidSizeText(data.sizes[i]));
-                srcPos += partSize;
-                joined->Seek(srcPos);
-                host.UpdateProgress(joinedSize, srcPos);
-                skipped = true;
-                break;
-            }
-            // Never start a file that the joined file cannot fill: its bytes would have to be
-            // made up, or it would be left short and look restored.
-            if (srcPos > joinedSize || partSize > joinedSize - srcPos) {
-                throw RunError(text::JoinedFileTooShort(joinedPath, partName));
-            }
-            mode = AskResume(host, partPath, existing, partSize);
-            if (HasRoom(host, partPath, partSize)) break;
-            const auto folder = AskForAnotherFolder(host, restoreFolder, partName, partSize, false);
-            if (!folder) {
-                host.AddLog(text::kStopped);
-                return RunEnding::Stopped;
-            }
-            restoreFolder = *folder;
+            if (SameFile(path, joinedPath) || SameFile(path, inputs.dataFile))
+                throw RunError(text::TargetIsInput(path));
+        };
+        plan.folderChanged = [&](const TargetPlan& moved) { restoreFolder = moved.folder; };
+        Placement placement;
+        const Answer first = ConfirmTarget(host, plan);
+        if (first == Answer::Yes) {
+            if (!fits) throw RunError(text::JoinedFileTooShort(joinedPath, partName));
+            plan.overwriteAsked = true;
+            placement = PlaceTarget(host, plan);
+        } else {
+            placement.decision =
+                first == Answer::No ? PlacementDecision::Skip : PlacementDecision::Stop;
         }
-        if (skipped) continue;
+        if (placement.decision == PlacementDecision::Stop) {
+            host.AddLog(text::kStopped);
+            return RunEnding::Stopped;
+        }
+        if (placement.decision == PlacementDecision::Skip) {
+            // The file there stays; the next one starts after its listed range.
+            if (partSize > INT64_MAX - srcPos) throw RunError(text::InvalidSizeText(data.sizes[i]));
+            srcPos += partSize;
+            joined->Seek(srcPos);
+            host.UpdateProgress(joinedSize, srcPos);
+            continue;
+        }
         int64_t partDone = 0;
         host.AddLog("分割中... " + partName);
-        std::unique_ptr<Stream> out = OpenTarget(streams, partPath, mode);
-        SeekForResume(mode, partDone, existing, *out, *joined, srcPos);
+        std::unique_ptr<Stream> out = OpenTarget(streams, plan.Path(), placement.mode);
+        SeekForResume(placement.mode, partDone, placement.existing, *out, *joined, srcPos);
         if (!TransferLoop(host, srcPos, partDone, partSize, joinedSize, *joined, *out, buffer)) {
             return RunEnding::Stopped;
         }

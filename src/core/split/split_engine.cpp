@@ -126,16 +126,14 @@ RunEnding SplitRun::Run() {
         batch_.AddBatchPiece(pieceName);
         pieceNames.push_back(pieceName);
 
-        OpenMode mode = OpenMode::Create;
-        int64_t Existing = 0;
-        const Placement placement = PlacePiece(pieceName, ThisSize, mode, Existing);
-        if (placement == Placement::Stop) {
+        const Placement placement = PlacePiece(pieceName, ThisSize);
+        if (placement.decision == PlacementDecision::Stop) {
             host_.AddLog(text::kStopped);
             source->Close();
             outcome_.Ending = RunEnding::Stopped;
             return RunEnding::Stopped;
         }
-        if (placement == Placement::Skip) {
+        if (placement.decision == PlacementDecision::Skip) {
             if (unclaimed.empty()) unclaimed = pieceName;
             buffer.HashWith(nullptr);
             // The file there counts as this piece; the next one starts after its range.
@@ -145,12 +143,9 @@ RunEnding SplitRun::Run() {
         } else {
             const std::string piecePath = PiecePath(SaveDirectory, pieceName);
             int64_t PieceDone = 0;
-            // Emptying the source to make one of its pieces would lose it.
-            if (SameFile(piecePath, inputs_.SourceFileName))
-                throw RunError(text::TargetIsSource(piecePath));
             host_.AddLog("分割中... " + pieceName);
-            std::unique_ptr<Stream> target = OpenTarget(streams_, piecePath, mode);
-            SeekForResume(mode, PieceDone, Existing, *target, *source, Done);
+            std::unique_ptr<Stream> target = OpenTarget(streams_, piecePath, placement.mode);
+            SeekForResume(placement.mode, PieceDone, placement.existing, *target, *source, Done);
             if (PieceDone > 0) {
                 if (unclaimed.empty()) unclaimed = pieceName;
                 buffer.HashWith(nullptr);
@@ -198,33 +193,26 @@ RunEnding SplitRun::Run() {
     return RunEnding::Finished;
 }
 
-SplitRun::Placement SplitRun::PlacePiece(const std::string& pieceName, int64_t& ThisSize,
-                                         OpenMode& mode, int64_t& Existing) {
+Placement SplitRun::PlacePiece(const std::string& pieceName, int64_t& ThisSize) {
     std::string& SaveDirectory = inputs_.SaveDirectory;
-    for (;;) {
-        const std::string piecePath = PiecePath(SaveDirectory, pieceName);
-        mode = OpenMode::Create;
-        const Answer answer = ConfirmOverwrite(host_, piecePath);
-        if (answer == Answer::Cancel) return Placement::Stop;
-        if (answer == Answer::No) return Placement::Skip;
-        mode = AskResume(host_, piecePath, Existing, ThisSize);
-        if (HasRoom(host_, piecePath, ThisSize)) return Placement::Write;
-
-        bool sameDiskSize = false;
-        const auto folder =
-            AskForAnotherFolder(host_, DirectoryPart(SaveDirectory), pieceName, ThisSize,
-                                kind_ == SplitKind::Normal, &sameDiskSize);
-        if (!folder) return Placement::Stop;
-        SaveDirectory = *folder + FileNamePart(SaveDirectory);
+    TargetPlan plan;
+    plan.folder = DirectoryPart(SaveDirectory);
+    plan.fileName = pieceName;
+    plan.size = ThisSize;
+    if (kind_ == SplitKind::Normal) plan.fitToFreeSpaceUpTo = Total - Done;
+    plan.checkTarget = [this](const std::string& path) {
+        // Emptying the source to make one of its pieces would lose it.
+        if (SameFile(path, inputs_.SourceFileName)) throw RunError(text::TargetIsSource(path));
+    };
+    plan.folderChanged = [this, &SaveDirectory](const TargetPlan& moved) {
+        // The batch file keeps its name and follows the pieces into the new folder.
+        SaveDirectory = moved.folder + FileNamePart(SaveDirectory);
         outcome_.SaveDirectory = SaveDirectory;
         host_.SetSaveTarget(SaveDirectory);
-        if (kind_ == SplitKind::Normal && sameDiskSize) {
-            // The piece takes what the new medium holds: smaller than planned (the rest moves on
-            // to the next pieces) or larger, up to the bytes left.
-            const int64_t free = host_.DriveFreeSpace(PiecePath(SaveDirectory, pieceName));
-            if (free > 0) ThisSize = std::min(free, Total - Done);
-        }
-    }
+    };
+    const Placement placement = PlaceTarget(host_, plan);
+    ThisSize = plan.size;
+    return placement;
 }
 
 SplitOutcome NormalSplit(const SplitInputs& inputs, Host& host, StreamFactory& streams) {

@@ -9,6 +9,7 @@
 
 #include "core/base/host.h"
 #include "core/base/naming.h"
+#include "core/base/placement.h"
 #include "core/base/stream_factory.h"
 #include "core/split/batch.h"
 
@@ -60,9 +61,9 @@ class SplitRun {
     const SplitOutcome& Outcome() const { return outcome_; }
 
   private:
-    enum class Placement { Write, Skip, Stop };
-    Placement PlacePiece(const std::string& pieceName, int64_t& ThisSize, OpenMode& mode,
-                         int64_t& Existing);
+    // The placement step for one piece; a disk change moves SaveDirectory and may resize the
+    // piece (ThisSize).
+    Placement PlacePiece(const std::string& pieceName, int64_t& ThisSize);
     RunEnding Refuse(InputError kind, int64_t count = 0);
 
     SplitKind kind_;
