@@ -35,6 +35,8 @@ TEST(Settings, FirstRunDefaults) {
     EXPECT_FALSE(s.CutAfterDelete);
     EXPECT_FALSE(s.CombineAfterDelete);
     EXPECT_FALSE(s.UseDefaultDir);
+    EXPECT_FALSE(s.MakeChecksum);
+    EXPECT_FALSE(s.MakeScript);
     EXPECT_FALSE(testing::Exists(dir / "partivo.ini"));  // reading never creates the file
 }
 
@@ -70,6 +72,7 @@ TEST(Settings, RoundTripKeepsForeignKeysAndWritesBooleansAsOne) {
     s.CutHurfSize = 1099511627776;
     s.DefaultDir = "/home/ユーザー/保存";
     s.StayOnTop = true;
+    s.MakeScript = true;
     DialogFolders folders;
     folders.WriteInitDir = DialogFolderOf("/out/movie.bat");
     folders.CombinePlusInitDir = DialogFolderOf("");
@@ -85,6 +88,10 @@ TEST(Settings, RoundTripKeepsForeignKeysAndWritesBooleansAsOne) {
     EXPECT_EQ(t.ReadInitDir, "/kept/");
     EXPECT_EQ(t.WriteInitDir, "/out/");
     EXPECT_EQ(t.CombinePlusInitDir, "");
+    EXPECT_TRUE(t.MakeScript);
+    EXPECT_FALSE(t.MakeChecksum);
+    EXPECT_EQ(again.ReadString("Execute", "MakeChecksum", ""), "0");
+    EXPECT_EQ(again.ReadString("Execute", "MakeScript", ""), "1");
     EXPECT_EQ(again.ReadString("Execute", "Mine", ""), "keep");
     EXPECT_EQ(again.ReadString("Other", "A", ""), "b");
     EXPECT_EQ(again.ReadString("Window", "StayOnTop", ""), "1");

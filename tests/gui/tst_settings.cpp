@@ -177,6 +177,8 @@ class SettingsTest : public QObject {
         QCOMPARE(w.speExtInit->Value(), int64_t{0});
         QVERIFY(w.chkMakeBat->isChecked());
         QVERIFY(w.chkMakeCombineData->isChecked());
+        QVERIFY(!w.chkMakeChecksum->isChecked());
+        QVERIFY(!w.chkMakeScript->isChecked());
         QVERIFY(w.chkShowWarning->isChecked());
         QVERIFY(!w.chkAfterDelete->isChecked());
         QVERIFY(!w.chkAfterDeletePlus->isChecked());
@@ -222,6 +224,8 @@ class SettingsTest : public QObject {
             w.chkUseDefaultDir->setChecked(true);
             w.txtDefaultDir->setText(QStringLiteral("/srv/ピース"));
             w.chkMakeCombineData->setChecked(false);
+            w.chkMakeChecksum->setChecked(true);
+            w.chkMakeScript->setChecked(true);
             w.chkAfterDelete->setChecked(true);
             w.chkAfterDeletePlus->setChecked(true);
             w.chkDriveSpace->setChecked(false);
@@ -270,6 +274,8 @@ class SettingsTest : public QObject {
                                       "UseDefaultDir",
                                       "DefaultDir",
                                       "MakeCombineData",
+                                      "MakeChecksum",
+                                      "MakeScript",
                                       "WindowPosX",
                                       "WindowPosY",
                                       "StayOnTop"};
@@ -305,6 +311,8 @@ class SettingsTest : public QObject {
         QVERIFY(w.gbDefaultDir->isEnabled());
         QCOMPARE(w.txtDefaultDir->text(), QStringLiteral("/srv/ピース"));
         QVERIFY(!w.chkMakeCombineData->isChecked());
+        QVERIFY(w.chkMakeChecksum->isChecked());
+        QVERIFY(w.chkMakeScript->isChecked());
         QVERIFY(w.chkAfterDelete->isChecked());
         QVERIFY(w.chkAfterDeletePlus->isChecked());
         QVERIFY(!w.chkDriveSpace->isChecked());

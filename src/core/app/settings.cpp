@@ -50,6 +50,8 @@ Settings ReadSettings(const IniFile& ini) {
     s.ShowWarning = ini.ReadBool(kExecute, "ShowWarning", s.ShowWarning);
     s.CutAfterDelete = ini.ReadBool(kExecute, "CutAfterDelete", s.CutAfterDelete);
     s.CombineAfterDelete = ini.ReadBool(kExecute, "CombineAfterDelete", s.CombineAfterDelete);
+    s.MakeChecksum = ini.ReadBool(kExecute, "MakeChecksum", s.MakeChecksum);
+    s.MakeScript = ini.ReadBool(kExecute, "MakeScript", s.MakeScript);
     return s;
 }
 
@@ -79,6 +81,8 @@ void WriteSettings(IniFile& ini, const Settings& s, const DialogFolders& folders
     ini.WriteBool(kExecute, "UseDefaultDir", s.UseDefaultDir);
     ini.WriteString(kExecute, "DefaultDir", s.DefaultDir);
     ini.WriteBool(kExecute, "MakeCombineData", s.MakeCombineData);
+    ini.WriteBool(kExecute, "MakeChecksum", s.MakeChecksum);
+    ini.WriteBool(kExecute, "MakeScript", s.MakeScript);
 }
 
 std::optional<std::string> DialogFolderOf(const std::string& lastFileName) {

@@ -37,6 +37,9 @@ struct Settings {
     bool ShowWarning = true;
     bool CutAfterDelete = false;
     bool CombineAfterDelete = false;
+    // Written after the keys above, so older versions, which do not know them, simply skip them.
+    bool MakeChecksum = false;  // NAME.sha256 beside the batch path
+    bool MakeScript = false;    // NAME.sh, the restore script for Linux and macOS
 };
 
 // Reads every key; a missing file or key gives its default. A list index outside its list (unit,

@@ -229,6 +229,8 @@ class TfrmMain : public QMainWindow {
     QCheckBox* chkAfterDeletePlus = nullptr;
     QCheckBox* chkMakeCombineData = nullptr;
     QCheckBox* chkUseDefaultDir = nullptr;
+    QCheckBox* chkMakeChecksum = nullptr;  // NAME.sha256 beside the batch path
+    QCheckBox* chkMakeScript = nullptr;    // NAME.sh, the restore script for Linux and macOS
     TXPGroupBox* gbDefaultDir = nullptr;
     QLineEdit* txtDefaultDir = nullptr;
     QPushButton* btnDefaultDir = nullptr;

@@ -67,7 +67,7 @@ bool Contains(const QWidget* container, const QWidget* widget) {
 
 QCheckBox* AddCheckBox(QWidget* parent, const QString& caption, int row, bool checked) {
     auto* box = new QCheckBox(caption, parent);
-    box->setGeometry(8, 6 + row * 19, 252, 18);
+    box->setGeometry(8, 4 + row * 17, 252, 17);
     box->setChecked(checked);
     return box;
 }
@@ -85,15 +85,19 @@ void TfrmMain::BuildSettingsPage() {
         AddCheckBox(tbsSetting, QStringLiteral("＋結合後に元ファイルを削除(&P)"), 4, false);
     chkMakeCombineData =
         AddCheckBox(tbsSetting, QStringLiteral("＋結合で結合元データを作成(&C)"), 5, true);
+    chkMakeChecksum =
+        AddCheckBox(tbsSetting, QStringLiteral("チェックサムファイルの作成(&K)"), 6, false);
+    chkMakeScript =
+        AddCheckBox(tbsSetting, QStringLiteral("復元用シェルスクリプトの作成(&U)"), 7, false);
     chkUseDefaultDir =
-        AddCheckBox(tbsSetting, QStringLiteral("デフォルトの保存先を使う(&D)"), 6, false);
+        AddCheckBox(tbsSetting, QStringLiteral("デフォルトの保存先を使う(&D)"), 8, false);
 
     gbDefaultDir = new TXPGroupBox(QStringLiteral("デフォルトの保存先"), tbsSetting);
-    gbDefaultDir->setGeometry(8, 142, 252, 60);
+    gbDefaultDir->setGeometry(8, 158, 252, 54);
     txtDefaultDir = new QLineEdit(gbDefaultDir);
-    txtDefaultDir->setGeometry(8, 26, 206, 22);
+    txtDefaultDir->setGeometry(8, 24, 206, 22);
     btnDefaultDir = new QPushButton(QStringLiteral("..."), gbDefaultDir);
-    btnDefaultDir->setGeometry(218, 26, 24, 22);
+    btnDefaultDir->setGeometry(218, 24, 24, 22);
     gbDefaultDir->setEnabled(false);
 
     gbExtSet = new TXPGroupBox(QStringLiteral("分割ファイルの拡張子"), tbsSetting);
@@ -201,6 +205,8 @@ void TfrmMain::LoadSettings() {
     chkUseDefaultDir->setChecked(s.UseDefaultDir);
     txtDefaultDir->setText(FromUtf8(s.DefaultDir));
     chkMakeCombineData->setChecked(s.MakeCombineData);
+    chkMakeChecksum->setChecked(s.MakeChecksum);
+    chkMakeScript->setChecked(s.MakeScript);
     chkShowWarning->setChecked(s.ShowWarning);
     chkAfterDelete->setChecked(s.CutAfterDelete);
     chkAfterDeletePlus->setChecked(s.CombineAfterDelete);
@@ -236,6 +242,8 @@ void TfrmMain::SaveSettings() {
     s.UseDefaultDir = chkUseDefaultDir->isChecked();
     s.DefaultDir = Utf8(txtDefaultDir->text());
     s.MakeCombineData = chkMakeCombineData->isChecked();
+    s.MakeChecksum = chkMakeChecksum->isChecked();
+    s.MakeScript = chkMakeScript->isChecked();
 
     partivo::DialogFolders folders;
     folders.ReadInitDir = partivo::DialogFolderOf(Utf8(odlMain.fileName));

@@ -24,6 +24,8 @@ partivo::SplitInputs CommonInputs(TfrmMain& main) {
     inputs.BufferSize = main.BufferSize;
     inputs.chkAfterDelete = main.chkAfterDelete->isChecked();
     inputs.chkMakeBat = main.chkMakeBat->isChecked();
+    inputs.chkMakeChecksum = main.chkMakeChecksum->isChecked();
+    inputs.chkMakeScript = main.chkMakeScript->isChecked();
     return inputs;
 }
 
