@@ -358,3 +358,94 @@ TEST(RestoreScript, TheRebuiltFileIsCheckedAgainstTheSourceLine) {
 
 }  // namespace
 }  // namespace partivo
+
+namespace partivo {
+namespace {
+
+// Pieces of movie.avi with movie.sha256 beside them, the source itself removed.
+std::string SplitWithChecksum(const TempDir& dir) {
+    const std::string source = PatternBytes(700000, 11);
+    WriteFile(dir / "movie.avi", source);
+    const CliResult split =
+        RunCli({"split", dir / "movie.avi", "--size", "300KB", "--checksum", "--no-batch"});
+    EXPECT_EQ(split.exitCode, 0) << split.err;
+    ::unlink((dir / "movie.avi").c_str());
+    return source;
+}
+
+TEST(JoinVerification, VerifiesEachInputAndTheRebuiltSource) {
+    TempDir dir;
+    const std::string source = SplitWithChecksum(dir);
+    const CliResult result = RunCli({"join", dir / "movie.avi", dir / "movie.000",
+                                     dir / "movie.001", dir / "movie.002", "--delete-joined"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const char* name : {"movie.000", "movie.001", "movie.002", "movie.avi"})
+        EXPECT_NE(result.out.find(std::string("検証済み... ") + name), std::string::npos) << name;
+    EXPECT_NE(result.out.find("チェックサムファイル movie.sha256 で検証します。"),
+              std::string::npos);
+    EXPECT_TRUE(ReadFile(dir / "movie.avi") == source);
+    EXPECT_FALSE(Exists(dir / "movie.000") || Exists(dir / "movie.001") ||
+                 Exists(dir / "movie.002"));
+}
+
+struct JoinFaultCase {
+    const char* label;
+    std::vector<std::string> inputs;  // in join order
+    std::string target;
+    std::string named;  // the file the message names
+    bool changeByte;    // movie.001 changed after the split
+};
+
+class JoinVerificationFaultTest : public ::testing::TestWithParam<JoinFaultCase> {};
+
+// A changed byte stops the join at that file; pieces joined in the wrong order each match but
+// the rebuilt source does not. Either way nothing is deleted and no combine data is written.
+TEST_P(JoinVerificationFaultTest, StopsNamingTheFileAndDeletesNothing) {
+    TempDir dir;
+    SplitWithChecksum(dir);
+    if (GetParam().changeByte) FlipByte(dir / "movie.001", 299999);
+    std::vector<std::string> args = {"join", dir / GetParam().target};
+    for (const std::string& input : GetParam().inputs) args.push_back(dir / input);
+    args.push_back("--delete-joined");
+    const CliResult result = RunCli(args);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("ファイル " + GetParam().named + " はチェックサムと一致しません。"),
+              std::string::npos)
+        << result.err;
+    for (const char* name : {"movie.000", "movie.001", "movie.002"})
+        EXPECT_TRUE(Exists(dir / name)) << name;
+    EXPECT_FALSE(Exists(ChangeExtension(dir / GetParam().target, ".ini")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, JoinVerificationFaultTest,
+                         ::testing::Values(JoinFaultCase{"changed_byte",
+                                                         {"movie.000", "movie.001", "movie.002"},
+                                                         "out.bin",
+                                                         "movie.001",
+                                                         true},
+                                           JoinFaultCase{"wrong_order",
+                                                         {"movie.001", "movie.000", "movie.002"},
+                                                         "movie.avi",
+                                                         "movie.avi",
+                                                         false}),
+                         [](const ::testing::TestParamInfo<JoinFaultCase>& row) {
+                             return row.param.label;
+                         });
+
+TEST(JoinVerification, AFileTheListDoesNotHoldTurnsItOffAndSaysSo) {
+    TempDir dir;
+    const std::string source = SplitWithChecksum(dir);
+    WriteFile(dir / "extra.bin", "tail");
+    const CliResult result = RunCli({"join", dir / "all.bin", dir / "movie.000", dir / "movie.001",
+                                     dir / "movie.002", dir / "extra.bin"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find(
+                  "チェックサムファイル movie.sha256 にないファイルがあるので、検証しません。"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find("検証済み"), std::string::npos);
+    EXPECT_TRUE(ReadFile(dir / "all.bin") == source + "tail");
+}
+
+}  // namespace
+}  // namespace partivo

@@ -1,10 +1,15 @@
 #include "core/join/join_engine.h"
 
+#include <algorithm>
 #include <climits>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "core/base/paths.h"
 #include "core/base/placement.h"
 #include "core/join/combine_data.h"
+#include "core/join/join_verify.h"
 
 namespace partivo {
 
@@ -86,9 +91,17 @@ RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams) 
 
     TransferBuffer buffer(inputs.BufferSize);
     buffer.UseKernelCopy(true);
+    // A checksum file beside the pieces: every input is hashed as it is copied, and the inputs
+    // are deleted only once everything is checked.
+    const std::unique_ptr<JoinVerification> verification =
+        JoinVerification::Find(host, rows, target, mode == OpenMode::Continue,
+                               std::min<int64_t>(buffer.BufferSize(), 256 * 1024));
+    if (verification) buffer.HashWith(&verification->Hasher());
+    std::vector<std::string> toDelete;
     int64_t doneBefore = 0;
     bool resuming = mode == OpenMode::Continue;
-    for (const JoinRow& row : rows) {
+    for (size_t index = 0; index < rows.size(); ++index) {
+        const JoinRow& row = rows[index];
         host.AddLog("結合中... " + FileNamePart(row.path));
         std::unique_ptr<Stream> in = streams.OpenRead(row.path);
         const int64_t size = in->Size();
@@ -116,12 +129,22 @@ RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams) 
                 return RunEnding::Stopped;
         }
         in->Close();
+        if (verification) verification->CheckInput(host, index);
         doneBefore += s;
         host.UpdateProgress(total, doneBefore);
         // Reached only when every byte of this file was written: a short write raised above.
-        if (inputs.chkAfterDeletePlus) DeleteSourceFile(host, row.path);
+        if (inputs.chkAfterDeletePlus) {
+            if (verification)
+                toDelete.push_back(row.path);
+            else
+                DeleteSourceFile(host, row.path);
+        }
     }
     out->Close();
+    if (verification) {
+        verification->CheckTarget(host);
+        for (const std::string& path : toDelete) DeleteSourceFile(host, path);
+    }
 
     WriteCombineData(host, target, total, rows, inputs.chkMakeCombineData);
     host.AddLog(text::kFinished);

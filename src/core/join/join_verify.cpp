@@ -1,0 +1,79 @@
+#include "core/join/join_verify.h"
+
+#include "core/base/paths.h"
+#include "core/join/checksum_verify.h"
+
+namespace partivo {
+
+namespace text {
+std::string JoinDiffersFromChecksum(const std::string& name) {
+    return DiffersFromChecksum(name) + "\r\n" + "結合を中止しました。";
+}
+}  // namespace text
+
+std::unique_ptr<JoinVerification> JoinVerification::Find(Host& host,
+                                                         const std::vector<JoinRow>& rows,
+                                                         const std::string& target, bool continuing,
+                                                         int64_t sliceSize) {
+    if (rows.empty()) return nullptr;
+    const std::string path = ChecksumPathFor(rows.front().path);
+    if (!FileExists(path)) return nullptr;
+    const std::string name = FileNamePart(path);
+    if (continuing) {
+        host.AddLog("続きから結合するので、チェックサムファイル " + name + " での検証はしません。");
+        return nullptr;
+    }
+    ChecksumList list;
+    try {
+        list = ReadChecksumFile(path);
+    } catch (const RunError&) {
+        host.AddLog("チェックサムファイル " + name + " を読み込めないので、検証しません。");
+        return nullptr;
+    }
+    std::unique_ptr<JoinVerification> verification(new JoinVerification());
+    const std::string folder = DirectoryPart(path);
+    for (const JoinRow& row : rows) {
+        const ChecksumEntry* found = nullptr;
+        for (const ChecksumEntry& entry : list.entries) {
+            if (SameFile(folder + entry.name, row.path)) {
+                found = &entry;
+                break;
+            }
+        }
+        if (found == nullptr) {
+            host.AddLog("チェックサムファイル " + name +
+                        " にないファイルがあるので、検証しません。");
+            return nullptr;
+        }
+        verification->names_.push_back(FileNamePart(row.path));
+        verification->expected_.push_back(found->digest);
+    }
+    // The joined file is the source the list names when it carries that name.
+    verification->target_ = FileNamePart(target);
+    for (const ChecksumEntry& entry : list.entries) {
+        if (entry.name == verification->target_) verification->targetExpected_ = entry.digest;
+    }
+    verification->hasher_.reset(new SliceHasher(sliceSize, !verification->targetExpected_.empty()));
+    host.AddLog("チェックサムファイル " + name + " で検証します。");
+    return verification;
+}
+
+void JoinVerification::CheckInput(Host& host, size_t index) {
+    hasher_->EndPart();
+    const std::vector<std::string> digests = hasher_->PartDigests();
+    // Parts end in the rows' order, one per row.
+    if (digests.size() != checked_ + 1 || index >= expected_.size() ||
+        digests.back() != expected_[index])
+        throw RunError(text::JoinDiffersFromChecksum(names_.at(index)));
+    ++checked_;
+    host.AddLog(text::Verified(names_[index]));
+}
+
+void JoinVerification::CheckTarget(Host& host) {
+    if (targetExpected_.empty()) return;
+    if (hasher_->WholeDigest() != targetExpected_)
+        throw RunError(text::JoinDiffersFromChecksum(target_));
+    host.AddLog(text::Verified(target_));
+}
+
+}  // namespace partivo
