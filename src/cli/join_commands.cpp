@@ -194,8 +194,8 @@ int RunJoinCommand(int argc, char** argv) {
     const std::string target = Absolute(options.paths[0]);
     inputs.SaveDirectory = target;
     inputs.BufferSize = options.buffer;
-    inputs.chkAfterDeletePlus = options.deleteJoined;
-    inputs.chkMakeCombineData = options.combineData;
+    inputs.deleteInputsAfterJoin = options.deleteJoined;
+    inputs.writeCombineData = options.combineData;
     TermHost host;
     host.SetOverwritePolicy(options.overwrite);
     host.SetResumePolicy(options.resume);

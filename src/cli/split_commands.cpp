@@ -248,10 +248,10 @@ SplitInputs MakeInputs(SplitKind kind, const Options& options) {
     inputs.ExtFormat = options.extFormat;
     inputs.ExtInit = static_cast<int32_t>(options.extInit);
     inputs.BufferSize = options.buffer;
-    inputs.chkAfterDelete = options.deleteSource;
-    inputs.chkMakeBat = options.batch;
-    inputs.chkMakeChecksum = options.checksum;
-    inputs.chkMakeScript = options.script;
+    inputs.deleteSourceAfterSplit = options.deleteSource;
+    inputs.writeRestoreBatch = options.batch;
+    inputs.writeChecksumFile = options.checksum;
+    inputs.writeRestoreScript = options.script;
     if (options.batch && SameFile(inputs.SaveDirectory, inputs.SourceFileName)) {
         throw UsageError(
             "バッチファイルの保存先が分割するファイルと同じです。--to "

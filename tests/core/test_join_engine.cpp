@@ -151,7 +151,7 @@ TEST(RunJoin, CombineDataUpdatedInPlaceOrSkipped) {
     // Off: nothing written, nothing logged about it.
     host.saveAnswers.push_back(dir / "none.bin");
     JoinInputs off = ListOf(dir, {{"a", "1"}});
-    off.chkMakeCombineData = false;
+    off.writeCombineData = false;
     host.log.clear();
     ASSERT_EQ(RunJoin(off, host), RunEnding::Finished);
     EXPECT_FALSE(Exists(dir / "none.ini"));
@@ -288,7 +288,7 @@ TEST_P(RunJoinResume, ContinuesAtTheResumePoint) {
     TempDir dir;
     const auto files = FourFiles();
     JoinInputs inputs = ListOf(dir, files, 64);
-    inputs.chkAfterDeletePlus = true;
+    inputs.deleteInputsAfterJoin = true;
     // The bytes already in the target are marked, so that any file copied again shows.
     const std::string all = Concatenation(files);
     WriteFile(dir / "out.bin", std::string(static_cast<size_t>(c.existing), 'Z'));
@@ -363,7 +363,7 @@ TEST(RunJoin, DeletesEachFileOnlyAfterItWasAppended) {
     TempDir dir;
     const auto files = ThreeFiles();
     JoinInputs inputs = ListOf(dir, files, 2000);  // one chunk per file
-    inputs.chkAfterDeletePlus = true;
+    inputs.deleteInputsAfterJoin = true;
     ScriptedHost host;
     host.freeSpace[dir.path()] = kPlenty;
     host.saveAnswers.push_back(dir / "all.bin");
@@ -391,7 +391,7 @@ TEST(RunJoin, ShortWriteKeepsThatFileAndTheRest) {
     TempDir dir;
     const auto files = ThreeFiles();
     JoinInputs inputs = ListOf(dir, files, 400);
-    inputs.chkAfterDeletePlus = true;
+    inputs.deleteInputsAfterJoin = true;
     testing::ShortWriteStreams streams(1000 + 1499);  // b.dat's last byte does not fit
     ScriptedHost host;
     host.freeSpace[dir.path()] = kPlenty;

@@ -340,8 +340,8 @@ TEST(SpecialRestore, PieceListJoinsIntoTheChosenTarget) {
     ScriptedHost host;
     host.saveAnswers.push_back(dir / "joined.avi");
     RestoreInputs inputs = Inputs(dir / "pieces/list.rez", 256);
-    inputs.chkUseDefaultDir = true;
-    inputs.txtDefaultDir = dir / "default";
+    inputs.useDefaultFolder = true;
+    inputs.defaultFolder = dir / "default";
     ASSERT_EQ(RunSpecialRestore(inputs, host), RunEnding::Finished);
     EXPECT_EQ(host.saveDialogs, std::vector<std::string>{dir / "default/動画.avi"});
     EXPECT_EQ(ReadFile(dir / "joined.avi"), bytes[0] + bytes[1] + bytes[2]);
@@ -355,7 +355,7 @@ TEST(SpecialRestore, PieceListJoinsIntoTheChosenTarget) {
         EXPECT_TRUE(Exists(dir / ("pieces/" + name)));  // nothing deleted
 
     // A default folder that does not exist: the save dialog starts beside the list.
-    inputs.txtDefaultDir = dir / "missing";
+    inputs.defaultFolder = dir / "missing";
     host.saveAnswers.push_back(std::nullopt);
     EXPECT_EQ(RunSpecialRestore(inputs, host), RunEnding::Refused);
     EXPECT_EQ(host.saveDialogs.back(), dir / "pieces/動画.avi");

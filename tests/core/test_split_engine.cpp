@@ -305,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NormalSplit, EmptySourceWritesTheBatchAndDeletes) {
     TempDir dir;
     SplitInputs inputs = MovieInputs(dir, 0);
-    inputs.chkAfterDelete = true;
+    inputs.deleteSourceAfterSplit = true;
     RecordingHost host;
     EXPECT_EQ(NormalSplit(inputs, host).Ending, RunEnding::Finished);
     EXPECT_EQ(ReadFile(dir / "movie.bat"), "COPY /B  \"movie.avi\"\r\n");
@@ -349,7 +349,7 @@ TEST_P(SplitRefusalTest, RefusedBeforeWriting) {
     inputs.CutCount = c.count;
     inputs.CutSize = c.cutSize;
     inputs.CutUnit = c.cutUnit;
-    inputs.chkAfterDelete = true;
+    inputs.deleteSourceAfterSplit = true;
     RecordingHost host;
     const SplitOutcome outcome = RunKind(c.kind, inputs, host);
 
@@ -468,7 +468,7 @@ TEST(EqualSplit, SkippedPieceStillCountsTowardTheSizes) {
 TEST(NormalSplit, CancelAtTheFirstQuestionStops) {
     TempDir dir;
     SplitInputs inputs = MovieInputs(dir);
-    inputs.chkAfterDelete = true;
+    inputs.deleteSourceAfterSplit = true;
     WriteFile(dir / "movie.000", "old");
     RecordingHost host;
     host.overwriteAnswers = {Answer::Cancel};
@@ -485,7 +485,7 @@ TEST(NormalSplit, CancelAtTheFirstQuestionStops) {
 TEST(NormalSplit, StopAfterAChunkKeepsThePartialPiece) {
     TempDir dir;
     SplitInputs inputs = MovieInputs(dir);
-    inputs.chkAfterDelete = true;
+    inputs.deleteSourceAfterSplit = true;
     inputs.BufferSize = 524288;
     RecordingHost host;
     host.abortAfterPumps = 4;  // three chunks of movie.000, one of movie.001
@@ -664,7 +664,7 @@ TEST_P(SplitFaultTest, ShortTransferEndsTheRun) {
     TempDir dir;
     SplitInputs inputs = MovieInputs(dir);
     inputs.BufferSize = 524288;
-    inputs.chkAfterDelete = true;
+    inputs.deleteSourceAfterSplit = true;
     RecordingHost host;
     FaultStreamFactory streams;
     streams.shortWriteAt = c.shortWriteAt;
@@ -727,7 +727,7 @@ TEST(SplitErrors, PlatformErrorsReachTheCaller) {
 TEST(SplitErrors, SourceCutShortDuringTheRun) {
     TempDir dir;
     SplitInputs inputs = MovieInputs(dir);
-    inputs.chkAfterDelete = true;
+    inputs.deleteSourceAfterSplit = true;
     RecordingHost host;
     // Another program empties most of the source after the first chunk.
     host.onPump = [&](int pump) {

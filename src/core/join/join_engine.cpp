@@ -133,7 +133,7 @@ RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams) 
         doneBefore += s;
         host.UpdateProgress(total, doneBefore);
         // Reached only when every byte of this file was written: a short write raised above.
-        if (inputs.chkAfterDeletePlus) {
+        if (inputs.deleteInputsAfterJoin) {
             if (verification)
                 toDelete.push_back(row.path);
             else
@@ -146,7 +146,7 @@ RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams) 
         for (const std::string& path : toDelete) DeleteSourceFile(host, path);
     }
 
-    WriteCombineData(host, target, total, rows, inputs.chkMakeCombineData);
+    WriteCombineData(host, target, total, rows, inputs.writeCombineData);
     host.AddLog(text::kFinished);
     return RunEnding::Finished;
 }

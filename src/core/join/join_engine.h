@@ -16,9 +16,9 @@ struct JoinInputs {
     std::vector<JoinRow> rows;     // the join list, top row first
     std::string SaveDirectory;     // the save dialog's starting name
     int64_t BufferSize = 1048576;  // bytes per chunk
-    bool chkAfterDeletePlus =
-        false;                       // delete each listed file once all its bytes are in the target
-    bool chkMakeCombineData = true;  // write the combine-data file beside the target
+    // Delete each listed file once all its bytes are in the target.
+    bool deleteInputsAfterJoin = false;
+    bool writeCombineData = true;  // write the combine-data file beside the target
 };
 
 // Checks the inputs (an empty list, a row without a path), asks for the target through the save

@@ -86,8 +86,8 @@ RestorePreview PreviewRestore(const std::string& dataFile) {
 }
 
 std::string PieceListSaveFolder(const RestoreInputs& inputs) {
-    if (inputs.chkUseDefaultDir && DirectoryExists(inputs.txtDefaultDir))
-        return IncludeBackslash(inputs.txtDefaultDir);
+    if (inputs.useDefaultFolder && DirectoryExists(inputs.defaultFolder))
+        return IncludeBackslash(inputs.defaultFolder);
     return DirectoryPart(inputs.dataFile);
 }
 

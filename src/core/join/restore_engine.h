@@ -51,10 +51,11 @@ void FillRestoreList(std::vector<RestoreRow>& rows, const std::string& dataFile,
                      const std::vector<std::string>& names);
 
 struct RestoreInputs {
-    std::string dataFile;  // EditReadFrom4
+    std::string dataFile;  // a piece list file or a combine-data file
     int64_t BufferSize = 1048576;
-    bool chkUseDefaultDir = false;  // the save dialog of a piece list starts in txtDefaultDir
-    std::string txtDefaultDir;
+    // The save dialog of a piece list starts in defaultFolder when this is on and it exists.
+    bool useDefaultFolder = false;
+    std::string defaultFolder;
 };
 
 // Execute on the special restore page. Refuses an empty path (kind 6), a file that is neither

@@ -113,7 +113,7 @@ RunEnding SplitRun::Run() {
     TransferBuffer buffer(inputs_.BufferSize);
     // The checksum's digests come from the copy's own reads, hashed beside it.
     std::unique_ptr<SliceHasher> hasher;
-    if (inputs_.chkMakeChecksum) {
+    if (inputs_.writeChecksumFile) {
         hasher.reset(new SliceHasher(std::min(buffer.BufferSize(), kHashSlice), true));
         buffer.HashWith(hasher.get());
     }
@@ -171,8 +171,8 @@ RunEnding SplitRun::Run() {
 
     // Finish.
     source->Close();
-    if (inputs_.chkAfterDelete) DeleteSourceFile(host_, inputs_.SourceFileName);
-    batch_.WriteBatchFile(host_, inputs_.chkMakeBat, inputs_.SourceFileName, SaveDirectory,
+    if (inputs_.deleteSourceAfterSplit) DeleteSourceFile(host_, inputs_.SourceFileName);
+    batch_.WriteBatchFile(host_, inputs_.writeRestoreBatch, inputs_.SourceFileName, SaveDirectory,
                           streams_);
     const std::string checksumPath = ChecksumPathFor(SaveDirectory);
     if (hasher && !unclaimed.empty()) {
@@ -185,7 +185,7 @@ RunEnding SplitRun::Run() {
         entries.push_back({hasher->WholeDigest(), FileNamePart(inputs_.SourceFileName)});
         WriteChecksumFile(host_, checksumPath, entries, inputs_.SourceFileName, streams_);
     }
-    if (inputs_.chkMakeScript)
+    if (inputs_.writeRestoreScript)
         WriteRestoreScript(host_, RestoreScriptPathFor(SaveDirectory), pieceNames,
                            inputs_.SourceFileName, checksumPath, streams_);
     host_.AddLog(text::kFinished);

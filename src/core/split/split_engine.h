@@ -23,18 +23,18 @@ struct SplitInputs {
     // Normal split: the piece size. Two-part split: the information line's value, only logged
     // (CutHurfFirstSize, app/forecast.h). The equal split computes its own.
     int64_t PieceSize = 0;
-    std::string ExtFormat = "000";  // cboExtFormat
-    int32_t ExtInit = 0;            // speExtInit
-    int64_t BufferSize = 1048576;   // bytes per chunk
-    bool chkAfterDelete = false;    // delete the source after a finished split
-    bool chkMakeBat = true;         // write the restore batch file
+    std::string ExtFormat = "000";        // the piece extension's least number of digits, as zeros
+    int32_t ExtInit = 0;                  // the number of the first piece
+    int64_t BufferSize = 1048576;         // bytes per chunk
+    bool deleteSourceAfterSplit = false;  // delete the source after a finished split
+    bool writeRestoreBatch = true;        // write the restore batch file
     // NAME.sha256 and NAME.sh beside the batch path (also when the batch file itself is off).
-    bool chkMakeChecksum = false;
-    bool chkMakeScript = false;
-    // Equal split: the piece count (speCutCount2, 2 to 100000).
+    bool writeChecksumFile = false;
+    bool writeRestoreScript = false;
+    // Equal split: the piece count (2 to 100000).
     int64_t CutCount = 2;
-    // Two-part split: the offset is CutSize × 1024^CutUnit (speCutSize3, cboCutHurf 0 "B" to
-    // 3 "GB"), counted from the back when FromBack (rgSet3).
+    // Two-part split: the offset is CutSize × 1024^CutUnit (CutUnit 0 "B" to 3 "GB"), counted
+    // from the back when FromBack.
     int64_t CutSize = 1;
     int CutUnit = 1;
     bool FromBack = false;

@@ -312,8 +312,8 @@ void TfrmMain::RunJoin() {
     inputs.rows = JoinRows();
     inputs.SaveDirectory = SaveDirectory.toStdString();
     inputs.BufferSize = BufferSize;
-    inputs.chkAfterDeletePlus = chkAfterDeletePlus->isChecked();
-    inputs.chkMakeCombineData = chkMakeCombineData->isChecked();
+    inputs.deleteInputsAfterJoin = chkAfterDeletePlus->isChecked();
+    inputs.writeCombineData = chkMakeCombineData->isChecked();
     partivo::gui::GuiHost host(*this);
     host.Run([&inputs](partivo::gui::GuiHost& runHost) { partivo::RunJoin(inputs, runHost); });
 }

@@ -68,8 +68,8 @@ void TfrmMain::RunSpecialRestore() {
     partivo::RestoreInputs inputs;
     inputs.dataFile = EditReadFrom4->text().toStdString();
     inputs.BufferSize = BufferSize;
-    inputs.chkUseDefaultDir = chkUseDefaultDir->isChecked();
-    inputs.txtDefaultDir = txtDefaultDir->text().toStdString();
+    inputs.useDefaultFolder = chkUseDefaultDir->isChecked();
+    inputs.defaultFolder = txtDefaultDir->text().toStdString();
     partivo::gui::GuiHost host(*this);
     host.Run(
         [&inputs](partivo::gui::GuiHost& runHost) { partivo::RunSpecialRestore(inputs, runHost); });

@@ -22,10 +22,10 @@ partivo::SplitInputs CommonInputs(TfrmMain& main) {
     inputs.ExtFormat = main.cboExtFormat->currentText().toStdString();
     inputs.ExtInit = static_cast<int32_t>(main.speExtInit->Value());
     inputs.BufferSize = main.BufferSize;
-    inputs.chkAfterDelete = main.chkAfterDelete->isChecked();
-    inputs.chkMakeBat = main.chkMakeBat->isChecked();
-    inputs.chkMakeChecksum = main.chkMakeChecksum->isChecked();
-    inputs.chkMakeScript = main.chkMakeScript->isChecked();
+    inputs.deleteSourceAfterSplit = main.chkAfterDelete->isChecked();
+    inputs.writeRestoreBatch = main.chkMakeBat->isChecked();
+    inputs.writeChecksumFile = main.chkMakeChecksum->isChecked();
+    inputs.writeRestoreScript = main.chkMakeScript->isChecked();
     return inputs;
 }
 
