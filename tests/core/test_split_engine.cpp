@@ -658,7 +658,10 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class SplitFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
-// 512 KiB chunks: movie.000 and movie.001 take three each, movie.002 one: seven in all.
+// 512 KiB chunks: movie.000 and movie.001 take three each, movie.002 one: seven in all. Test
+// streams go through the buffer in 64 KiB slices, one write each: movie.000 takes writes 1 to 23
+// (8 + 8 + 7), movie.001 24 to 46, movie.002 47 to 50.
+static_assert(kTransferSlice == 64 * 1024, "the fault table counts writes of 64 KiB slices");
 TEST_P(SplitFaultTest, ShortTransferEndsTheRun) {
     const FaultCase& c = GetParam();
     TempDir dir;
@@ -691,8 +694,8 @@ TEST_P(SplitFaultTest, ShortTransferEndsTheRun) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SplitFaultTest,
     ::testing::Values(FaultCase{"short_write_at_the_first_chunk", 1, 0, "movie.000"},
-                      FaultCase{"short_write_at_a_middle_chunk", 4, 0, "movie.001"},
-                      FaultCase{"short_write_at_the_last_chunk", 7, 0, "movie.002"},
+                      FaultCase{"short_write_at_a_middle_chunk", 26, 0, "movie.001"},
+                      FaultCase{"short_write_at_the_last_chunk", 50, 0, "movie.002"},
                       FaultCase{"short_read_at_a_middle_chunk", 0, 5, "movie.avi"}),
     [](const ::testing::TestParamInfo<FaultCase>& row) { return std::string(row.param.name); });
 

@@ -1,8 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "core/base/sha256.h"
+#include "core/base/slice_hasher.h"
 #include "core/base/transfer.h"
 #include "fault_streams.h"
 #include "scripted_host.h"
@@ -18,6 +23,8 @@ using testing::ScriptedHost;
 using testing::TempDir;
 using testing::WriteFile;
 
+static_assert(kTransferSlice == 64 * 1024, "the table below counts slices of 64 KiB");
+
 struct ChunkCase {
     const char* name;
     int64_t size;
@@ -27,6 +34,8 @@ struct ChunkCase {
 };
 
 void PrintTo(const ChunkCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr int64_t kMiB = 1024 * 1024;
 
 class TransferLoopTest : public ::testing::TestWithParam<ChunkCase> {};
 
@@ -54,16 +63,21 @@ TEST_P(TransferLoopTest, ChunksAndSlices) {
     EXPECT_TRUE(ReadFile(dir / "out") == bytes);
 }
 
-constexpr int64_t kMiB = 1024 * 1024;
-
 INSTANTIATE_TEST_SUITE_P(
     Table, TransferLoopTest,
     ::testing::Values(
-        ChunkCase{"three_chunks_last_shorter", 250000, 102400, {102400, 204800, 250000}, 3},
-        ChunkCase{"buffer_equal_to_the_piece", 250000, 250000, {250000}, 1},
-        ChunkCase{"buffer_above_the_piece", 250000, 1 << 30, {250000}, 1},
-        // A 1024 MB buffer: one chunk (one pump) moved in 1 MiB slices.
-        ChunkCase{"large_chunk_moves_in_slices", 3 * kMiB + 5, 1 << 30, {3 * kMiB + 5}, 4}),
+        // Chunks of 102400 bytes: two slices each, one for the last 45600 bytes.
+        ChunkCase{"three_chunks_last_shorter", 250000, 102400, {102400, 204800, 250000}, 5},
+        // One chunk, one pump, moved in four slices (3 x 65536 + 53392 bytes).
+        ChunkCase{"buffer_equal_to_the_piece", 250000, 250000, {250000}, 4},
+        ChunkCase{"buffer_above_the_piece", 250000, 1 << 30, {250000}, 4},
+        ChunkCase{"chunk_of_exactly_one_slice",
+                  2 * kTransferSlice,
+                  kTransferSlice,
+                  {kTransferSlice, 2 * kTransferSlice},
+                  2},
+        // A 1024 MB buffer: one chunk (one pump) moved in 48 whole slices and one of 5 bytes.
+        ChunkCase{"large_chunk_moves_in_slices", 3 * kMiB + 5, 1 << 30, {3 * kMiB + 5}, 49}),
     [](const ::testing::TestParamInfo<ChunkCase>& row) { return std::string(row.param.name); });
 
 TEST(CopyChunk, ShortWriteInALaterSliceLeavesTheCountersAlone) {
@@ -81,8 +95,8 @@ TEST(CopyChunk, ShortWriteInALaterSliceLeavesTheCountersAlone) {
     EXPECT_EQ(PieceDone, 0);
 }
 
-// A join lets the kernel move the bytes between files on disk; counters, positions and the
-// refusal of a source that ends early are the same as through the buffer.
+// Between files on disk the kernel moves the bytes, with no buffer asked for; counters, positions
+// and the refusal of a source that ends early are the same as through the buffer.
 TEST(KernelCopy, MovesChunksAndRefusesASourceThatEndsEarly) {
     TempDir dir;
     const std::string bytes = PatternBytes(250000, 9);
@@ -93,21 +107,87 @@ TEST(KernelCopy, MovesChunksAndRefusesASourceThatEndsEarly) {
     target->Seek(4);
     source->Seek(1000);
     TransferBuffer buffer(102400);
-    buffer.UseKernelCopy(true);
     int64_t Done = 1000;
     int64_t PieceDone = 0;
     CopyChunk(Done, PieceDone, 200000, *source, *target, buffer);
     EXPECT_EQ(Done, 103400);
     EXPECT_EQ(PieceDone, 102400);
-    EXPECT_TRUE(buffer.KernelCopy());
+    EXPECT_TRUE(buffer.KernelCopy()) << "the kernel moved the chunk";
     CopyChunk(Done, PieceDone, 200000, *source, *target, buffer);
     CopyChunk(Done, PieceDone, 200000, *source, *target, buffer);
     EXPECT_EQ(PieceDone, 200000);
-    // Only 49000 bytes are left in the source; the chunk asks for more.
+    EXPECT_TRUE(buffer.KernelCopy());
+    // Only 49000 bytes are left in the source; the chunk asks for more. The kernel stops at the
+    // end, and the read that follows finds nothing either.
     EXPECT_THROW(CopyChunk(Done, PieceDone, 300000, *source, *target, buffer), RunError);
+    EXPECT_EQ(Done, 201000);
     EXPECT_EQ(PieceDone, 200000);
     target->Close();
     EXPECT_EQ(ReadFile(dir / "out").substr(0, 200004), "head" + bytes.substr(1000, 200000));
+}
+
+// Where the kernel refuses (here: a source on another file system), the chunk and the rest of
+// the run go through the buffer with the same result.
+TEST(KernelCopy, FilesTheKernelCannotCopyUseTheBuffer) {
+    TempDir dir;
+    const std::string other = "/dev/shm/partivo-transfer-" + std::to_string(::getpid());
+    const std::string bytes = PatternBytes(300000, 4);
+    WriteFile(other, bytes);
+    struct Cleanup {
+        std::string path;
+        ~Cleanup() { ::unlink(path.c_str()); }
+    } cleanup{other};
+    {
+        const int in = ::open(other.c_str(), O_RDONLY | O_CLOEXEC);
+        const int out = ::open((dir / "probe").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const ssize_t n =
+            in >= 0 && out >= 0 ? ::copy_file_range(in, nullptr, out, nullptr, 1, 0) : 0;
+        const int error = errno;
+        if (in >= 0) ::close(in);
+        if (out >= 0) ::close(out);
+        if (n >= 0 || error != EXDEV) GTEST_SKIP() << "the kernel copies between /dev/shm and /tmp";
+    }
+    auto source = FileStream::OpenRead(other);
+    auto target = FileStream::Create(dir / "out");
+    ScriptedHost host;
+    TransferBuffer buffer(1 << 30);
+    int64_t Done = 0;
+    int64_t PieceDone = 0;
+    ASSERT_TRUE(TransferLoop(host, Done, PieceDone, 300000, 300000, *source, *target, buffer));
+    EXPECT_FALSE(buffer.KernelCopy());
+    EXPECT_EQ(Done, 300000);
+    EXPECT_EQ(host.pumps, 1);
+    target->Close();
+    EXPECT_EQ(ReadFile(dir / "out"), bytes);
+}
+
+// A run that hashes what it writes reads every byte into the hasher, also between files the
+// kernel could copy; the kernel copy is only held back while the hasher is set, not given up.
+TEST(KernelCopy, HashingHoldsItBack) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(700000, 6);
+    WriteFile(dir / "in", bytes);
+    auto source = FileStream::OpenRead(dir / "in");
+    auto target = FileStream::Create(dir / "out");
+    ScriptedHost host;
+    TransferBuffer buffer(300000);
+    {
+        SliceHasher hasher(100000, true);
+        buffer.HashWith(&hasher);
+        int64_t Done = 0;
+        int64_t PieceDone = 0;
+        ASSERT_TRUE(TransferLoop(host, Done, PieceDone, 600000, 700000, *source, *target, buffer));
+        hasher.EndPart();
+        EXPECT_EQ(hasher.WholeDigest(), Sha256Hex(bytes.substr(0, 600000)));
+        EXPECT_TRUE(buffer.KernelCopy());
+        buffer.HashWith(nullptr);
+    }
+    int64_t Done = 600000;
+    int64_t PieceDone = 0;
+    CopyChunk(Done, PieceDone, 100000, *source, *target, buffer);
+    EXPECT_TRUE(buffer.KernelCopy()) << "the kernel moved the last chunk";
+    target->Close();
+    EXPECT_TRUE(ReadFile(dir / "out") == bytes);
 }
 
 TEST(KernelCopy, StreamsThatAreNoFilesUseTheBuffer) {
@@ -118,7 +198,6 @@ TEST(KernelCopy, StreamsThatAreNoFilesUseTheBuffer) {
     auto source = streams.OpenRead(dir / "in");
     auto target = streams.Create(dir / "out");
     TransferBuffer buffer(4096);
-    buffer.UseKernelCopy(true);
     int64_t Done = 0;
     int64_t PieceDone = 0;
     CopyChunk(Done, PieceDone, 5000, *source, *target, buffer);

@@ -138,6 +138,34 @@ char* TransferBuffer::Get(int64_t count) {
     return data_.get();
 }
 
+namespace {
+
+// Moves count bytes through the buffer in slices; false when the source ends first.
+bool CopyThroughBuffer(int64_t count, Stream& source, Stream& target, TransferBuffer& buffer) {
+    // One size for every chunk of the run, so that the buffer is allocated once.
+    const int64_t sliceSize =
+        buffer.BufferSize() < kTransferSlice ? buffer.BufferSize() : kTransferSlice;
+    char* data = buffer.Get(sliceSize);
+    for (int64_t moved = 0; moved < count;) {
+        const int64_t slice = count - moved < sliceSize ? count - moved : sliceSize;
+        if (source.Read(data, slice) != slice) return false;
+        if (target.Write(data, slice) != slice) throw RunError(text::CannotWrite(target.Path()));
+        moved += slice;
+    }
+    return true;
+}
+
+// Moves count bytes inside the kernel. The count it moved, or -1 (nothing moved) when these
+// streams cannot be copied that way.
+int64_t CopyThroughKernel(int64_t count, Stream& source, Stream& target) {
+    auto* from = dynamic_cast<FileStream*>(&source);
+    auto* to = dynamic_cast<FileStream*>(&target);
+    if (from == nullptr || to == nullptr) return -1;
+    return to->CopyFrom(*from, count);
+}
+
+}  // namespace
+
 void CopyChunk(int64_t& Done, int64_t& PieceDone, int64_t limit, Stream& source, Stream& target,
                TransferBuffer& buffer) {
     int64_t n = limit - PieceDone;
@@ -157,25 +185,18 @@ void CopyChunk(int64_t& Done, int64_t& PieceDone, int64_t limit, Stream& source,
         PieceDone += n;
         return;
     }
+    int64_t copied = 0;
     if (buffer.KernelCopy()) {
-        auto* from = dynamic_cast<FileStream*>(&source);
-        auto* to = dynamic_cast<FileStream*>(&target);
-        const int64_t copied = from != nullptr && to != nullptr ? to->CopyFrom(*from, n) : -1;
-        if (copied >= 0) {
-            if (copied != n) throw RunError(text::CannotRead(source.Path()));
-            Done += n;
-            PieceDone += n;
-            return;
-        }
-        buffer.UseKernelCopy(false);  // these files need the buffer; so will the rest of the run
+        copied = CopyThroughKernel(n, source, target);
+        // Refused (-1): these files need the buffer, and so will the rest of the run. Short: the
+        // kernel found the source's end early. The read below then either confirms the end (the
+        // source was cut short) or finds bytes the kernel would not copy, and the run keeps to
+        // the buffer from then on.
+        if (copied != n) buffer.UseKernelCopy(false);
+        if (copied < 0) copied = 0;
     }
-    for (int64_t moved = 0; moved < n;) {
-        const int64_t slice = n - moved < kTransferSlice ? n - moved : kTransferSlice;
-        char* data = buffer.Get(slice);
-        if (source.Read(data, slice) != slice) throw RunError(text::CannotRead(source.Path()));
-        if (target.Write(data, slice) != slice) throw RunError(text::CannotWrite(target.Path()));
-        moved += slice;
-    }
+    if (copied < n && !CopyThroughBuffer(n - copied, source, target, buffer))
+        throw RunError(text::CannotRead(source.Path()));
     Done += n;
     PieceDone += n;
 }

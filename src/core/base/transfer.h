@@ -53,17 +53,20 @@ class FileStream : public Stream {
     std::string path_;
 };
 
-// The one chunk buffer of a run: at most BufferSize bytes (and at most kTransferSlice), kept from
-// chunk to chunk and released when the run ends.
+// How the chunks of one run move, and the one buffer they may need. By default the kernel moves
+// the bytes from file to file (copy_file_range): they never pass through this program, and a
+// split, a join and a restore run at the speed of a copy. The buffer is used only where the
+// kernel refuses (another file system, streams that are not files on disk); it holds at most one
+// slice (kTransferSlice, or less when BufferSize is smaller), is allocated on first use and kept
+// until the run ends. A run that hashes what it writes reads into the hasher's buffers instead.
 class TransferBuffer {
   public:
     explicit TransferBuffer(int64_t bufferSize);
     int64_t BufferSize() const { return bufferSize_; }
     char* Get(int64_t count);  // at least count bytes (count <= BufferSize)
 
-    // Lets the kernel move the bytes between two files on disk instead of this buffer. Worth it
-    // where one target takes many sources (a join): no copy through user space. Splits keep the
-    // buffer, since the kernel copy loses when it feeds many new files.
+    // On by default. Off: every chunk goes through the buffer. The run also turns it off for good
+    // when the kernel cannot copy between its files.
     void UseKernelCopy(bool on) { kernelCopy_ = on; }
     bool KernelCopy() const { return kernelCopy_; }
 
@@ -76,19 +79,24 @@ class TransferBuffer {
     int64_t bufferSize_;
     int64_t capacity_ = 0;
     std::unique_ptr<char[]> data_;
-    bool kernelCopy_ = false;
+    bool kernelCopy_ = true;
     SliceHasher* hasher_ = nullptr;
 };
 
-// The most bytes one read or write of a chunk moves. A chunk larger than this (the buffer setting
-// goes up to 1024 MB) is moved in slices of this size through the same buffer: a 1 MiB loop runs
-// at the speed of cp, while touching a fresh buffer of hundreds of megabytes costs more than the
-// copy itself, and memory stays far below the setting.
-constexpr int64_t kTransferSlice = 1024 * 1024;
+// The most bytes one read or write of the buffer moves. A chunk larger than this (the buffer
+// setting goes up to 1024 MB) is moved in slices of this size through the same buffer, so memory
+// stays far below the setting. The slice must stay in the processor's cache between its read and
+// its write: on the 2-core development machine, busy with other builds, a read/write loop over
+// 1 GiB took 1.2-1.4x the processor time of cp with 64 KiB slices, 1.6-2.0x with 128 KiB,
+// 1.5-2.8x with 256 KiB and 3.5-4.2x with 1 MiB (medians of three runs of interleaved rounds);
+// 32 KiB gained nothing more.
+constexpr int64_t kTransferSlice = 64 * 1024;
 
 // Moves min(limit - PieceDone, BufferSize) bytes from source to target and advances Done and
-// PieceDone by that count. A read that ends early or a write that falls short raises RunError;
-// the counters then stay where they were.
+// PieceDone by that count: through the kernel when both are files on disk and the buffer allows
+// it, through the buffer otherwise. A source that ends early (also one cut short by another
+// program while it is read) or a write that falls short raises RunError; the counters then stay
+// where they were.
 void CopyChunk(int64_t& Done, int64_t& PieceDone, int64_t limit, Stream& source, Stream& target,
                TransferBuffer& buffer);
 

@@ -136,7 +136,6 @@ RunEnding JoinPieces(const RestoreInputs& inputs, const RestoreData& data, Host&
     host.AddLog(text::kSaveTo + target);
 
     TransferBuffer buffer(inputs.BufferSize);
-    buffer.UseKernelCopy(true);  // one target fed by many pieces, as in a join
     int64_t done = 0;
     for (const std::string& name : data.names) {
         host.AddLog("結合中... " + name);
