@@ -1,87 +1,41 @@
 #!/usr/bin/env bash
-# partivo-cli against GNU split on a 2 GiB file: wall time with hyperfine (one run, every
-# command), the ratios, and the peak memory of each command with GNU time.
+# partivo-cli split and two against GNU split and against cp of the same file, the limit of
+# writing its bytes again on this machine: shuffled interleaved rounds, medians and their ratios,
+# processor times, peak memory, and every output checked against the source.
 #
-#   bench/split_bench.sh [FOLDER]
+#   bench/split_bench.sh          (settings: see bench/bench_common.sh; BENCH_SIZE_MB=1024)
 #
-# FOLDER holds the source and the pieces (default: build/bench); it needs 5 GiB free. RUNS sets
-# the timed runs per command (default 5), PARTIVO_CLI the program (default build/src/cli/partivo-cli).
-# The source is read once before timing so that every command reads it from the page cache, and
-# before every run the output folder is emptied and the disk synced (hyperfine --prepare), so no
-# run pays for the previous one's writeback.
+# Goals (ratios of medians in one run): split with 1457664-byte and with 300 MiB pieces at most
+# 0.75 x GNU split; split with 300 MiB pieces and the two-part split at most 1.15 x cp; a peak of
+# a few MiB whatever the buffer setting.
 set -euo pipefail
+source "$(dirname "$0")/bench_common.sh"
+bench_setup split_bench
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mkdir -p "${1:-$root/build/bench}" && cd "${1:-$root/build/bench}" && pwd)
-cli=${PARTIVO_CLI:-$root/build/src/cli/partivo-cli}
-runs=${RUNS:-5}
-
-for tool in hyperfine jq /usr/bin/time split; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
-done
-[ -x "$cli" ] || { echo "build partivo-cli first: cmake -S . -B build -G Ninja && ninja -C build partivo-cli" >&2; exit 1; }
-
-src=$work/source.bin
-out=$work/out
-size=$((2 * 1024 * 1024 * 1024))
+src=$q_work/source.bin
+o=$q_out
 floppy=1457664
-cd650=$((650 * 1024 * 1024))
-if [ "$(stat -c %s "$src" 2>/dev/null || echo 0)" != "$size" ]; then
-  echo "creating a 2 GiB source in $src"
-  head -c "$size" /dev/urandom >"$src"
-fi
-cat "$src" >/dev/null
+large=$((300 * 1024 * 1024))
+half=$((size_mb / 2))
 
-# name | command | buffer bytes (for the memory goal; 0 for GNU split)
-commands=(
-  "partivo split 1457664|$cli split $src --size $floppy --to $out/p.bat|1048576"
-  "split -b 1457664|split -b $floppy $src $out/g.|0"
-  "partivo split 650MiB|$cli split $src --size 650MB --to $out/p.bat|1048576"
-  "split -b 650MiB|split -b $cd650 $src $out/g.|0"
-  "partivo two 1GiB|$cli two $src --offset 1GB --to $out/p.bat|1048576"
-  "split -n 2|split -n 2 $src $out/g.|0"
-  "partivo split 650MiB buffer 1024MB|$cli split $src --size 650MB --buffer 1024MB --to $out/p.bat|1073741824"
-  "partivo two 1GiB buffer 1024MB|$cli two $src --offset 1GB --buffer 1024MB --to $out/p.bat|1073741824"
-)
+# The commands, in one place: name, command line, what to check. More rows (the split with
+# --checksum beside sha256sum, say) go here and into the ratios below.
+bench_command "cp" "cp $src $o/copy" "file:copy"
+bench_command "split -b $floppy" "split -d -a 4 -b $floppy $src $o/g." "pieces:g."
+bench_command "partivo split $floppy" "$q_cli split $src --size ${floppy}B --to $o/p.bat --ext-format 0000 >/dev/null" "pieces:p."
+bench_command "split -b 300M" "split -d -a 4 -b $large $src $o/g." "pieces:g."
+bench_command "partivo split 300MB" "$q_cli split $src --size 300MB --to $o/p.bat >/dev/null" "pieces:p."
+bench_command "partivo split 300MB --buffer 1024MB" "$q_cli split $src --size 300MB --buffer 1024MB --to $o/p.bat >/dev/null" "pieces:p."
+bench_command "split -n 2" "split -d -n 2 $src $o/g." "pieces:g."
+bench_command "partivo two ${half}MB" "$q_cli two $src --offset ${half}MB --to $o/p.bat >/dev/null" "pieces:p."
 
-prepare="rm -rf '$out' && mkdir -p '$out' && sync"
-# Other work on the machine shows in the wall times: the copy itself is CPU-bound in the kernel.
-echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-args=()
-for entry in "${commands[@]}"; do
-  IFS='|' read -r name cmd _ <<<"$entry"
-  args+=(-n "$name" "$cmd >/dev/null")
-done
-hyperfine --warmup 1 --runs "$runs" --prepare "$prepare" --export-json "$work/results.json" "${args[@]}"
+bench_ratio "partivo split $floppy" "split -b $floppy" 0.75
+bench_ratio "partivo split 300MB" "split -b 300M" 0.75
+bench_ratio "partivo split 300MB" "cp" 1.15
+bench_ratio "partivo split 300MB --buffer 1024MB" "cp" 1.15
+bench_ratio "partivo two ${half}MB" "cp" 1.15
+bench_ratio "partivo two ${half}MB" "split -n 2" -
+bench_ratio "split -b $floppy" "cp" -
+bench_ratio "split -b 300M" "cp" -
 
-stat_of() { jq -r --arg n "$1" --arg k "$2" '.results[] | select(.command == $n) | .[$k]' "$work/results.json"; }
-
-echo
-echo "Peak memory (GNU time, maximum resident set size):"
-for entry in "${commands[@]}"; do
-  IFS='|' read -r name cmd buffer <<<"$entry"
-  eval "$prepare"
-  kib=$(/usr/bin/time -f '%M' bash -c "exec $cmd >/dev/null" 2>&1 | tail -n 1)
-  limit=$(( (buffer + 32 * 1024 * 1024) / 1024 ))
-  verdict=""
-  [ "$buffer" -gt 0 ] && { [ "$kib" -lt "$limit" ] && verdict="ok (< buffer + 32 MiB)" || verdict="OVER buffer + 32 MiB"; }
-  printf '  %-36s %8.1f MiB  %s\n' "$name" "$(echo "$kib / 1024" | bc -l)" "$verdict"
-done
-rm -rf "$out"
-echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
-
-echo
-echo "Wall time, partivo-cli / GNU split (goal: at most 0.80):"
-ratio() {
-  local p g r pmin gmin
-  p=$(stat_of "$1" mean); g=$(stat_of "$2" mean)
-  pmin=$(stat_of "$1" min); gmin=$(stat_of "$2" min)
-  r=$(echo "$p / $g" | bc -l)
-  printf '  %-36s %6.3f s / %6.3f s = %.2f  %-10s (fastest runs: %.2f)\n' "$1" "$p" "$g" "$r" \
-    "$( [ "$(echo "$r <= 0.8" | bc -l)" = 1 ] && echo ok || echo 'ABOVE 0.80')" "$(echo "$pmin / $gmin" | bc -l)"
-}
-ratio "partivo split 1457664" "split -b 1457664"
-ratio "partivo split 650MiB" "split -b 650MiB"
-ratio "partivo two 1GiB" "split -n 2"
-ratio "partivo split 650MiB buffer 1024MB" "split -b 650MiB"
-ratio "partivo two 1GiB buffer 1024MB" "split -n 2"
+bench_run

@@ -1,0 +1,58 @@
+# What split_bench.sh and join_bench.sh share; sourced, not run. A bench script calls
+# bench_setup, makes its files in "$work" (the source is "$work/source.bin"), lists its commands
+# with bench_command and its ratios with bench_ratio, then calls bench_run.
+#
+# Settings (environment):
+#   PARTIVO_CLI    the program (default build/src/cli/partivo-cli)
+#   BENCH_SIZE_MB  the source's size in MiB (default 1024)
+#   BENCH_ROUNDS   interleaved rounds (default 5)
+#   BENCH_SEED     the seed of the rounds' orders (default: random, printed)
+#   BENCH_DIR      the folder for the files (default build/bench; needs three times the size
+#                  free, on a disk, not tmpfs: the bench measures writing files)
+
+bench_setup() {  # NAME
+  bench_name=$1
+  cd "$(dirname "${BASH_SOURCE[0]}")/.."
+  bench_root=$PWD
+  cli=${PARTIVO_CLI:-build/src/cli/partivo-cli}
+  [ -x "$cli" ] || { echo "$bench_name: build partivo-cli first ($cli)" >&2; exit 1; }
+  cli=$(realpath "$cli")
+  size_mb=${BENCH_SIZE_MB:-1024}
+  rounds=${BENCH_ROUNDS:-5}
+  for tool in python3 sha256sum split cat cp head sync; do
+    command -v "$tool" >/dev/null || { echo "$bench_name: $tool is missing" >&2; exit 1; }
+  done
+  local dir=${BENCH_DIR:-build/bench}
+  mkdir -p "$dir"
+  work=$(mktemp -d "$(realpath "$dir")/partivo-$bench_name.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  mkdir "$work/out"
+  : >"$work/rows.tsv"
+  : >"$work/ratios.tsv"
+  # Quoted once, for the command lines below.
+  q_cli=$(printf %q "$cli")
+  q_work=$(printf %q "$work")
+  q_out=$(printf %q "$work/out")
+  echo "== $bench_name: ${size_mb} MiB of random bytes in $work"
+  echo "   $(uname -r), $(nproc) processors; $(findmnt -no FSTYPE -T "$work" 2>/dev/null || echo '?') at $work"
+  head -c "$((size_mb * 1024 * 1024))" /dev/urandom >"$work/source.bin"
+  sha256sum <"$work/source.bin" >"$work/expected.txt"
+}
+
+# NAME, a shell command line (paths already quoted; it writes into $work/out only), and what it
+# leaves there to check against the source: file:NAME (one file) or pieces:PREFIX (the files
+# whose names start with PREFIX, in the order of their numbers).
+bench_command() {
+  case "$1$2$3" in *$'\t'* | *$'\n'*) echo "$bench_name: no tab or line break in a row" >&2; exit 1 ;; esac
+  printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$work/rows.tsv"
+}
+
+# NUMERATOR DENOMINATOR GOAL: the ratio of their median wall times, at most GOAL ("-": no goal).
+bench_ratio() {
+  printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$work/ratios.tsv"
+}
+
+bench_run() {
+  cat "$work/source.bin" >/dev/null  # every command reads the source from the page cache
+  python3 "$bench_root/bench/rounds.py" "$work" "$rounds"
+}

@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Runs the commands of a benchmark in shuffled interleaved rounds and prints medians and ratios.
+
+    rounds.py WORK ROUNDS
+
+WORK holds what bench_common.sh wrote: rows.tsv (name, command, output check), ratios.tsv
+(numerator, denominator, goal), expected.txt (the SHA-256 of the source) and out/, the folder
+every command writes to. Each round runs every command once, in an order of its own (shuffled
+with a seed that is printed, BENCH_SEED to repeat it), so that a slow moment of a shared machine
+hits every command alike. Before every run out/ is emptied and the disk synced, so that no run
+pays for another's writeback. Times: wall clock and processor time (user + system) of the
+command, from wait4. After the last round every command runs once more, untimed, under GNU time
+for its peak resident size (a process started from Python would count Python's pages), and its
+output is checked against the source.
+"""
+import glob
+import hashlib
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+SIDE_FILES = (".bat", ".sh", ".sha256", ".ini")
+
+
+def read_table(path, fields):
+    rows = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line:
+                parts = line.split("\t")
+                if len(parts) != fields:
+                    sys.exit(f"rounds.py: {path}: expected {fields} fields: {line!r}")
+                rows.append(parts)
+    return rows
+
+
+def clean(out):
+    for entry in os.listdir(out):
+        path = os.path.join(out, entry)
+        if os.path.isdir(path) and not os.path.islink(path):
+            shutil.rmtree(path)
+        else:
+            os.unlink(path)
+    os.sync()
+
+
+def run(command):
+    """Wall seconds and processor seconds of one run of a shell command."""
+    start = time.perf_counter()
+    child = subprocess.Popen(["bash", "-c", command])
+    _, status, usage = os.wait4(child.pid, 0)
+    wall = time.perf_counter() - start
+    child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        sys.exit(f"rounds.py: exit code {child.returncode}: {command}")
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def peak_kib(command, work):
+    """The peak resident size of one run in KiB (bash execs the command in place), or None
+    without GNU time."""
+    if not os.access("/usr/bin/time", os.X_OK):
+        subprocess.run(["bash", "-c", command], check=True)
+        return None
+    report = os.path.join(work, "peak.txt")
+    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report, "bash", "-c", command], check=True)
+    return int(open(report).read().split()[-1])
+
+
+def digest(paths):
+    h = hashlib.sha256()
+    for path in paths:
+        with open(path, "rb") as f:
+            while chunk := f.read(1 << 20):
+                h.update(chunk)
+    return h.hexdigest()
+
+
+def check(spec, out):
+    """The digest of what a command wrote. file:NAME is one file in out/; pieces:PREFIX is every
+    file in out/ whose name starts with PREFIX (side files such as the batch left out), joined
+    in the order of their numbers."""
+    kind, _, name = spec.partition(":")
+    if kind == "file":
+        return digest([os.path.join(out, name)])
+    if kind == "pieces":
+        found = [p for p in glob.glob(os.path.join(glob.escape(out), glob.escape(name) + "*"))
+                 if not p.endswith(SIDE_FILES)]
+        if not found:
+            return "no pieces"
+        found.sort(key=lambda p: (len(p), p))
+        return digest(found)
+    sys.exit(f"rounds.py: unknown check {spec!r}")
+
+
+def main():
+    work, rounds = sys.argv[1], int(sys.argv[2])
+    out = os.path.join(work, "out")
+    rows = read_table(os.path.join(work, "rows.tsv"), 3)
+    ratios = read_table(os.path.join(work, "ratios.tsv"), 3)
+    expected = open(os.path.join(work, "expected.txt")).read().split()[0]
+    names = [name for name, _, _ in rows]
+    for numerator, denominator, _ in ratios:
+        for name in (numerator, denominator):
+            if name not in names:
+                sys.exit(f"rounds.py: a ratio names an unknown command: {name}")
+
+    seed = int(os.environ.get("BENCH_SEED", random.randrange(1 << 16)))
+    shuffle = random.Random(seed)
+    wall = {name: [] for name in names}
+    cpu = {name: [] for name in names}
+    peak = {}
+    print(f"load average before: {open('/proc/loadavg').read().split(' ', 3)[:3]}  "
+          f"({rounds} rounds, seed {seed})", flush=True)
+    for r in range(rounds):
+        order = rows[:]
+        shuffle.shuffle(order)
+        for name, command, _ in order:
+            clean(out)
+            w, c = run(command)
+            wall[name].append(w)
+            cpu[name].append(c)
+        print(f"  round {r + 1}: " + ", ".join(f"{n} {wall[n][-1]:.2f}" for n, _, _ in order),
+              flush=True)
+    load_after = open("/proc/loadavg").read().split(" ", 3)[:3]
+
+    failed = []
+    for name, command, spec in rows:
+        clean(out)
+        peak[name] = peak_kib(command, work)
+        if check(spec, out) != expected:
+            failed.append(name)
+    clean(out)
+
+    width = max(len(n) for n in names)
+    print()
+    print(f"{'command':{width}}  median s   min s  cpu s (median)  peak MiB")
+    for name in names:
+        print(f"{name:{width}}  {statistics.median(wall[name]):8.3f} {min(wall[name]):7.3f}"
+              f"  {statistics.median(cpu[name]):14.3f}  "
+              + (f"{peak[name] / 1024:8.1f}" if peak[name] is not None else "     n/a"))
+    print()
+    print("ratios of medians (wall; processor time in brackets):")
+    missed = 0
+    for numerator, denominator, goal in ratios:
+        ratio = statistics.median(wall[numerator]) / statistics.median(wall[denominator])
+        cpu_ratio = statistics.median(cpu[numerator]) / max(statistics.median(cpu[denominator]), 1e-9)
+        verdict = ""
+        if goal != "-":
+            ok = ratio <= float(goal)
+            missed += not ok
+            verdict = f"goal <= {goal}: {'ok' if ok else 'MISSED'}"
+        print(f"  {numerator} / {denominator}: {ratio:.2f} ({cpu_ratio:.2f})  {verdict}")
+    print(f"load average after: {load_after}")
+    if failed:
+        print("OUTPUT DIFFERS FROM THE SOURCE: " + ", ".join(failed))
+        return 1
+    print(f"every output checked against the source's SHA-256 ({len(rows)} commands)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
