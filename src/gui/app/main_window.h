@@ -25,6 +25,7 @@
 #include "core/join/join_list.h"
 #include "core/sizes/cut_sizes.h"
 #include "gui/app/dialogs.h"
+#include "gui/split/run_owner.h"
 
 class QAction;
 class QCheckBox;
@@ -46,7 +47,7 @@ class TXPRadioGroup;
 class TXPTabSheet;
 class TmDriveBox;
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, public partivo::gui::RunOwner {
     Q_OBJECT
   public:
     // arguments: the command line without the program's name.
@@ -91,6 +92,12 @@ class TfrmMain : public QMainWindow {
 
     void SetSourceFile(const QString& path);
     void SetSaveTarget(const QString& text);
+
+    // The owner of the runs it starts: this window steps aside, the join and restore targets come
+    // from sdlCombinePlus, a disk change moves SaveDirectory.
+    QWidget& RunWindow() override { return *this; }
+    partivo::gui::FileDialogState& RunSaveDialog() override { return sdlCombinePlus; }
+    void RunSaveTargetMoved(const QString& text) override { SetSaveTarget(text); }
     void FormCreate(const QStringList& arguments);
     void FormClose();
 

@@ -7,27 +7,32 @@
 namespace {
 
 // The label a file system shows when it has none of its own.
-QString DefaultLabel(int kind) {
+QString DefaultLabel(partivo::MountKind kind) {
     switch (kind) {
-        case 0:
+        case partivo::MountKind::Removable:
             return QStringLiteral("ﾘﾑｰﾊﾞﾌﾞﾙ");
-        case 2:
+        case partivo::MountKind::CdRom:
             return QStringLiteral("CD-ROM");
-        default:
-            return QStringLiteral("ﾛｰｶﾙﾃﾞｨｽｸ");
+        case partivo::MountKind::Fixed:
+        case partivo::MountKind::Network:
+            break;
     }
+    return QStringLiteral("ﾛｰｶﾙﾃﾞｨｽｸ");
 }
 
-QIcon KindIcon(int kind) {
+// Network shares have no picture of their own in the list and take the CD's.
+QIcon KindIcon(partivo::MountKind kind) {
     QStyle* style = QApplication::style();
     switch (kind) {
-        case 0:
+        case partivo::MountKind::Removable:
             return style->standardIcon(QStyle::SP_DriveFDIcon);
-        case 1:
+        case partivo::MountKind::Fixed:
             return style->standardIcon(QStyle::SP_DriveHDIcon);
-        default:
-            return style->standardIcon(QStyle::SP_DriveCDIcon);
+        case partivo::MountKind::CdRom:
+        case partivo::MountKind::Network:
+            break;
     }
+    return style->standardIcon(QStyle::SP_DriveCDIcon);
 }
 
 }  // namespace
@@ -53,11 +58,12 @@ void TmDriveBox::BuildDriveList() {
         const partivo::MountEntry& mount = mounts[i];
         TDriveInfo info;
         info.MountPoint = QString::fromStdString(mount.mountPoint);
-        info.Kind = static_cast<int>(mount.kind);
+        info.Kind = mount.kind;
         info.VolumeLabel = QString::fromStdString(mount.label);
         if (info.VolumeLabel.isEmpty()) info.VolumeLabel = DefaultLabel(info.Kind);
         // The older style names only the current directory's fixed disk.
-        if (ShowCase == dvWin31 && info.Kind == 1 && static_cast<int>(i) != current)
+        if (ShowCase == dvWin31 && info.Kind == partivo::MountKind::Fixed &&
+            static_cast<int>(i) != current)
             info.VolumeLabel = QStringLiteral(" ");
         // Case changes the label only: mount paths are case-sensitive.
         QString label = info.VolumeLabel;

@@ -13,7 +13,7 @@ enum TTextCase { tcLowerCase, tcUpperCase };
 
 struct TDriveInfo {
     QString MountPoint;
-    int Kind = 1;  // 0 removable, 1 fixed, 2 CD-ROM, 3 network
+    partivo::MountKind Kind = partivo::MountKind::Fixed;
     QString VolumeLabel;
     QString Caption;
 };

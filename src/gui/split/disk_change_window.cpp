@@ -95,11 +95,11 @@ partivo::DiskChangeResult TfrmDiskSet::Execute(const partivo::DiskChangeRequest&
     lblMakeFileName->setToolTip(lblMakeFileName->text());
     lblMakeFileSize->setText(QString::fromStdString(request.sizeText));
     chkSameDiskSize->setEnabled(request.sizeOptionEnabled);
-    DiskSetResult = 0;
+    DiskSetResult = Choice::None;
     exec();
 
     partivo::DiskChangeResult result;
-    result.ok = DiskSetResult == 1;
+    result.ok = DiskSetResult == Choice::Ok;
     result.folder = txtSetSaveDir->text().toStdString();
     result.sameDiskSize = chkSameDiskSize->isChecked();
     freeSpace_ = nullptr;
@@ -145,21 +145,21 @@ void TfrmDiskSet::btnOKClick() {
             this, QStringLiteral("有効なディレクトリではありません。"));
         return;
     }
-    DiskSetResult = 1;
+    DiskSetResult = Choice::Ok;
     close();
 }
 
 void TfrmDiskSet::btnStopExecClick() {
-    DiskSetResult = 2;
+    DiskSetResult = Choice::Stop;
     close();
 }
 
 bool TfrmDiskSet::FormCloseQuery() {
-    if (DiskSetResult == 1) return true;
+    if (DiskSetResult == Choice::Ok) return true;
     const partivo::gui::DialogAnswer answer = partivo::gui::Dialogs::Current().AskYesNo(
         this, QStringLiteral("処理を中止してもよろしいですか？"));
     if (answer != partivo::gui::DialogAnswer::Yes) return false;
-    DiskSetResult = 2;
+    DiskSetResult = Choice::Stop;
     return true;
 }
 

@@ -38,8 +38,9 @@ class TfrmDiskSet : public QDialog {
     QPushButton* btnOK = nullptr;
     QPushButton* btnStopExec = nullptr;
 
-    // 0 none, 1 OK, 2 Stop.
-    int DiskSetResult = 0;
+    // How the last showing ended.
+    enum class Choice { None, Ok, Stop };
+    Choice DiskSetResult = Choice::None;
 
     // Where the free space of a folder comes from: the run's host, so that the window shows
     // what the engine's free-space test sees.

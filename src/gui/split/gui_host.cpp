@@ -14,7 +14,6 @@
 #include "core/base/paths.h"
 #include "core/base/sizes.h"
 #include "gui/app/dialogs.h"
-#include "gui/app/main_window.h"
 #include "gui/split/disk_change_window.h"
 #include "gui/split/progress_window.h"
 
@@ -42,7 +41,7 @@ QString ResumeQuestion() {
         "できます。\r\nレジューム機能を使用しますか?");
 }
 
-GuiHost::GuiHost(TfrmMain& main) : main_(main), progress_(frmDlgCut), diskChange_(frmDiskSet) {
+GuiHost::GuiHost(RunOwner& owner) : owner_(owner), progress_(frmDlgCut), diskChange_(frmDiskSet) {
     if (progress_ == nullptr) {
         ownProgress_ = std::make_unique<TfrmDlgCut>();
         progress_ = ownProgress_.get();
@@ -53,14 +52,12 @@ GuiHost::GuiHost(TfrmMain& main) : main_(main), progress_(frmDlgCut), diskChange
     }
 }
 
-GuiHost::GuiHost(TfrmMain& main, TfrmDlgCut& progress, TfrmDiskSet& diskChange)
-    : main_(main), progress_(&progress), diskChange_(&diskChange) {}
-
 GuiHost::~GuiHost() = default;
 
 void GuiHost::BeginProgress() {
-    main_.hide();
-    main_.setEnabled(false);
+    QWidget& window = owner_.RunWindow();
+    window.hide();
+    window.setEnabled(false);
     progress_->SetRunning(true);
     progress_->show();
     progress_->activateWindow();
@@ -76,8 +73,9 @@ void GuiHost::EndProgress() {
     QThread::msleep(static_cast<unsigned long>(EndPauseMilliseconds()));
     progress_->SetRunning(false);
     progress_->hide();
-    main_.setEnabled(true);
-    main_.show();
+    QWidget& window = owner_.RunWindow();
+    window.setEnabled(true);
+    window.show();
 }
 
 int GuiHost::EndPauseMilliseconds() {
@@ -112,7 +110,7 @@ bool GuiHost::AbortRequested() { return progress_->AbortRequested; }
 
 QWidget* GuiHost::QuestionOwner() const {
     if (progress_->isVisible()) return progress_;
-    return &main_;
+    return &owner_.RunWindow();
 }
 
 void GuiHost::ShowInputError(InputError, const std::string& message) {
@@ -140,9 +138,10 @@ DiskChangeResult GuiHost::ShowDiskChange(const DiskChangeRequest& request) {
 }
 
 std::optional<std::string> GuiHost::AskSaveFile(const std::string& initialName) {
-    main_.sdlCombinePlus.fileName = FromUtf8(initialName);
-    if (!Dialogs::Current().ExecuteSave(QuestionOwner(), main_.sdlCombinePlus)) return std::nullopt;
-    return main_.sdlCombinePlus.fileName.toStdString();
+    FileDialogState& dialog = owner_.RunSaveDialog();
+    dialog.fileName = FromUtf8(initialName);
+    if (!Dialogs::Current().ExecuteSave(QuestionOwner(), dialog)) return std::nullopt;
+    return dialog.fileName.toStdString();
 }
 
 std::optional<std::string> GuiHost::BrowseForFolder() {
@@ -152,7 +151,7 @@ std::optional<std::string> GuiHost::BrowseForFolder() {
     return folder->toStdString();
 }
 
-void GuiHost::SetSaveTarget(const std::string& text) { main_.SetSaveTarget(FromUtf8(text)); }
+void GuiHost::SetSaveTarget(const std::string& text) { owner_.RunSaveTargetMoved(FromUtf8(text)); }
 
 int64_t GuiHost::DriveFreeSpace(const std::string& path) {
     if (FreeSpaceOverride()) return FreeSpaceOverride()(path);

@@ -1,7 +1,7 @@
 // The engines' host made of the program's windows: the progress window shows the run, the
-// message boxes and the disk-change window ask the questions, and the main window steps aside
-// while a run is on. Engines run on the user-interface thread; Pump lets the window's events
-// through once per chunk, which is how the stop button reaches the engine.
+// message boxes and the disk-change window ask the questions, and the owner's window (the main
+// window) steps aside while a run is on. Engines run on the user-interface thread; Pump lets the
+// window's events through once per chunk, which is how the stop button reaches the engine.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,9 @@
 #include <QString>
 
 #include "core/base/host.h"
+#include "gui/split/run_owner.h"
 
 class QWidget;
-class TfrmMain;
 class TfrmDlgCut;
 class TfrmDiskSet;
 
@@ -25,8 +25,7 @@ class GuiHost : public partivo::Host {
   public:
     // The windows of the running program (frmDlgCut, frmDiskSet); where none were created, as
     // for a main window made on its own, the host makes its own for the run.
-    explicit GuiHost(TfrmMain& main);
-    GuiHost(TfrmMain& main, TfrmDlgCut& progress, TfrmDiskSet& diskChange);
+    explicit GuiHost(RunOwner& owner);
     ~GuiHost() override;
     GuiHost(const GuiHost&) = delete;
     GuiHost& operator=(const GuiHost&) = delete;
@@ -50,12 +49,6 @@ class GuiHost : public partivo::Host {
     // The application's error box for a platform error that ended a run.
     void ShowError(const std::string& message);
 
-    TfrmDlgCut& Progress() const { return *progress_; }
-    TfrmDiskSet& DiskChange() const { return *diskChange_; }
-
-    // The window that owns a question: the progress window while it shows, else the main window.
-    QWidget* QuestionOwner() const;
-
     // Runs one engine with this host. A platform error (RunError, memory exhausted) is shown in
     // the application's error box once the engine has closed its files and the progress window
     // has gone; true when the engine returned without one.
@@ -65,12 +58,14 @@ class GuiHost : public partivo::Host {
     // Both the engine's free-space test and the disk-change window's label read it.
     static void OverrideDriveFreeSpace(std::function<int64_t(const std::string& path)> freeSpace);
 
+  private:
     // The pause at the end of a run that keeps the last log line readable: one second, or a
     // short moment when PARTIVO_TEST_FAST_END is set for the window tests.
     static int EndPauseMilliseconds();
+    // The window that owns a question: the progress window while it shows, else the owner's.
+    QWidget* QuestionOwner() const;
 
-  private:
-    TfrmMain& main_;
+    RunOwner& owner_;
     std::unique_ptr<TfrmDlgCut> ownProgress_;
     std::unique_ptr<TfrmDiskSet> ownDiskChange_;
     TfrmDlgCut* progress_;

@@ -1,0 +1,25 @@
+// What a run's host needs from the window that started the run, and nothing more: the window that
+// steps aside while the run is on, the save dialog of the join and restore targets, and where a
+// destination moved by the disk-change window is reported.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace partivo::gui {
+
+struct FileDialogState;
+
+class RunOwner {
+  public:
+    virtual ~RunOwner() = default;
+    // Hidden and disabled during a run; owns the questions while no progress window shows.
+    virtual QWidget& RunWindow() = 0;
+    // The save dialog's state: its folder and filter stay from one run to the next.
+    virtual FileDialogState& RunSaveDialog() = 0;
+    // The destination after a disk change, as the user would have typed it.
+    virtual void RunSaveTargetMoved(const QString& text) = 0;
+};
+
+}  // namespace partivo::gui
