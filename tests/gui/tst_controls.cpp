@@ -13,7 +13,10 @@
 #include "gui/controls/drive_box.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
+#include "gui_test_main.h"
 #include "window_helpers.h"
+
+using partivo::testing::ShowAndWait;
 
 namespace {
 
@@ -34,14 +37,11 @@ void WriteText(const QString& path, const QString& text) {
 class ControlsTest : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase() { partivo::gui::SetUpApplication(); }
-
     // The instances of the main window, typed into as a user types.
     void spinEditCorrectionsInTheWindow() {
         partivo::gui::ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         QTest::mouseClick(w.rgSet1->Button(2), Qt::LeftButton);
 
         // Past the upper bound: the bound as soon as the last key is released.
@@ -75,8 +75,7 @@ class ControlsTest : public QObject {
         TWinSpinEdit box;
         box.MinValue = 0;
         box.MaxValue = 1000;
-        box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(ShowAndWait(box));
         Retype(&box, QStringLiteral("12a3"));
         QCOMPARE(box.text(), QStringLiteral("123"));  // the letter was dropped
         QVERIFY(box.isModified());
@@ -125,8 +124,7 @@ class ControlsTest : public QObject {
         box.MinValue = 1;
         box.MaxValue = 1024;
         box.SetValue(1024);
-        box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(ShowAndWait(box));
         QSignalSpy changes(&box, &TWinSpinEdit::Change);
         QTest::mouseClick(box.UpButton(), Qt::LeftButton);
         QCOMPARE(box.Value(), int64_t{1024});  // stays at MaxValue
@@ -172,8 +170,7 @@ class ControlsTest : public QObject {
         TXPRadioGroup group(QStringLiteral("分割サイズ"),
                             {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         group.resize(150, 70);
-        group.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&group));
+        QVERIFY(ShowAndWait(group));
         QSignalSpy clicks(&group, &TXPRadioGroup::Click);
         QCOMPARE(group.ItemIndex(), -1);
         group.SetItemIndex(7);  // brought into range
@@ -238,7 +235,7 @@ class ControlsTest : public QObject {
         QList<int> kinds;
         for (const TDriveInfo& info : win98.Drives()) {
             points << info.MountPoint;
-            kinds << info.Kind;
+            kinds << static_cast<int>(info.Kind);
         }
         QCOMPARE(points, (QStringList{"/", "/media/usb", cd, net}));
         QCOMPARE(kinds, (QList<int>{1, 0, 2, 3}));
@@ -262,8 +259,7 @@ class ControlsTest : public QObject {
 
         // Selecting by code raises nothing; a pick of the user raises Change once, with Drive
         // already set.
-        simple.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&simple));
+        QVERIFY(ShowAndWait(simple));
         QSignalSpy changes(&simple, &TmDriveBox::Change);
         simple.SetDrive(cd);
         QCOMPARE(simple.currentIndex(), 2);
@@ -280,5 +276,5 @@ class ControlsTest : public QObject {
     }
 };
 
-QTEST_MAIN(ControlsTest)
+PARTIVO_GUI_TEST_MAIN(ControlsTest)
 #include "tst_controls.moc"

@@ -26,10 +26,13 @@
 #include "gui/controls/drop_target.h"
 #include "gui/controls/page_control.h"
 #include "gui/split/progress_window.h"
+#include "gui_test_main.h"
 #include "screenshot.h"
 
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
+
+using partivo::testing::ShowAndWait;
 
 namespace {
 
@@ -91,13 +94,6 @@ QString LastLogLine() {
 class JoinWindowTest : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase() {
-        QVERIFY(config_.isValid());
-        qputenv("PARTIVO_CONFIG_DIR", config_.path().toUtf8());
-        qputenv("PARTIVO_TEST_FAST_END", "1");
-        partivo::gui::SetUpApplication();
-    }
-
     void init() {
         dir_.reset(new QTemporaryDir);
         QVERIFY(dir_->isValid());
@@ -112,8 +108,7 @@ class JoinWindowTest : public QObject {
         }
         windows_.reset(new partivo::gui::ApplicationWindows({}));
         main_ = &windows_->Main();
-        main_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main_));
+        QVERIFY(ShowAndWait(main_));
     }
 
     void cleanup() {
@@ -478,9 +473,7 @@ class JoinWindowTest : public QObject {
         main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
         main_->AddJoinFiles(paths_);
         Select({2, 3});
-        QVERIFY(
-            !partivo::testing::SaveScreenshot(main_, QStringLiteral("join_page4_rows")).isEmpty() ||
-            qEnvironmentVariableIsEmpty("PARTIVO_SCREENSHOT_DIR"));
+        QVERIFY(partivo::testing::SaveScreenshot(main_, QStringLiteral("join_page4_rows")));
     }
 
     // ---- Execute -----------------------------------------------------------------------------
@@ -641,12 +634,11 @@ class JoinWindowTest : public QObject {
             main_->lvCombine->topLevelItem(position - 1)->setSelected(true);
     }
 
-    QTemporaryDir config_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<partivo::gui::ApplicationWindows> windows_;
     TfrmMain* main_ = nullptr;
     QStringList paths_;
 };
 
-QTEST_MAIN(JoinWindowTest)
+PARTIVO_GUI_TEST_MAIN(JoinWindowTest)
 #include "tst_join_window.moc"

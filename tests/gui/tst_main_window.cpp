@@ -16,12 +16,15 @@
 #include "gui/controls/page_control.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
+#include "gui_test_main.h"
 #include "window_helpers.h"
 
 using partivo::testing::ClickTab;
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
 using partivo::testing::MakeFileOfSize;
+
+using partivo::testing::ShowAndWait;
 
 namespace {
 
@@ -63,7 +66,6 @@ class MainWindowTest : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase() {
-        partivo::gui::SetUpApplication();
         QVERIFY(dir_.isValid());
         QVERIFY(MakeFileOfSize(Path("movie.avi"), 3145728));
         QVERIFY(MakeFileOfSize(Path("archive.tar.gz"), 3072));
@@ -84,8 +86,7 @@ class MainWindowTest : public QObject {
         // A relative argument becomes the absolute path.
         partivo::gui::ApplicationWindows windows({QStringLiteral("movie.avi")});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         const QString movie = Path("movie.avi");
         QCOMPARE(SourceFields(w), QStringList(4, movie));
         QCOMPARE(w.SourceFileName, movie);
@@ -105,8 +106,7 @@ class MainWindowTest : public QObject {
         FakeDialogs dialogs;
         partivo::gui::ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         QCOMPARE(w.pgcMain->currentIndex(), 0);
         QCOMPARE(SourceFields(w), QStringList(4, QString()));
         QCOMPARE(TargetFields(w), QStringList(3, QString()));
@@ -118,8 +118,7 @@ class MainWindowTest : public QObject {
         partivo::gui::ApplicationWindows windows(
             {Path("two.bin"), Path("one.bin"), Path("two.bin")});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         QCOMPARE(w.pgcMain->currentIndex(), 4);
         QCOMPARE(w.lvCombine->topLevelItemCount(), 3);
         QCOMPARE(w.lvCombine->topLevelItem(0)->text(0), QStringLiteral("two.bin"));
@@ -137,8 +136,7 @@ class MainWindowTest : public QObject {
         FakeDialogs dialogs;
         partivo::gui::ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         ClickTab(w, 2);
         QCOMPARE(w.pgcMain->currentIndex(), 2);
         TypeInto(w.EditReadFrom3, Path("archive.tar.gz"));
@@ -196,8 +194,7 @@ class MainWindowTest : public QObject {
         FakeDialogs dialogs;
         partivo::gui::ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         ClickTab(w, page);
         QLineEdit* source = page == 0   ? w.EditReadFrom1
                             : page == 1 ? w.EditReadFrom2
@@ -240,8 +237,7 @@ class MainWindowTest : public QObject {
         FakeDialogs dialogs;
         partivo::gui::ApplicationWindows windows({Path("movie.avi")});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         QCOMPARE(w.lblVirtual->text(), QStringLiteral("1.39MBで3個に分割"));
         ClickTab(w, 4);
         QCOMPARE(w.lblVirtual->text(), kCannot);
@@ -251,8 +247,7 @@ class MainWindowTest : public QObject {
     void executeDispatchesOnTheActivePage() {
         FakeDialogs dialogs;
         RecordingMain w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         const QStringList engines = {"NormalSplit", "EqualSplit", "TwoPartSplit",
                                      "RunSpecialRestore", "RunJoin"};
         for (int page = 0; page < 5; ++page) {
@@ -275,8 +270,7 @@ class MainWindowTest : public QObject {
     void executeOnSettingsReturnsToLastTaskPage() {
         FakeDialogs dialogs;
         RecordingMain w({Path("archive.tar.gz")});
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         ClickTab(w, 2);
         ClickTab(w, 3);
         ClickTab(w, 5);
@@ -298,8 +292,7 @@ class MainWindowTest : public QObject {
         FakeDialogs dialogs;
         partivo::gui::ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         // A destination typed before the source is replaced as soon as the source changes.
         TypeInto(w.EditSaveTo2, QStringLiteral("/somewhere/else.bat"));
         QCOMPARE(TargetFields(w), QStringList(3, QStringLiteral("/somewhere/else.bat")));
@@ -332,8 +325,7 @@ class MainWindowTest : public QObject {
         FakeDialogs dialogs;
         partivo::gui::ApplicationWindows windows({Path("movie.avi")});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         ClickTab(w, 1);
         // Page 1's button opens the dialog with page 0's text and writes the answer back there.
         dialogs.ExpectOpen(Path("ten.bin"));
@@ -393,5 +385,5 @@ class MainWindowTest : public QObject {
     QString startDir_ = QDir::currentPath();
 };
 
-QTEST_MAIN(MainWindowTest)
+PARTIVO_GUI_TEST_MAIN(MainWindowTest)
 #include "tst_main_window.moc"

@@ -11,6 +11,9 @@
 #include "gui/app/application.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/main_window.h"
+#include "gui_test_main.h"
+
+using partivo::testing::ShowAndWait;
 
 namespace {
 
@@ -55,13 +58,10 @@ void AnswerNextBox(SeenBox* seen, const QString& press) {
 class MessageBoxTest : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase() { partivo::gui::SetUpApplication(); }
-
     void inputErrorOfAnInvalidSource() {
         partivo::gui::ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         w.EditReadFrom1->setText(QStringLiteral("/no/such/movie.avi"));
         SeenBox seen;
         AnswerNextBox(&seen, QStringLiteral("OK"));
@@ -107,5 +107,5 @@ class MessageBoxTest : public QObject {
     }
 };
 
-QTEST_MAIN(MessageBoxTest)
+PARTIVO_GUI_TEST_MAIN(MessageBoxTest)
 #include "tst_message_box.moc"

@@ -15,10 +15,13 @@
 #include "gui/controls/drive_box.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
+#include "gui_test_main.h"
 #include "window_helpers.h"
 
 using partivo::testing::FakeDialogs;
 using partivo::testing::MakeFileOfSize;
+
+using partivo::testing::ShowAndWait;
 
 namespace {
 
@@ -48,7 +51,6 @@ class PieceSizeTest : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase() {
-        partivo::gui::SetUpApplication();
         QVERIFY(dir_.isValid());
         QVERIFY(MakeFileOfSize(dir_.filePath(QStringLiteral("movie.avi")), 3145728));
     }
@@ -56,8 +58,7 @@ class PieceSizeTest : public QObject {
     void init() {
         windows_ = std::make_unique<partivo::gui::ApplicationWindows>(
             QStringList{dir_.filePath(QStringLiteral("movie.avi"))});
-        windows_->Main().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&windows_->Main()));
+        QVERIFY(ShowAndWait(windows_->Main()));
     }
     void cleanup() { windows_.reset(); }
 
@@ -174,5 +175,5 @@ class PieceSizeTest : public QObject {
     std::unique_ptr<partivo::gui::ApplicationWindows> windows_;
 };
 
-QTEST_MAIN(PieceSizeTest)
+PARTIVO_GUI_TEST_MAIN(PieceSizeTest)
 #include "tst_piece_size.moc"

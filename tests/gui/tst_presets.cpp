@@ -17,6 +17,7 @@
 #include "gui/app/main_window.h"
 #include "gui/controls/win_spin_edit.h"
 #include "gui/sizes/cut_size_window.h"
+#include "gui_test_main.h"
 #include "screenshot.h"
 
 using partivo::gui::ApplicationWindows;
@@ -24,6 +25,8 @@ using partivo::gui::DialogAnswer;
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
 using partivo::testing::ScopedConfigFolder;
+
+using partivo::testing::ShowAndWait;
 
 namespace {
 
@@ -96,11 +99,6 @@ QStringList MenuState(TfrmMain& w) {
 class PresetsTest : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase() {
-        partivo::gui::SetUpApplication();
-        QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
-    }
-
     void init() {
         config_ = std::make_unique<ScopedConfigFolder>();
         QVERIFY(config_->isValid());
@@ -116,8 +114,7 @@ class PresetsTest : public QObject {
         FakeDialogs dialogs;
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         const QStringList builtIn = {"この分割サイズを編集(&E)... off",
                                      "分割サイズを追加(&A)... on", "この分割サイズを削除(&D) off"};
         const QStringList user = {"この分割サイズを編集(&E)... on", "分割サイズを追加(&A)... on",
@@ -148,8 +145,7 @@ class PresetsTest : public QObject {
         FakeDialogs dialogs;
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         const EditorView first =
             AnswerEditor([&] { w.mnuAddCutSize->trigger(); },
                          [](TfrmCutSize& e) {
@@ -188,8 +184,7 @@ class PresetsTest : public QObject {
         FakeDialogs dialogs;
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         const auto scribble = [](TfrmCutSize& e) {
             e.txtSizeName->setText(QStringLiteral("changed"));
             e.speCutSizeValue->SetValue(9);
@@ -227,8 +222,7 @@ class PresetsTest : public QObject {
         FakeDialogs dialogs;
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         w.lstCutSize1List->setCurrentRow(7);
         QCOMPARE(w.PieceSize, int64_t{1048576});
         const EditorView view = AnswerEditor([&] { w.mnuEditCutSize->trigger(); },
@@ -273,8 +267,7 @@ class PresetsTest : public QObject {
             FakeDialogs dialogs;
             ApplicationWindows windows({});
             TfrmMain& w = windows.Main();
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(ShowAndWait(w));
             w.lstCutSize1List->setCurrentRow(7);
             const EditorView view =
                 AnswerEditor([&] { w.mnuEditCutSize->trigger(); }, nullptr, true);
@@ -305,8 +298,7 @@ class PresetsTest : public QObject {
         FakeDialogs dialogs;
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         AnswerEditor([&] { w.mnuAddCutSize->trigger(); },
                      [](TfrmCutSize& e) {
                          e.txtSizeName->setText(QStringLiteral("最大"));
@@ -332,8 +324,7 @@ class PresetsTest : public QObject {
         FakeDialogs dialogs;
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
 
         w.lstCutSize1List->setCurrentRow(8);
         dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::No);
@@ -372,8 +363,7 @@ class PresetsTest : public QObject {
             FakeDialogs dialogs;
             ApplicationWindows windows({});
             TfrmMain& w = windows.Main();
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(ShowAndWait(w));
             QVERIFY(AnswerEditor([&] { w.mnuAddCutSize->trigger(); },
                                  [&](TfrmCutSize& e) { e.txtSizeName->setText(evil); }, true)
                         .shown);
@@ -405,8 +395,7 @@ class PresetsTest : public QObject {
         FakeDialogs dialogs;
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         QStringList seen;
         AnswerEditor(
             [&] { w.mnuAddCutSize->trigger(); },
@@ -416,8 +405,7 @@ class PresetsTest : public QObject {
                 seen << QStringLiteral("%1x%2").arg(e.width()).arg(e.height());
                 seen << (e.btnOK->isDefault() ? QStringLiteral("OK default")
                                               : QStringLiteral("no default"));
-                QVERIFY(!partivo::testing::SaveScreenshot(&e, QStringLiteral("TfrmCutSize_add"))
-                             .isEmpty());
+                QVERIFY(partivo::testing::SaveScreenshot(&e, QStringLiteral("TfrmCutSize_add")));
             },
             false);
         QCOMPARE(seen, (QStringList{"分割サイズの追加と編集",
@@ -429,5 +417,5 @@ class PresetsTest : public QObject {
     std::unique_ptr<ScopedConfigFolder> config_;
 };
 
-QTEST_MAIN(PresetsTest)
+PARTIVO_GUI_TEST_MAIN(PresetsTest)
 #include "tst_presets.moc"

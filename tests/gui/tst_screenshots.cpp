@@ -14,9 +14,12 @@
 #include "gui/sizes/cut_size_window.h"
 #include "gui/split/disk_change_window.h"
 #include "gui/split/progress_window.h"
+#include "gui_test_main.h"
 #include "screenshot.h"
 
 using partivo::testing::SaveScreenshot;
+
+using partivo::testing::ShowAndWait;
 
 namespace {
 
@@ -70,7 +73,6 @@ class ScreenshotTest : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase() {
-        partivo::gui::SetUpApplication();
         QVERIFY(dir_.isValid());
         QFile file(dir_.filePath(QStringLiteral("movie.avi")));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -80,8 +82,7 @@ class ScreenshotTest : public QObject {
     void everyPageAndWindow() {
         partivo::gui::ApplicationWindows windows({dir_.filePath(QStringLiteral("movie.avi"))});
         TfrmMain& main = windows.Main();
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(ShowAndWait(main));
         QCOMPARE(main.size(), QSize(440, 285));
 
         const char* const names[] = {"tbsCutNorm",  "tbsCutN",     "tbsCutHurf",
@@ -92,10 +93,8 @@ class ScreenshotTest : public QObject {
             QWidget* sheet = main.pgcMain->widget(page);
             QVERIFY(sheet->isVisible());
             problems << LayoutProblems(sheet, QString::fromLatin1(names[page]));
-            QVERIFY(
-                !SaveScreenshot(
-                     &main, QStringLiteral("main_%1_%2").arg(page).arg(QLatin1String(names[page])))
-                     .isEmpty());
+            QVERIFY(SaveScreenshot(
+                &main, QStringLiteral("main_%1_%2").arg(page).arg(QLatin1String(names[page]))));
         }
         // Page 0's other two size panels.
         main.pgcMain->setCurrentIndex(0);
@@ -103,8 +102,7 @@ class ScreenshotTest : public QObject {
             main.rgSet1->SetItemIndex(mode);
             problems << LayoutProblems(main.tbsCutNorm,
                                        QStringLiteral("tbsCutNorm mode %1").arg(mode));
-            QVERIFY(!SaveScreenshot(&main, QStringLiteral("main_0_tbsCutNorm_mode%1").arg(mode))
-                         .isEmpty());
+            QVERIFY(SaveScreenshot(&main, QStringLiteral("main_0_tbsCutNorm_mode%1").arg(mode)));
         }
         main.rgSet1->SetItemIndex(0);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
@@ -112,10 +110,8 @@ class ScreenshotTest : public QObject {
         for (QWidget* window :
              std::initializer_list<QWidget*>{frmDlgCut, frmDiskSet, frmAbout, frmCutSize}) {
             QVERIFY(window != nullptr);
-            window->show();
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            QVERIFY(!SaveScreenshot(window, QString::fromLatin1(window->metaObject()->className()))
-                         .isEmpty());
+            QVERIFY(ShowAndWait(window));
+            QVERIFY(SaveScreenshot(window, QString::fromLatin1(window->metaObject()->className())));
             window->hide();
         }
     }
@@ -124,5 +120,5 @@ class ScreenshotTest : public QObject {
     QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/partivo-XXXXXX")};
 };
 
-QTEST_MAIN(ScreenshotTest)
+PARTIVO_GUI_TEST_MAIN(ScreenshotTest)
 #include "tst_screenshots.moc"

@@ -27,6 +27,7 @@
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
 #include "gui/sizes/cut_size_window.h"
+#include "gui_test_main.h"
 #include "screenshot.h"
 
 using partivo::gui::ApplicationWindows;
@@ -35,6 +36,8 @@ using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
 using partivo::testing::OrdinaryUserRights;
 using partivo::testing::ScopedConfigFolder;
+
+using partivo::testing::ShowAndWait;
 
 namespace {
 
@@ -141,11 +144,6 @@ class UrlRecorder : public QObject {
 class SettingsTest : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase() {
-        partivo::gui::SetUpApplication();
-        QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
-    }
-
     // No settings files at all: every default, and nothing written at start.
     void firstStartWithoutFiles() {
         ScopedConfigFolder config;
@@ -154,8 +152,7 @@ class SettingsTest : public QObject {
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
         QCOMPARE(w.pos(), QPoint(198, 146));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         QCOMPARE(w.pos(), QPoint(198, 146));
         QCOMPARE(partivo::ApplyBufferSize(w.speMemSize->Value(), w.cboMemSize->currentIndex()),
                  int64_t{1048576});
@@ -204,8 +201,7 @@ class SettingsTest : public QObject {
             FakeDialogs dialogs;
             ApplicationWindows windows({});
             TfrmMain& w = windows.Main();
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(ShowAndWait(w));
             w.move(300, 222);
             w.chkStayOnTop->setChecked(true);
             QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -292,8 +288,7 @@ class SettingsTest : public QObject {
         // Warnings were off: the stored deletion options show nothing at start.
         QVERIFY(dialogs.Shown().isEmpty());
         QCOMPARE(w.pos(), QPoint(300, 222));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         QCOMPARE(w.pos(), QPoint(300, 222));
         QVERIFY(w.chkStayOnTop->isChecked());
         QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -340,8 +335,7 @@ class SettingsTest : public QObject {
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
         QCOMPARE(w.pos(), QPoint(-5000, 90000));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         QCOMPARE(w.lstCutSize1List->currentRow(), 0);
         QCOMPARE(w.PieceSize, int64_t{1250304});
     }
@@ -499,8 +493,7 @@ class SettingsTest : public QObject {
         QVERIFY(!windows.Main().isVisible());
         QCOMPARE(dialogs.Shown().size(), warnings.size());
         for (int i = 0; i < warnings.size(); ++i) QCOMPARE(dialogs.Shown()[i].text, warnings[i]);
-        windows.Main().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&windows.Main()));
+        QVERIFY(ShowAndWait(windows.Main()));
         QCOMPARE(dialogs.Shown().size(), warnings.size());
     }
 
@@ -552,8 +545,7 @@ class SettingsTest : public QObject {
         FakeDialogs dialogs;
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         const QString problems = RangeProblems(w);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         QVERIFY(w.PieceSize >= 0);
@@ -659,8 +651,7 @@ class SettingsTest : public QObject {
         FakeDialogs dialogs;
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         w.pgcMain->setCurrentIndex(TfrmMain::kPageSetting);
         QCheckBox* box = join ? w.chkAfterDeletePlus : w.chkAfterDelete;
         const QString warning = join ? kJoinDeleteWarning : kSplitDeleteWarning;
@@ -784,8 +775,7 @@ class SettingsTest : public QObject {
         FakeDialogs dialogs;
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         w.pgcMain->setCurrentIndex(TfrmMain::kPageSetting);
         QVERIFY(!w.gbDefaultDir->isEnabled());
         QTest::mouseClick(w.chkUseDefaultDir, Qt::LeftButton);
@@ -796,8 +786,7 @@ class SettingsTest : public QObject {
         QTest::mouseClick(w.btnDefaultDir, Qt::LeftButton);
         QCOMPARE(w.txtDefaultDir->text(), QStringLiteral("/srv/pieces"));
         QVERIFY(
-            !partivo::testing::SaveScreenshot(&w, QStringLiteral("main_5_tbsSetting_defaultdir"))
-                 .isEmpty());
+            partivo::testing::SaveScreenshot(&w, QStringLiteral("main_5_tbsSetting_defaultdir")));
         dialogs.ExpectFolder(std::nullopt);
         QTest::mouseClick(w.btnDefaultDir, Qt::LeftButton);
         QCOMPARE(w.txtDefaultDir->text(), QStringLiteral("/srv/pieces"));
@@ -821,8 +810,7 @@ class SettingsTest : public QObject {
         FakeDialogs dialogs;
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         w.pgcMain->setCurrentIndex(TfrmMain::kPageSetting);
 
         // No document anywhere: the one beside the program is asked for all the same.
@@ -852,8 +840,7 @@ class SettingsTest : public QObject {
         FakeDialogs dialogs;
         ApplicationWindows windows({});
         TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowAndWait(w));
         w.pgcMain->setCurrentIndex(TfrmMain::kPageSetting);
 
         QStringList seen;
@@ -910,5 +897,5 @@ class SettingsTest : public QObject {
     }
 };
 
-QTEST_MAIN(SettingsTest)
+PARTIVO_GUI_TEST_MAIN(SettingsTest)
 #include "tst_settings.moc"

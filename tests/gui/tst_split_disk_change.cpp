@@ -18,6 +18,7 @@
 #include "gui/split/disk_change_window.h"
 #include "gui/split/gui_host.h"
 #include "gui/split/progress_window.h"
+#include "gui_test_main.h"
 #include "screenshot.h"
 #include "split_run_helpers.h"
 
@@ -29,6 +30,8 @@ using partivo::testing::LogLines;
 using partivo::testing::PatternData;
 using partivo::testing::ReadBytes;
 using partivo::testing::WhileRunning;
+
+using partivo::testing::ShowAndWait;
 
 namespace {
 
@@ -47,12 +50,6 @@ int64_t BytesIn(const QString& folder) {
 class SplitDiskChangeTest : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase() {
-        QVERIFY(config_.isValid());
-        qputenv("PARTIVO_CONFIG_DIR", config_.path().toUtf8());
-        partivo::gui::SetUpApplication();
-    }
-
     void init() {
         dir_.reset(new QTemporaryDir);
         QVERIFY(dir_->isValid());
@@ -89,7 +86,7 @@ class SplitDiskChangeTest : public QObject {
         QString folderShown, nameShown, sizeShown, freeShown, freeMisspelt, freeLarge;
         bool optionEnabled = false, stillOpenAfterRefusal = false, stillOpenAfterNo = false,
              progressUnder = false;
-        QString shot;
+        bool shot = false;
         WhileRunning user([&] {
             if (!frmDiskSet->isVisible()) return false;
             folderShown = frmDiskSet->txtSetSaveDir->text();
@@ -131,7 +128,7 @@ class SplitDiskChangeTest : public QObject {
         QCOMPARE(dialogs.Shown().at(1).text, QStringLiteral("処理を中止してもよろしいですか？"));
         QVERIFY(stillOpenAfterNo);
         QCOMPARE(freeLarge, QStringLiteral("100 GB"));
-        if (!qEnvironmentVariableIsEmpty("PARTIVO_SCREENSHOT_DIR")) QVERIFY(!shot.isEmpty());
+        QVERIFY(shot);
 
         const QByteArray data = PatternData(kMovieSize);
         QCOMPARE(ReadBytes(small_ + QStringLiteral("/movie.000")), data.left(kFloppy));
@@ -173,7 +170,7 @@ class SplitDiskChangeTest : public QObject {
         QVERIFY(user.Done());
         QVERIFY(dialogs.Verify());
         QVERIFY(!frmDiskSet->isVisible());
-        QCOMPARE(frmDiskSet->DiskSetResult, 2);
+        QVERIFY(frmDiskSet->DiskSetResult == TfrmDiskSet::Choice::Stop);
         QCOMPARE(LogLines().last(), QStringLiteral("ユーザーによって中断されました。"));
         QCOMPARE(QFileInfo(small_ + QStringLiteral("/movie.000")).size(), kFloppy);
         QVERIFY(!QFile::exists(small_ + QStringLiteral("/movie.001")));
@@ -234,20 +231,18 @@ class SplitDiskChangeTest : public QObject {
         windows_.reset();
         windows_ = std::make_unique<partivo::gui::ApplicationWindows>(QStringList{source_});
         TfrmMain& main = windows_->Main();
-        main.show();
-        [&] { QVERIFY(QTest::qWaitForWindowExposed(&main)); }();
+        [&] { QVERIFY(ShowAndWait(main)); }();
         main.EditSaveTo1->setText(small_ + QStringLiteral("/movie.bat"));
         main.speMemSize->SetValue(256);
         main.cboMemSize->setCurrentIndex(1);
         return main;
     }
 
-    QTemporaryDir config_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<partivo::gui::ApplicationWindows> windows_;
     QString small_, large_, source_;
     int64_t largeFree_ = 0;
 };
 
-QTEST_MAIN(SplitDiskChangeTest)
+PARTIVO_GUI_TEST_MAIN(SplitDiskChangeTest)
 #include "tst_split_disk_change.moc"

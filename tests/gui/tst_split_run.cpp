@@ -24,6 +24,7 @@
 #include "gui/controls/win_spin_edit.h"
 #include "gui/split/gui_host.h"
 #include "gui/split/progress_window.h"
+#include "gui_test_main.h"
 #include "screenshot.h"
 #include "split_run_helpers.h"
 
@@ -34,6 +35,8 @@ using partivo::testing::LogLines;
 using partivo::testing::PatternData;
 using partivo::testing::ReadBytes;
 using partivo::testing::WhileRunning;
+
+using partivo::testing::ShowAndWait;
 
 namespace {
 
@@ -66,12 +69,6 @@ void SetBuffer(TfrmMain& main, int64_t value, int unit) {
 class SplitRunTest : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase() {
-        QVERIFY(config_.isValid());
-        qputenv("PARTIVO_CONFIG_DIR", config_.path().toUtf8());
-        partivo::gui::SetUpApplication();
-    }
-
     void init() {
         dir_.reset(new QTemporaryDir);
         QVERIFY(dir_->isValid());
@@ -83,8 +80,7 @@ class SplitRunTest : public QObject {
     void normalSplitRoad() {
         partivo::gui::ApplicationWindows windows({source_});
         TfrmMain& main = windows.Main();
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(ShowAndWait(main));
         QCOMPARE(main.EditReadFrom1->text(), source_);
         QCOMPARE(main.EditSaveTo1->text(), dir_->filePath(QStringLiteral("movie.bat")));
         QCOMPARE(main.PieceSize, kFloppy);
@@ -149,8 +145,7 @@ class SplitRunTest : public QObject {
     void secondRunFollowsFirst() {
         partivo::gui::ApplicationWindows windows({source_});
         TfrmMain& main = windows.Main();
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(ShowAndWait(main));
         QTest::mouseClick(main.btnCut, Qt::LeftButton);
         const QStringList first = LogLines();
         QCOMPARE(first.size(), 8);
@@ -185,8 +180,7 @@ class SplitRunTest : public QObject {
         QFETCH(bool, byEscape);
         partivo::gui::ApplicationWindows windows({source_});
         TfrmMain& main = windows.Main();
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(ShowAndWait(main));
         SetBuffer(main, 4, 1);  // 4 KB: hundreds of chunks in the first piece
         const QString piece0 = dir_->filePath(QStringLiteral("movie.000"));
 
@@ -228,8 +222,7 @@ class SplitRunTest : public QObject {
         big.close();
         partivo::gui::ApplicationWindows windows({source_});
         TfrmMain& main = windows.Main();
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(ShowAndWait(main));
         main.pgcMain->SetActivePageIndex(TfrmMain::kPageCutN);
         main.speCutCount2->SetValue(2);
         SetBuffer(main, 1, 2);
@@ -294,14 +287,13 @@ class SplitRunTest : public QObject {
     void progressScreenshot() {
         partivo::gui::ApplicationWindows windows({source_});
         TfrmMain& main = windows.Main();
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(ShowAndWait(main));
         QTest::mouseClick(main.btnCut, Qt::LeftButton);
         const QString other = dir_->filePath(QStringLiteral("second"));
         QVERIFY(QDir().mkpath(other));
         main.EditSaveTo1->setText(other + QStringLiteral("/movie.bat"));
         SetBuffer(main, 16, 1);
-        QString shot;
+        bool shot = false;
         WhileRunning camera([&] {
             if (!frmDlgCut->isVisible() || frmDlgCut->pgbDlg->value() < 55) return false;
             shot =
@@ -312,7 +304,7 @@ class SplitRunTest : public QObject {
         FakeDialogs dialogs;
         QTest::mouseClick(main.btnCut, Qt::LeftButton);
         QVERIFY(camera.Done());
-        if (!qEnvironmentVariableIsEmpty("PARTIVO_SCREENSHOT_DIR")) QVERIFY(!shot.isEmpty());
+        QVERIFY(shot);
         // The window's own parts fit it: log frame, labels, bar and button side by side.
         const QRect inside = frmDlgCut->rect();
         const QList<QWidget*> parts{frmDlgCut->gbLog,       frmDlgCut->lblDlgSize,
@@ -332,8 +324,7 @@ class SplitRunTest : public QObject {
         QVERIFY(partivo::testing::WriteBytes(source_, "ab"));
         partivo::gui::ApplicationWindows windows({source_});
         TfrmMain& main = windows.Main();
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(ShowAndWait(main));
         main.pgcMain->SetActivePageIndex(TfrmMain::kPageCutN);
         main.speCutCount2->SetValue(3);
         const int64_t pieceSizeBefore = main.PieceSize;
@@ -359,8 +350,7 @@ class SplitRunTest : public QObject {
         QVERIFY(partivo::testing::WriteBytes(source_, PatternData(10000)));
         partivo::gui::ApplicationWindows windows({source_});
         TfrmMain& main = windows.Main();
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(ShowAndWait(main));
         FakeDialogs dialogs;
 
         main.pgcMain->SetActivePageIndex(TfrmMain::kPageCutN);
@@ -403,8 +393,7 @@ class SplitRunTest : public QObject {
         QVERIFY(QDir().mkpath(out));
         partivo::gui::ApplicationWindows windows({source_});
         TfrmMain& main = windows.Main();
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(ShowAndWait(main));
         main.EditSaveTo1->setText(out + QStringLiteral("/movie.bat"));
         SetBuffer(main, 64, 1);
 
@@ -518,10 +507,9 @@ class SplitRunTest : public QObject {
     }
 
   private:
-    QTemporaryDir config_;
     std::unique_ptr<QTemporaryDir> dir_;
     QString source_;
 };
 
-QTEST_MAIN(SplitRunTest)
+PARTIVO_GUI_TEST_MAIN(SplitRunTest)
 #include "tst_split_run.moc"

@@ -7,14 +7,13 @@
 
 namespace partivo::testing {
 
-QString SaveScreenshot(QWidget* widget, const QString& name) {
+bool SaveScreenshot(QWidget* widget, const QString& name) {
     const QString dir = qEnvironmentVariable("PARTIVO_SCREENSHOT_DIR");
-    if (dir.isEmpty() || widget == nullptr) return QString();
-    if (!QDir().mkpath(dir)) return QString();
+    if (dir.isEmpty()) return true;
+    if (widget == nullptr || !QDir().mkpath(dir)) return false;
     QApplication::processEvents();
     const QPixmap pixmap = widget->grab();
-    const QString path = QDir(dir).filePath(name + QLatin1String(".png"));
-    return pixmap.save(path, "PNG") ? path : QString();
+    return pixmap.save(QDir(dir).filePath(name + QLatin1String(".png")), "PNG");
 }
 
 }  // namespace partivo::testing

@@ -1,0 +1,46 @@
+// The start of every window test program: the same machine for every run, whoever runs it.
+// PARTIVO_GUI_TEST_MAIN(Test) stands where QTEST_MAIN would.
+//
+// - The locale the expected texts are written in: Japanese numbers ("1.39MB", "2,305,843,...")
+//   whatever LC_ALL or LANG say, and the C library in C.UTF-8.
+// - A fresh settings folder for the program (PARTIVO_CONFIG_DIR), never the user's own
+//   ~/.config/partivo, removed at the end.
+// - The offscreen platform when none is named, and the short closing pause of the window tests.
+#pragma once
+
+#include <memory>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace partivo::testing {
+
+class GuiTestEnvironment {
+  public:
+    // Before the QApplication exists (it reads the environment when it starts).
+    GuiTestEnvironment();
+    // After the QApplication exists: the locale it took from the system is replaced.
+    void ApplicationStarted();
+
+    QString ConfigFolder() const { return config_->path(); }
+
+  private:
+    std::unique_ptr<QTemporaryDir> config_;
+};
+
+// Shows a window and waits until it is on screen; false when it does not come.
+[[nodiscard]] bool ShowAndWait(QWidget& window);
+[[nodiscard]] bool ShowAndWait(QWidget* window);
+
+}  // namespace partivo::testing
+
+#define PARTIVO_GUI_TEST_MAIN(TestObject)                 \
+    int main(int argc, char** argv) {                     \
+        partivo::testing::GuiTestEnvironment environment; \
+        QApplication app(argc, argv);                     \
+        environment.ApplicationStarted();                 \
+        TestObject test;                                  \
+        QTEST_SET_MAIN_SOURCE_PATH                        \
+        return QTest::qExec(&test, argc, argv);           \
+    }
