@@ -4,11 +4,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "cli/term_host.h"
 #include "core/base/paths.h"
 #include "core/base/sizes.h"
@@ -19,7 +19,7 @@ namespace partivo {
 
 namespace {
 
-constexpr int64_t kMaxBuffer = 1024LL * 1024 * 1024;  // the settings page's largest, 1024 MB
+using cli::UsageError;
 
 const char* const kJoinHelp =
     "使い方: partivo-cli join OUT FILE... [OPTIONS]\n\n"
@@ -34,83 +34,31 @@ const char* const kRestoreHelp =
     "  --into DIR           結合元データファイル (.ini) のとき: 元のファイルを書き出すフォルダ\n"
     "  --to FILE            分割リストファイル (REZ) のとき: 結合したファイルの保存先\n";
 
-const char* const kCommonHelp =
-    "  --buffer 1MB         一度に読み書きするサイズ (1B-1024MB)\n"
-    "  --overwrite ask|yes|no  既存のファイルの上書き (ask: 端末で確認)\n"
-    "  --resume ask|yes|no     小さい既存のファイルのレジューム (ask: 端末で確認)\n"
-    "  --help               この説明を表示する\n"
-    "\n"
-    "終了コード: 0 完了, 1 エラー・中止, 2 指定の誤り, 130 Ctrl+C による中断\n";
+const char* const kJoinExitCodesHelp =
+    "終了コード: 0 完了, 1 エラー・中止, 2 指定の誤り, 130 Ctrl+C による中断,\n"
+    "            3 結合は完了したが結合元データファイル (.ini) を作成できなかった\n";
 
 struct Options {
     std::vector<std::string> paths;  // join: OUT then FILE...; restore: DATAFILE
     std::string into;
     std::string to;
-    int64_t buffer = 1048576;
     bool deleteJoined = false;
     bool combineData = true;
-    AnswerPolicy overwrite = AnswerPolicy::Ask;
-    AnswerPolicy resume = AnswerPolicy::Ask;
-};
-
-struct UsageError {
-    std::string message;
+    cli::RunOptions run;
 };
 
 Options ParseOptions(bool join, int argc, char** argv) {
     Options options;
-    bool onlyPaths = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (onlyPaths || arg == "-" || arg.empty() || arg[0] != '-') {
-            options.paths.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            onlyPaths = true;
-            continue;
-        }
-        std::string value;
-        bool hasValue = false;
-        const auto equals = arg.find('=');
-        if (arg.compare(0, 2, "--") == 0 && equals != std::string::npos) {
-            value = arg.substr(equals + 1);
-            arg = arg.substr(0, equals);
-            hasValue = true;
-        }
-        auto next = [&]() -> std::string {
-            if (hasValue) return value;
-            if (i + 1 >= argc) throw UsageError{arg + " に値がありません。"};
-            return argv[++i];
-        };
-        auto noValue = [&] {
-            if (hasValue) throw UsageError{arg + " は値を取りません。"};
-        };
-        if (arg == "--buffer") {
-            const std::string text = next();
-            if (!ParseSizeWithUnit(text, options.buffer) || options.buffer < 1 ||
-                options.buffer > kMaxBuffer)
-                throw UsageError{"--buffer は 1B から 1024MB までで指定してください: " + text};
-        } else if (arg == "--overwrite") {
-            if (!ParseAnswerPolicy(next(), options.overwrite))
-                throw UsageError{"--overwrite は ask, yes, no のどれかです。"};
-        } else if (arg == "--resume") {
-            if (!ParseAnswerPolicy(next(), options.resume))
-                throw UsageError{"--resume は ask, yes, no のどれかです。"};
-        } else if (join && arg == "--delete-joined") {
-            noValue();
-            options.deleteJoined = true;
-        } else if (join && arg == "--no-combine-data") {
-            noValue();
-            options.combineData = false;
-        } else if (!join && arg == "--into") {
-            options.into = next();
-        } else if (!join && arg == "--to") {
-            options.to = next();
-        } else {
-            throw UsageError{"不明なオプションです: " + arg};
-        }
+    cli::OptionParser parser;
+    cli::AddRunOptions(parser, options.run);
+    if (join) {
+        parser.Flag("--delete-joined", [&] { options.deleteJoined = true; });
+        parser.Flag("--no-combine-data", [&] { options.combineData = false; });
+    } else {
+        parser.Value("--into", [&](const std::string& value) { options.into = value; });
+        parser.Value("--to", [&](const std::string& value) { options.to = value; });
     }
+    options.paths = parser.Parse(argc, argv);
     if (join && options.paths.size() < 2)
         throw UsageError{"結合先 OUT と結合するファイルを指定してください。"};
     if (!join && options.paths.size() != 1)
@@ -130,20 +78,6 @@ std::string Absolute(const std::string& path) {
         buffer.resize(buffer.size() * 2);
     }
     return IncludeTrailingSeparator(buffer.data()) + path;
-}
-
-bool WantsHelp(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0) return false;
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
-    }
-    return false;
-}
-
-int UsageFailure(const char* name, const std::string& message) {
-    std::fprintf(stderr, "partivo-cli %s: %s\n(partivo-cli %s --help で使い方を表示します)\n", name,
-                 message.c_str(), name);
-    return kExitUsage;
 }
 
 // The restore folder comes from --into; without it the terminal is asked, and without a terminal
@@ -175,8 +109,8 @@ class RestoreTermHost : public TermHost {
 }  // namespace
 
 int RunJoinCommand(int argc, char** argv) {
-    if (WantsHelp(argc, argv)) {
-        std::printf("%s%s", kJoinHelp, kCommonHelp);
+    if (cli::WantsHelp(argc, argv)) {
+        std::printf("%s%s\n%s", kJoinHelp, cli::kRunOptionsHelp, kJoinExitCodesHelp);
         return kExitOk;
     }
     Options options;
@@ -189,37 +123,37 @@ int RunJoinCommand(int argc, char** argv) {
             inputs.rows.push_back(MakeJoinRow(options.paths[i]));
         }
     } catch (const UsageError& error) {
-        return UsageFailure("join", error.message);
+        return cli::UsageFailure("join", error.message);
     }
     const std::string target = Absolute(options.paths[0]);
     inputs.SaveDirectory = target;
-    inputs.BufferSize = options.buffer;
+    inputs.BufferSize = options.run.buffer;
     inputs.deleteInputsAfterJoin = options.deleteJoined;
     inputs.writeCombineData = options.combineData;
     TermHost host;
-    host.SetOverwritePolicy(options.overwrite);
-    host.SetResumePolicy(options.resume);
+    host.SetOverwritePolicy(options.run.overwrite);
+    host.SetResumePolicy(options.run.resume);
     host.SetSaveFileAnswer(target);
     return RunOnTerminal(host, [&] { return RunJoin(inputs, host); });
 }
 
 int RunRestoreCommand(int argc, char** argv) {
-    if (WantsHelp(argc, argv)) {
-        std::printf("%s%s", kRestoreHelp, kCommonHelp);
+    if (cli::WantsHelp(argc, argv)) {
+        std::printf("%s%s\n%s", kRestoreHelp, cli::kRunOptionsHelp, cli::kExitCodesHelp);
         return kExitOk;
     }
     Options options;
     try {
         options = ParseOptions(false, argc, argv);
     } catch (const UsageError& error) {
-        return UsageFailure("restore", error.message);
+        return cli::UsageFailure("restore", error.message);
     }
     RestoreInputs inputs;
     inputs.dataFile = options.paths[0];
-    inputs.BufferSize = options.buffer;
+    inputs.BufferSize = options.run.buffer;
     RestoreTermHost host(options.into.empty() ? std::string() : Absolute(options.into));
-    host.SetOverwritePolicy(options.overwrite);
-    host.SetResumePolicy(options.resume);
+    host.SetOverwritePolicy(options.run.overwrite);
+    host.SetResumePolicy(options.run.resume);
     if (!options.to.empty()) host.SetSaveFileAnswer(Absolute(options.to));
     host.SetSaveFileFlag("--to FILE");
     return RunOnTerminal(host, [&] { return RunSpecialRestore(inputs, host); });

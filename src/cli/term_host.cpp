@@ -8,17 +8,19 @@
 #include <csignal>
 #include <cstdio>
 
+#include "core/base/ascii.h"
 #include "core/base/paths.h"
 #include "core/base/sizes.h"
+#include "core/base/stop_signal.h"
+#include "core/base/write_all.h"
 
 namespace partivo {
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
 struct sigaction previousAction;
 
-extern "C" void OnInterrupt(int) { interrupted = 1; }
+extern "C" void OnInterrupt(int) { NoteStopSignal(); }
 
 // Messages keep CR LF inside; a terminal wants LF.
 std::string ForTerminal(const std::string& text) {
@@ -31,22 +33,8 @@ std::string ForTerminal(const std::string& text) {
     return out;
 }
 
-void WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<size_t>(n);
-    }
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
+// The terminal shows what it can; a failed write to it changes nothing for the run.
+void Show(int fd, const std::string& text) { (void)WriteAll(fd, text); }
 
 std::string Trim(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r");
@@ -79,12 +67,13 @@ bool ParseAnswerPolicy(const std::string& text, AnswerPolicy& policy) {
 }
 
 TermHost::TermHost() : bar_(::isatty(STDERR_FILENO) == 1) {
-    interrupted = 0;
+    ClearStopSignal();
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a question waiting on the terminal returns at Ctrl+C. SA_RESETHAND: a second
-    // Ctrl+C ends the program even while one long chunk is being copied.
+    // No SA_RESTART: a question waiting on the terminal, and an open waiting for the other end of
+    // a FIFO, return at Ctrl+C. SA_RESETHAND: a second Ctrl+C ends the program even while one
+    // long chunk is being copied.
     action.sa_flags = SA_RESETHAND;
     ::sigaction(SIGINT, &action, &previousAction);
 }
@@ -94,7 +83,7 @@ TermHost::~TermHost() {
     ::sigaction(SIGINT, &previousAction, nullptr);
 }
 
-bool TermHost::Interrupted() const { return interrupted != 0; }
+bool TermHost::Interrupted() const { return StopSignalArrived(); }
 
 void TermHost::BeginProgress() {
     lastPercent_ = -1;
@@ -112,9 +101,13 @@ void TermHost::AddLog(const std::string& line) {
 
 void TermHost::UpdateProgress(int64_t total, int64_t done) {
     if (!bar_) return;
-    const int percent = total > 0 ? static_cast<int>(static_cast<long double>(done) * 100 /
-                                                     static_cast<long double>(total))
-                                  : 100;
+    // A count can pass its total (a restore that skips a file counts it all the same); the bar
+    // stays between empty and full whatever it is given.
+    int percent = 100;
+    if (total > 0 && done < total)
+        percent = done <= 0 ? 0
+                            : static_cast<int>(static_cast<long double>(done) * 100 /
+                                               static_cast<long double>(total));
     const auto now = std::chrono::steady_clock::now();
     // Tiny buffers make many chunks; the bar is redrawn when its percent moves or now and then.
     if (percent == lastPercent_ && now - lastDraw_ < std::chrono::milliseconds(200)) return;
@@ -130,13 +123,13 @@ void TermHost::UpdateProgress(int64_t total, int64_t done) {
     bar += "  " + FormatByteSizeJoined(done, SizePattern::TwoDecimals, " ") + " / " +
            FormatByteSizeJoined(total, SizePattern::TwoDecimals, " ") + "\033[K";
     std::fflush(stdout);
-    WriteAll(STDERR_FILENO, bar);
+    Show(STDERR_FILENO, bar);
     barShown_ = true;
 }
 
 void TermHost::ClearBar() {
     if (!barShown_) return;
-    WriteAll(STDERR_FILENO, "\r\033[K");
+    Show(STDERR_FILENO, "\r\033[K");
     barShown_ = false;
     lastPercent_ = -1;
 }
@@ -144,13 +137,10 @@ void TermHost::ClearBar() {
 void TermHost::PrintError(const std::string& message) {
     ClearBar();
     std::fflush(stdout);
-    WriteAll(STDERR_FILENO, "partivo-cli: " + ForTerminal(message) + "\n");
+    Show(STDERR_FILENO, "partivo-cli: " + ForTerminal(message) + "\n");
 }
 
-void TermHost::ShowInputError(InputError kind, const std::string& message) {
-    inputErrorShown_ = true;
-    PrintError(message);
-}
+void TermHost::ShowInputError(InputError, const std::string& message) { PrintError(message); }
 
 bool TermHost::HasTerminal() const {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -164,7 +154,7 @@ std::optional<std::string> TermHost::Prompt(const std::string& question) {
     std::fflush(stdout);
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    WriteAll(fd, ForTerminal(question));
+    Show(fd, ForTerminal(question));
     std::string line;
     for (;;) {
         char c;
@@ -172,7 +162,7 @@ std::optional<std::string> TermHost::Prompt(const std::string& question) {
         if (n < 0 && errno == EINTR && !Interrupted()) continue;
         if (n <= 0) {
             // Ctrl+C or end of input: the user left the question.
-            WriteAll(fd, "\n");
+            Show(fd, "\n");
             ::close(fd);
             return std::nullopt;
         }
@@ -193,7 +183,7 @@ Answer TermHost::AskOverwrite(const std::string& path) {
             path +
             "\r\nは既に存在します。\r\n上書きしてよろしいですか? [y:はい/n:いいえ/c:キャンセル] ");
         if (!answer) return Answer::Cancel;
-        const std::string a = Lower(*answer);
+        const std::string a = LowerAscii(*answer);
         if (a == "y" || a == "yes") return Answer::Yes;
         if (a == "n" || a == "no") return Answer::No;
         if (a == "c" || a == "cancel") return Answer::Cancel;
@@ -213,7 +203,7 @@ bool TermHost::AskResume(const std::string& path) {
                    "レジューム機能を使用しますか? [y:はい/n:いいえ] ");
         // Neither answer fits a user who left: No would empty the partial piece.
         if (!answer) throw StoppedAtQuestion(*this);
-        const std::string a = Lower(*answer);
+        const std::string a = LowerAscii(*answer);
         if (a == "y" || a == "yes") return true;
         if (a == "n" || a == "no") return false;
     }
@@ -244,7 +234,7 @@ DiskChangeResult TermHost::ShowDiskChange(const DiskChangeRequest& request) {
             request.fileName + " (" + request.sizeText + ")\r\n" + "  [保存先ディレクトリ] " +
             where + " (空き容量 " + shown + ")\r\n" +
             "新しい保存先ディレクトリ (Enter: このまま再試行, q: 中止): ");
-        if (!answer || Lower(*answer) == "q") return DiskChangeResult{};
+        if (!answer || LowerAscii(*answer) == "q") return DiskChangeResult{};
         if (!answer->empty()) {
             if (!DirectoryExists(*answer)) {
                 Prompt("有効なディレクトリではありません。(Enter) ");
@@ -257,7 +247,7 @@ DiskChangeResult TermHost::ShowDiskChange(const DiskChangeRequest& request) {
                 Prompt(std::string("分割サイズをディスクの空き容量に合わせますか? [y/n] (") +
                        (sameDiskSize_ ? "y" : "n") + ") ");
             if (!same) return DiskChangeResult{};
-            const std::string a = Lower(*same);
+            const std::string a = LowerAscii(*same);
             if (a == "y" || a == "yes") sameDiskSize_ = true;
             if (a == "n" || a == "no") sameDiskSize_ = false;
         }
@@ -291,7 +281,7 @@ int RunOnTerminal(TermHost& host, const std::function<RunEnding()>& run) {
     try {
         switch (run()) {
             case RunEnding::Finished:
-                return kExitOk;
+                return host.CombineDataMissing() ? kExitNoCombineData : kExitOk;
             case RunEnding::Refused:
                 return kExitFailed;
             case RunEnding::Stopped:
@@ -302,6 +292,10 @@ int RunOnTerminal(TermHost& host, const std::function<RunEnding()>& run) {
         host.PrintError(stop.what());
         return stop.ExitCode();
     } catch (const RunError& error) {
+        if (host.Interrupted()) {
+            host.AddLog(text::kStopped);
+            return kExitInterrupted;
+        }
         host.PrintError(error.what());
         return kExitFailed;
     } catch (const std::exception& error) {

@@ -36,6 +36,7 @@ class TermStop : public std::runtime_error {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // an error, a refused input, a run stopped at a question
 constexpr int kExitUsage = 2;   // bad flags, or a question that needs a flag without a terminal
+constexpr int kExitNoCombineData = 3;  // a join done, but its combine-data file not written
 constexpr int kExitInterrupted = 130;  // Ctrl+C
 
 class TermHost : public Host {
@@ -58,8 +59,6 @@ class TermHost : public Host {
 
     // Ctrl+C came during the run.
     bool Interrupted() const;
-    // An input error was shown.
-    bool InputErrorShown() const { return inputErrorShown_; }
 
     void BeginProgress() override;
     void EndProgress() override;
@@ -74,10 +73,11 @@ class TermHost : public Host {
     DiskChangeResult ShowDiskChange(const DiskChangeRequest& request) override;
     std::optional<std::string> AskSaveFile(const std::string& initialName) override;
     std::optional<std::string> BrowseForFolder() override;
-    void SetSaveTarget(const std::string& text) override { saveTarget_ = text; }
+    void SetSaveTarget(const std::string&) override {}
+    void CombineDataNotWritten() override { combineDataMissing_ = true; }
 
-    // The destination after the last disk change (empty when there was none).
-    const std::string& SaveTarget() const { return saveTarget_; }
+    // A finished join left no combine-data file.
+    bool CombineDataMissing() const { return combineDataMissing_; }
 
     // Prints an error message on stderr (CR LF shown as line breaks).
     void PrintError(const std::string& message);
@@ -92,18 +92,18 @@ class TermHost : public Host {
     AnswerPolicy resume_ = AnswerPolicy::Ask;
     std::optional<std::string> saveAnswer_;
     std::string saveFlag_ = "--to FILE";
-    std::string saveTarget_;
     bool bar_ = false;
     bool barShown_ = false;
-    bool inputErrorShown_ = false;
+    bool combineDataMissing_ = false;
     bool sameDiskSize_ = false;  // the disk-change size option keeps its state between showings
     int lastPercent_ = -1;
     std::chrono::steady_clock::time_point lastDraw_;
 };
 
-// Runs one engine call: its ending becomes the exit code (0 finished, 1 refused or stopped at a
-// question, 130 stopped by Ctrl+C); RunError and TermStop are printed on stderr with their
-// codes (1, or the TermStop's own).
+// Runs one engine call: its ending becomes the exit code (0 finished, 3 a join finished without
+// its combine-data file, 1 refused or stopped at a question, 130 stopped by Ctrl+C); RunError and
+// TermStop are printed on stderr with their codes (1, or the TermStop's own). A RunError after
+// Ctrl+C (an open that the signal broke off) is the stop it was.
 int RunOnTerminal(TermHost& host, const std::function<RunEnding()>& run);
 
 }  // namespace partivo

@@ -21,11 +21,15 @@ struct CliResult {
     int exitCode = -1;  // -1 when the program did not exit normally
     std::string out;
     std::string err;
+    // Both streams, stdout first.
+    std::string Output() const { return out + err; }
 };
 
 // whileRunning, when given, is called with the child's id once it runs (to send it signals).
+// folder, when given, is the program's current folder (relative paths in args start there).
 inline CliResult RunCli(const std::vector<std::string>& args,
-                        const std::function<void(pid_t)>& whileRunning = nullptr) {
+                        const std::function<void(pid_t)>& whileRunning = nullptr,
+                        const std::string& folder = std::string()) {
     TempDir capture;
     const std::string outPath = capture / "stdout";
     const std::string errPath = capture / "stderr";
@@ -38,6 +42,7 @@ inline CliResult RunCli(const std::vector<std::string>& args,
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setsid();  // no controlling terminal: /dev/tty cannot be opened
+        if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
         const int in = ::open("/dev/null", O_RDONLY);
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -55,6 +60,11 @@ inline CliResult RunCli(const std::vector<std::string>& args,
     result.out = ReadFile(outPath);
     result.err = ReadFile(errPath);
     return result;
+}
+
+// The same, run in folder.
+inline CliResult RunCliIn(const std::string& folder, const std::vector<std::string>& args) {
+    return RunCli(args, nullptr, folder);
 }
 
 }  // namespace partivo::testing

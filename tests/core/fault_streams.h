@@ -18,6 +18,9 @@ class FaultStreamFactory : public StreamFactory {
     int64_t shortWriteAt = 0;
     // The n-th read of the source returns only half its bytes; 0: never.
     int64_t shortReadAt = 0;
+    // The targets together take only this many bytes, as on a disk that fills: the write that
+    // would pass the count stores what still fits and reports that. -1: no limit.
+    int64_t writableBytes = -1;
 
     // Counted.
     int64_t writes = 0;
@@ -53,8 +56,11 @@ class FaultStreamFactory : public StreamFactory {
             return got;
         }
         int64_t Write(const char* buffer, int64_t count) override {
-            const int64_t n = ++owner_.writes == owner_.shortWriteAt ? count / 2 : count;
-            return inner_->Write(buffer, n);
+            int64_t n = ++owner_.writes == owner_.shortWriteAt ? count / 2 : count;
+            if (owner_.writableBytes >= 0 && n > owner_.writableBytes) n = owner_.writableBytes;
+            const int64_t written = n > 0 ? inner_->Write(buffer, n) : 0;
+            if (owner_.writableBytes >= 0) owner_.writableBytes -= written;
+            return written;
         }
         void Seek(int64_t position) override {
             if (source_) owner_.sourceSeeks.push_back(position);

@@ -1,53 +1,22 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "cli_runner.h"
 #include "core/base/encoding.h"
 #include "test_util.h"
 
 namespace partivo {
 namespace {
 
+using testing::CliResult;
 using testing::Exists;
 using testing::PatternBytes;
 using testing::ReadFile;
+using testing::RunCliIn;
 using testing::TempDir;
 using testing::WriteFile;
-
-struct CliResult {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
-// Runs partivo-cli in its own session, so that no terminal can answer its questions.
-CliResult RunCli(const std::string& folder, const std::vector<std::string>& args) {
-    std::string command = "cd " + Quote(folder) + " && setsid -w " + Quote(PARTIVO_CLI_PATH);
-    for (const std::string& arg : args) command += " " + Quote(arg);
-    command += " </dev/null 2>&1";
-    CliResult result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -62,29 +31,29 @@ TEST(CliJoin, JoinThenRestoreRoundTrip) {
     WriteFile(dir / "b.part", b);
     WriteFile(dir / "c.part", c);
     CliResult join =
-        RunCli(dir.path(), {"join", "all.bin", "a.part", "b.part", "c.part", "--buffer", "64KB"});
-    ASSERT_EQ(join.exitCode, 0) << join.output;
-    EXPECT_TRUE(Contains(join.output, "3ファイル＋結合")) << join.output;
-    EXPECT_TRUE(Contains(join.output, "処理が終了しました。"));
+        RunCliIn(dir.path(), {"join", "all.bin", "a.part", "b.part", "c.part", "--buffer", "64KB"});
+    ASSERT_EQ(join.exitCode, 0) << join.Output();
+    EXPECT_TRUE(Contains(join.Output(), "3ファイル＋結合")) << join.Output();
+    EXPECT_TRUE(Contains(join.Output(), "処理が終了しました。"));
     EXPECT_EQ(ReadFile(dir / "all.bin"), a + b + c);
     EXPECT_TRUE(Contains(ReadFile(dir / "all.ini"), "Count=3\r\n"));
 
     ASSERT_EQ(::mkdir((dir / "back").c_str(), 0755), 0);
-    CliResult restore = RunCli(dir.path(), {"restore", "all.ini", "--into", "back"});
-    ASSERT_EQ(restore.exitCode, 0) << restore.output;
-    EXPECT_TRUE(Contains(restore.output, "3ファイル特殊復元"));
+    CliResult restore = RunCliIn(dir.path(), {"restore", "all.ini", "--into", "back"});
+    ASSERT_EQ(restore.exitCode, 0) << restore.Output();
+    EXPECT_TRUE(Contains(restore.Output(), "3ファイル特殊復元"));
     EXPECT_EQ(ReadFile(dir / "back/a.part"), a);
     EXPECT_EQ(ReadFile(dir / "back/b.part"), b);
     EXPECT_EQ(ReadFile(dir / "back/c.part"), c);
 
     // Again into the same folder: without a terminal the overwrite question needs its flag.
-    CliResult again = RunCli(dir.path(), {"restore", "all.ini", "--into", "back"});
+    CliResult again = RunCliIn(dir.path(), {"restore", "all.ini", "--into", "back"});
     EXPECT_EQ(again.exitCode, 2);
-    EXPECT_TRUE(Contains(again.output, "--overwrite")) << again.output;
+    EXPECT_TRUE(Contains(again.Output(), "--overwrite")) << again.Output();
     // Without --into there is no folder to restore into.
-    CliResult noFolder = RunCli(dir.path(), {"restore", "all.ini"});
+    CliResult noFolder = RunCliIn(dir.path(), {"restore", "all.ini"});
     EXPECT_EQ(noFolder.exitCode, 2);
-    EXPECT_TRUE(Contains(noFolder.output, "--into DIR")) << noFolder.output;
+    EXPECT_TRUE(Contains(noFolder.Output(), "--into DIR")) << noFolder.Output();
 }
 
 TEST(CliJoin, OverwriteResumeDeleteAndCombineDataFlags) {
@@ -95,48 +64,48 @@ TEST(CliJoin, OverwriteResumeDeleteAndCombineDataFlags) {
     WriteFile(dir / "b", b);
     WriteFile(dir / "out.bin", (a + b).substr(0, 1500));
 
-    CliResult asked = RunCli(dir.path(), {"join", "out.bin", "a", "b"});
-    EXPECT_EQ(asked.exitCode, 2) << asked.output;
-    CliResult no = RunCli(dir.path(), {"join", "out.bin", "a", "b", "--overwrite", "no"});
-    EXPECT_EQ(no.exitCode, 1) << no.output;
+    CliResult asked = RunCliIn(dir.path(), {"join", "out.bin", "a", "b"});
+    EXPECT_EQ(asked.exitCode, 2) << asked.Output();
+    CliResult no = RunCliIn(dir.path(), {"join", "out.bin", "a", "b", "--overwrite", "no"});
+    EXPECT_EQ(no.exitCode, 1) << no.Output();
     EXPECT_EQ(ReadFile(dir / "out.bin").size(), 1500u);
 
     CliResult resumed =
-        RunCli(dir.path(), {"join", "--overwrite=yes", "--resume", "yes", "--delete-joined",
-                            "--no-combine-data", "out.bin", "a", "b"});
-    ASSERT_EQ(resumed.exitCode, 0) << resumed.output;
+        RunCliIn(dir.path(), {"join", "--overwrite=yes", "--resume", "yes", "--delete-joined",
+                              "--no-combine-data", "out.bin", "a", "b"});
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.Output();
     EXPECT_EQ(ReadFile(dir / "out.bin"), a + b);
     EXPECT_FALSE(Exists(dir / "a"));
     EXPECT_FALSE(Exists(dir / "b"));
     EXPECT_FALSE(Exists(dir / "out.ini"));
-    EXPECT_TRUE(Contains(resumed.output, "元ファイルを削除しています...a"));
+    EXPECT_TRUE(Contains(resumed.Output(), "元ファイルを削除しています...a"));
 }
 
 TEST(CliJoin, ErrorsAndUsage) {
     TempDir dir;
     WriteFile(dir / "a", "1");
-    CliResult missing = RunCli(dir.path(), {"join", "out.bin", "a", "gone"});
+    CliResult missing = RunCliIn(dir.path(), {"join", "out.bin", "a", "gone"});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_TRUE(Contains(missing.output, "ファイル gone は開けません")) << missing.output;
+    EXPECT_TRUE(Contains(missing.Output(), "ファイル gone は開けません")) << missing.Output();
     EXPECT_FALSE(Exists(dir / "out.ini"));
 
-    CliResult itself = RunCli(dir.path(), {"join", "a", "a"});
+    CliResult itself = RunCliIn(dir.path(), {"join", "a", "a"});
     EXPECT_EQ(itself.exitCode, 1);
-    EXPECT_TRUE(Contains(itself.output, "読み込み元のファイルなので")) << itself.output;
+    EXPECT_TRUE(Contains(itself.Output(), "読み込み元のファイルなので")) << itself.Output();
     EXPECT_EQ(ReadFile(dir / "a"), "1");
 
-    EXPECT_EQ(RunCli(dir.path(), {"join", "out.bin"}).exitCode, 2);
-    EXPECT_EQ(RunCli(dir.path(), {"join", "out.bin", "a", "--buffer", "0"}).exitCode, 2);
-    EXPECT_EQ(RunCli(dir.path(), {"join", "out.bin", "a", "--bogus"}).exitCode, 2);
-    EXPECT_EQ(RunCli(dir.path(), {"join", "out.bin", dir.path()}).exitCode, 2);
-    EXPECT_EQ(RunCli(dir.path(), {"restore"}).exitCode, 2);
-    EXPECT_EQ(RunCli(dir.path(), {"restore", "a", "--into", "no-such-folder"}).exitCode, 2);
-    EXPECT_EQ(RunCli(dir.path(), {"join", "--help"}).exitCode, 0);
+    EXPECT_EQ(RunCliIn(dir.path(), {"join", "out.bin"}).exitCode, 2);
+    EXPECT_EQ(RunCliIn(dir.path(), {"join", "out.bin", "a", "--buffer", "0"}).exitCode, 2);
+    EXPECT_EQ(RunCliIn(dir.path(), {"join", "out.bin", "a", "--bogus"}).exitCode, 2);
+    EXPECT_EQ(RunCliIn(dir.path(), {"join", "out.bin", dir.path()}).exitCode, 2);
+    EXPECT_EQ(RunCliIn(dir.path(), {"restore"}).exitCode, 2);
+    EXPECT_EQ(RunCliIn(dir.path(), {"restore", "a", "--into", "no-such-folder"}).exitCode, 2);
+    EXPECT_EQ(RunCliIn(dir.path(), {"join", "--help"}).exitCode, 0);
 
     WriteFile(dir / "bad.ini", "[Target]\r\nName=x\r\nCount=2000000000\r\n");
-    CliResult bad = RunCli(dir.path(), {"restore", "bad.ini", "--into", "."});
+    CliResult bad = RunCliIn(dir.path(), {"restore", "bad.ini", "--into", "."});
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_TRUE(Contains(bad.output, "対応していないファイル形式です。")) << bad.output;
+    EXPECT_TRUE(Contains(bad.Output(), "対応していないファイル形式です。")) << bad.Output();
 }
 
 TEST(CliJoin, RestorePieceList) {
@@ -151,13 +120,13 @@ TEST(CliJoin, RestorePieceList) {
     list += '\0' + name + std::string(6, '\0');
     list += std::string("\x02\0p2", 4) + std::string(6, '\0');
     WriteFile(dir / "list.rez", list);
-    CliResult restore = RunCli(dir.path(), {"restore", "list.rez", "--to", "whole.bin"});
-    ASSERT_EQ(restore.exitCode, 0) << restore.output;
-    EXPECT_TRUE(Contains(restore.output, "結合中... 部分.001"));
+    CliResult restore = RunCliIn(dir.path(), {"restore", "list.rez", "--to", "whole.bin"});
+    ASSERT_EQ(restore.exitCode, 0) << restore.Output();
+    EXPECT_TRUE(Contains(restore.Output(), "結合中... 部分.001"));
     EXPECT_EQ(ReadFile(dir / "whole.bin"), "piece-one|two");
-    CliResult noTarget = RunCli(dir.path(), {"restore", "list.rez"});
+    CliResult noTarget = RunCliIn(dir.path(), {"restore", "list.rez"});
     EXPECT_EQ(noTarget.exitCode, 2);
-    EXPECT_TRUE(Contains(noTarget.output, "--to FILE")) << noTarget.output;
+    EXPECT_TRUE(Contains(noTarget.Output(), "--to FILE")) << noTarget.Output();
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include "core/base/paths.h"
 #include "core/join/combine_data.h"
 #include "core/join/join_engine.h"
+#include "fault_streams.h"
 #include "scripted_host.h"
-#include "short_write_streams.h"
 #include "test_util.h"
 
 namespace partivo {
@@ -392,7 +392,8 @@ TEST(RunJoin, ShortWriteKeepsThatFileAndTheRest) {
     const auto files = ThreeFiles();
     JoinInputs inputs = ListOf(dir, files, 400);
     inputs.deleteInputsAfterJoin = true;
-    testing::ShortWriteStreams streams(1000 + 1499);  // b.dat's last byte does not fit
+    testing::FaultStreamFactory streams;
+    streams.writableBytes = 1000 + 1499;  // b.dat's last byte does not fit
     ScriptedHost host;
     host.freeSpace[dir.path()] = kPlenty;
     host.saveAnswers.push_back(dir / "all.bin");

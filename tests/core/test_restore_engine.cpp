@@ -11,8 +11,8 @@
 #include "core/base/encoding.h"
 #include "core/base/paths.h"
 #include "core/join/restore_engine.h"
+#include "fault_streams.h"
 #include "scripted_host.h"
-#include "short_write_streams.h"
 #include "test_util.h"
 
 namespace partivo {
@@ -265,7 +265,8 @@ TEST(SpecialRestore, ShortWriteEndsTheRun) {
     ScriptedHost host;
     host.freeSpace[dir.path()] = kPlenty;
     host.folderAnswers.push_back(dir / "out");
-    testing::ShortWriteStreams streams(1000 + 1000);  // the disk fills inside b.dat
+    testing::FaultStreamFactory streams;
+    streams.writableBytes = 1000 + 1000;  // the disk fills inside b.dat
     try {
         RunSpecialRestore(Inputs(data), host, streams);
         FAIL() << "a short write must end the run";

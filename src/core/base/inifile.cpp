@@ -9,8 +9,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/base/ascii.h"
 #include "core/base/encoding.h"
 #include "core/base/paths.h"
+#include "core/base/write_all.h"
 
 namespace partivo {
 
@@ -24,18 +26,6 @@ std::string Trim(const std::string& text) {
     if (first == std::string::npos) return std::string();
     const auto last = text.find_last_not_of(blanks);
     return text.substr(first, last - first + 1);
-}
-
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // The first kMaxValueChars characters of a UTF-8 text.
@@ -55,20 +45,6 @@ std::string NoLineBreaks(std::string text) {
         if (c == '\r' || c == '\n') c = ' ';
     }
     return text;
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return false;
-        written += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -166,8 +142,8 @@ const IniFile::Line* IniFile::FindKey(const std::string& section, const std::str
     bool inSection = false;
     for (const Line& line : lines_) {
         if (line.isSection) {
-            inSection = EqualsNoCase(line.section, section);
-        } else if (inSection && line.isKey && EqualsNoCase(line.key, key)) {
+            inSection = EqualsIgnoringAsciiCase(line.section, section);
+        } else if (inSection && line.isKey && EqualsIgnoringAsciiCase(line.key, key)) {
             return &line;
         }
     }
@@ -176,7 +152,7 @@ const IniFile::Line* IniFile::FindKey(const std::string& section, const std::str
 
 bool IniFile::SectionExists(const std::string& section) const {
     for (const Line& line : lines_) {
-        if (line.isSection && EqualsNoCase(line.section, section)) return true;
+        if (line.isSection && EqualsIgnoringAsciiCase(line.section, section)) return true;
     }
     return false;
 }
@@ -232,13 +208,13 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
         Line& line = lines_[i];
         if (line.isSection) {
             if (inSection) break;
-            inSection = EqualsNoCase(line.section, section);
+            inSection = EqualsIgnoringAsciiCase(line.section, section);
             if (inSection) {
                 found = true;
                 lastOfSection = i;
             }
         } else if (inSection) {
-            if (line.isKey && EqualsNoCase(line.key, key)) {
+            if (line.isKey && EqualsIgnoringAsciiCase(line.key, key)) {
                 line = ParseLine(text);
                 return;
             }

@@ -1,7 +1,9 @@
 #include "core/base/sizes.h"
 
-#include <cctype>
 #include <limits>
+
+#include "core/base/ascii.h"
+#include "core/base/limits.h"
 
 namespace partivo {
 
@@ -67,12 +69,11 @@ std::string FormatThousands(int64_t value, const std::string& separator) {
 }
 
 int64_t ApplyBufferSize(int64_t value, int unitIndex) {
-    const int64_t kMax = 1024 * PowerOf1024(2);
     if (unitIndex < 0 || unitIndex > 2) unitIndex = 0;
     if (value < 1) value = 1;
-    if (value > 1024) value = 1024;
+    if (value > limits::kMaxBufferValue) value = limits::kMaxBufferValue;
     const int64_t bytes = value * PowerOf1024(static_cast<uint8_t>(unitIndex));
-    return bytes > kMax ? kMax : bytes;
+    return bytes > limits::kMaxBufferBytes ? limits::kMaxBufferBytes : bytes;
 }
 
 bool ParseInt64(const std::string& text, int64_t& value) {
@@ -103,29 +104,30 @@ bool MultiplyByUnit(int64_t value, int unitIndex, int64_t& bytes) {
     return !__builtin_mul_overflow(value, PowerOf1024(static_cast<uint8_t>(unitIndex)), &bytes);
 }
 
-bool ParseSizeWithUnit(const std::string& text, int64_t& bytes) {
+bool ParseValueAndUnit(const std::string& text, int64_t& value, int& unitIndex) {
     size_t end = 0;
-    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-    if (end == 0) return false;
-    int64_t value = 0;
-    if (!ParseInt64(text.substr(0, end), value)) return false;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end == 0 || !ParseInt64(text.substr(0, end), value)) return false;
     size_t u = end;
     while (u < text.size() && text[u] == ' ') ++u;
-    std::string unit;
-    for (; u < text.size(); ++u)
-        unit += static_cast<char>(std::toupper(static_cast<unsigned char>(text[u])));
-    int index;
-    if (unit.empty() || unit == "B")
-        index = 0;
-    else if (unit == "KB" || unit == "K")
-        index = 1;
-    else if (unit == "MB" || unit == "M")
-        index = 2;
-    else if (unit == "GB" || unit == "G")
-        index = 3;
+    const std::string unit = LowerAscii(text.substr(u));
+    if (unit.empty() || unit == "b")
+        unitIndex = 0;
+    else if (unit == "kb" || unit == "k")
+        unitIndex = 1;
+    else if (unit == "mb" || unit == "m")
+        unitIndex = 2;
+    else if (unit == "gb" || unit == "g")
+        unitIndex = 3;
     else
         return false;
-    return MultiplyByUnit(value, index, bytes);
+    return true;
+}
+
+bool ParseSizeWithUnit(const std::string& text, int64_t& bytes) {
+    int64_t value = 0;
+    int unitIndex = 0;
+    return ParseValueAndUnit(text, value, unitIndex) && MultiplyByUnit(value, unitIndex, bytes);
 }
 
 }  // namespace partivo

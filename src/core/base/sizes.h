@@ -33,8 +33,12 @@ std::string FormatThousands(int64_t value, const std::string& separator = ",");
 // whatever the settings hold, so that every chunk moves at least one byte.
 int64_t ApplyBufferSize(int64_t value, int unitIndex);
 
-// Parses "650MB", "3 KB", "1457664" (units B, KB, MB, GB, 1024-based, case-insensitive).
-// False when the text is not a whole number with an optional unit or the product passes 64 bits.
+// Parses "650MB", "3 KB", "1457664": a whole number, blanks, and an optional unit (B, KB, MB, GB
+// or K, M, G, case-insensitive), kept apart as the value and the unit index 0 to 3. False when the
+// text is not that or the number passes 64 bits.
+bool ParseValueAndUnit(const std::string& text, int64_t& value, int& unitIndex);
+
+// The same text as a byte count (1024-based); false also when the product passes 64 bits.
 bool ParseSizeWithUnit(const std::string& text, int64_t& bytes);
 
 // A signed 64-bit decimal integer with an optional sign; the whole text must be the number.

@@ -11,15 +11,18 @@
 
 #include "core/base/paths.h"
 #include "core/base/slice_hasher.h"
+#include "core/base/stop_signal.h"
+#include "core/base/write_all.h"
 
 namespace partivo {
 
 namespace {
 
+// Again after a signal, unless the signal asked to stop: the run then ends at this open.
 int OpenRetrying(const std::string& path, int flags, mode_t mode = 0666) {
     for (;;) {
         const int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EINTR) return fd;
+        if (fd >= 0 || errno != EINTR || StopSignalArrived()) return fd;
     }
 }
 
@@ -71,16 +74,9 @@ int64_t FileStream::Read(char* buffer, int64_t count) {
 }
 
 int64_t FileStream::Write(const char* buffer, int64_t count) {
-    int64_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(fd_, buffer + done, static_cast<size_t>(count - done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw RunError(text::CannotWrite(path_));
-        }
-        if (n == 0) break;
-        done += n;
-    }
+    bool failed = false;
+    const int64_t done = WriteAll(fd_, buffer, count, &failed);
+    if (failed) throw RunError(text::CannotWrite(path_));
     return done;
 }
 

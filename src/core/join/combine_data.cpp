@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "core/base/ascii.h"
 #include "core/base/inifile.h"
 #include "core/base/paths.h"
 
@@ -11,20 +12,13 @@ namespace {
 
 const char* const kCannotWriteIni = "INIファイルを作成できません";
 
-std::string LowerAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 }  // namespace
 
 std::string CombineDataPath(const std::string& target) { return ChangeExtension(target, ".ini"); }
 
-void WriteCombineData(Host& host, const std::string& target, int64_t total,
+bool WriteCombineData(Host& host, const std::string& target, int64_t total,
                       const std::vector<JoinRow>& rows, bool makeCombineData) {
-    if (!makeCombineData) return;
+    if (!makeCombineData) return true;
     host.AddLog("結合元データを作成しています...");
     const std::string path = CombineDataPath(target);
     bool clash = path == target || SameFile(path, target);
@@ -34,7 +28,7 @@ void WriteCombineData(Host& host, const std::string& target, int64_t total,
     const bool unreadable = FileExists(path) && !ini.Load(kMaxCombineDataBytes);
     if (clash || unreadable || DirectoryExists(path)) {
         host.AddLog(kCannotWriteIni);
-        return;
+        return false;
     }
     ini.WriteString("Target", "Name", FileNamePart(target));
     ini.WriteInteger("Target", "Size", total);
@@ -44,7 +38,9 @@ void WriteCombineData(Host& host, const std::string& target, int64_t total,
         ini.WriteString(section, "Name", rows[i].Name());
         ini.WriteString(section, "Size", rows[i].sizeText);
     }
-    if (!ini.Save()) host.AddLog(kCannotWriteIni);
+    if (ini.Save()) return true;
+    host.AddLog(kCannotWriteIni);
+    return false;
 }
 
 bool ReadCombineData(const std::string& path, CombineData& data) {

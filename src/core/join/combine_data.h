@@ -19,11 +19,13 @@ std::string CombineDataPath(const std::string& target);
 
 // Writes [Target] Name/Size/Count and one [File i] Name/Size per row into the combine-data file
 // of target, updating an existing file in place (other sections and keys stay). Logs
-// "結合元データを作成しています..."; any failure logs "INIファイルを作成できません" and returns.
+// "結合元データを作成しています..."; any failure logs "INIファイルを作成できません" and returns
+// false.
 // A combine-data path that names the joined file itself (a target ending in ".ini") or a listed
 // file still on disk is never written: the failure line is logged instead, so that no joined or
-// listed file is ever rewritten as an INI text. Does nothing when makeCombineData is off.
-void WriteCombineData(Host& host, const std::string& target, int64_t total,
+// listed file is ever rewritten as an INI text. Does nothing (and returns true) when
+// makeCombineData is off.
+bool WriteCombineData(Host& host, const std::string& target, int64_t total,
                       const std::vector<JoinRow>& rows, bool makeCombineData = true);
 
 struct CombineData {

@@ -146,7 +146,8 @@ RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams) 
         for (const std::string& path : toDelete) DeleteSourceFile(host, path);
     }
 
-    WriteCombineData(host, target, total, rows, inputs.writeCombineData);
+    if (!WriteCombineData(host, target, total, rows, inputs.writeCombineData))
+        host.CombineDataNotWritten();
     host.AddLog(text::kFinished);
     return RunEnding::Finished;
 }
