@@ -1,9 +1,10 @@
 // partivo-cli verify: the files of a checksum file (NAME.sha256) checked where they lie.
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "cli/term_host.h"
 #include "core/join/checksum_verify.h"
 
@@ -21,34 +22,24 @@ const char* const kVerifyHelp =
     "終了コード: 0 1つ以上検査してすべて一致, 1 一致しないファイル・読み込めないファイルがある\n"
     "            か検査したファイルがない・エラー, 2 指定の誤り, 130 Ctrl+C による中断\n";
 
-int UsageFailure(const std::string& message) {
-    std::fprintf(stderr,
-                 "partivo-cli verify: %s\n(partivo-cli verify --help で使い方を表示します)\n",
-                 message.c_str());
-    return kExitUsage;
-}
-
 }  // namespace
 
 int RunVerifyCommand(int argc, char** argv) {
-    std::string path;
-    bool onlyPaths = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!onlyPaths && arg == "--") {
-            onlyPaths = true;
-        } else if (!onlyPaths && (arg == "--help" || arg == "-h")) {
-            std::printf("%s", kVerifyHelp);
-            return kExitOk;
-        } else if (!onlyPaths && arg.size() > 1 && arg[0] == '-') {
-            return UsageFailure("不明なオプションです: " + arg);
-        } else if (path.empty()) {
-            path = arg;
-        } else {
-            return UsageFailure("チェックサムファイルは1つだけ指定してください: " + arg);
-        }
+    if (cli::WantsHelp(argc, argv)) {
+        std::printf("%s", kVerifyHelp);
+        return kExitOk;
     }
-    if (path.empty()) return UsageFailure("チェックサムファイルを指定してください。");
+    std::string path;
+    try {
+        const std::vector<std::string> paths = cli::OptionParser().Parse(argc, argv);
+        if (paths.size() > 1)
+            throw cli::UsageError{"チェックサムファイルは1つだけ指定してください: " + paths[1]};
+        if (paths.empty() || paths[0].empty())
+            throw cli::UsageError{"チェックサムファイルを指定してください。"};
+        path = paths[0];
+    } catch (const cli::UsageError& error) {
+        return cli::UsageFailure("verify", error.message);
+    }
 
     TermHost host;
     VerifyOutcome outcome;
