@@ -17,11 +17,6 @@ int ReadIndex(const IniFile& ini, const char* key, int defaultValue, int items) 
 
 }  // namespace
 
-const char* ExtFormatPattern(int index) {
-    static const char* const kPatterns[] = {"0", "00", "000", "0000", "00000", "000000"};
-    return index >= 0 && index < 6 ? kPatterns[index] : kPatterns[2];
-}
-
 Settings ReadSettings(const IniFile& ini) {
     Settings s;
     s.WindowPosX = ini.ReadInteger(kWindow, "WindowPosX", s.WindowPosX);

@@ -61,7 +61,4 @@ void WriteSettings(IniFile& ini, const Settings& settings, const DialogFolders& 
 // The folder part of a dialog's last file name, with its trailing "/"; nothing for an empty name.
 std::optional<std::string> DialogFolderOf(const std::string& lastFileName);
 
-// The extension formats offered by the settings page, by index.
-const char* ExtFormatPattern(int index);
-
 }  // namespace partivo

@@ -16,17 +16,18 @@ enum class Answer { Yes, No, Cancel };
 // check before anything was written.
 enum class RunEnding { Finished, Stopped, Refused };
 
-// The input problems reported before a run touches any file.
+// The input problems reported before a run touches any file; their texts are written once, in
+// InputErrorMessage.
 enum class InputError {
-    NoSourceFile = 1,    // "分割するファイルが設定されていません。"
-    NoBatchTarget = 2,   // "バッチファイルの保存先が設定されていません。"
-    SourceNotValid = 3,  // "ファイル" CRLF path CRLF "は有効ではありません。"
-    SourceTooSmall = 4,  // "ファイルサイズが" N "Byteより小さいので、" CRLF N "分割できません。"
-    NoSaveTarget = 5,       // "ファイルの保存先が設定されていません。"
-    NothingToJoin = 6,      // "結合するファイルが設定されていません。"
-    UnsupportedFormat = 7,  // "対応していないファイル形式です。"
-    ZeroPieceSize = 8,      // a piece size of 0 bytes would never end
-    OffsetOutOfRange = 9,   // a two-part offset beyond the end of the file, or past 64 bits
+    NoSourceFile = 1,
+    NoBatchTarget = 2,
+    SourceNotValid = 3,
+    SourceTooSmall = 4,  // fewer bytes than the equal split's piece count
+    NoSaveTarget = 5,
+    NothingToJoin = 6,
+    UnsupportedFormat = 7,
+    ZeroPieceSize = 8,     // a piece size of 0 bytes would never end
+    OffsetOutOfRange = 9,  // a two-part offset beyond the end of the file, or past 64 bits
 };
 
 // The message of an input problem. source is the file to split (kind 3), count the piece count

@@ -106,10 +106,6 @@ void RemoveSelectedJoinRows(std::vector<JoinRow>& rows) {
         rows.end());
 }
 
-void SelectAllJoinRows(std::vector<JoinRow>& rows) {
-    for (JoinRow& row : rows) row.selected = true;
-}
-
 bool ParseSizeText(const std::string& text, int64_t& value) {
     int64_t parsed;
     if (!ParseInt64(text, parsed) || parsed < 0) return false;

@@ -49,9 +49,8 @@ bool MoveJoinRowsUp(std::vector<JoinRow>& rows);
 // row is. True when the rows moved.
 bool MoveJoinRowsDown(std::vector<JoinRow>& rows);
 
-// Removes the selected rows / all rows.
+// Removes the selected rows.
 void RemoveSelectedJoinRows(std::vector<JoinRow>& rows);
-void SelectAllJoinRows(std::vector<JoinRow>& rows);
 
 // Negative, zero or positive as row a sorts before, with or after row b on the column, times the
 // column's direction. Texts compare by the locale's collation (case-sensitive); sizes give +d when

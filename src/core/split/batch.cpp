@@ -82,10 +82,6 @@ TextEncoding RestoreBatch::BatchEncoding(const std::string& targetName) const {
     return EncodeCp932(all, unused) ? TextEncoding::Cp932 : TextEncoding::Utf8;
 }
 
-std::vector<std::string> RestoreBatch::BatchLines(const std::string& targetName) const {
-    return Layout(pieces_, targetName, BatchEncoding(targetName), false);
-}
-
 std::string RestoreBatch::BatchFileBytes(const std::string& targetName) const {
     const TextEncoding encoding = BatchEncoding(targetName);
     std::string text;

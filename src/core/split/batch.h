@@ -28,9 +28,6 @@ class RestoreBatch {
 
     // The encoding the file is written in: CP932 when every character of it fits, else UTF-8.
     TextEncoding BatchEncoding(const std::string& targetName) const;
-    // The lines as they stand (UTF-8, without line ends); the last one is not closed yet.
-    // targetName is the restored file's name, the file-name part of the source.
-    std::vector<std::string> BatchLines(const std::string& targetName) const;
     // The file's bytes: the last line closed with the target, CR LF after every line, encoded.
     std::string BatchFileBytes(const std::string& targetName) const;
 

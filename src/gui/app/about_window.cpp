@@ -47,7 +47,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     Label1->setGeometry(74, 10, 84, 24);
     Label2 = new QLabel(QStringLiteral("Ver."), this);
     Label2->setGeometry(164, 16, 26, 16);
-    lblVersion = new QLabel(QStringLiteral("1.03"), this);
+    lblVersion = new QLabel(QStringLiteral(PARTIVO_VERSION_TEXT), this);
     lblVersion->setGeometry(192, 16, 40, 16);
 
     Label3 = new QLabel(CreditLine(), this);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/base/limits.h"
 #include "gui/app/main_window.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
@@ -53,8 +54,8 @@ void TfrmMain::BuildSplitPages() {
     gbCutCount2 = new TXPGroupBox(QStringLiteral("分割後のファイル数"), tbsCutN);
     gbCutCount2->setGeometry(8, 106, 200, 56);
     speCutCount2 = new TWinSpinEdit(gbCutCount2);
-    speCutCount2->MinValue = 2;
-    speCutCount2->MaxValue = 100000;
+    speCutCount2->MinValue = partivo::limits::kMinPieceCount;
+    speCutCount2->MaxValue = partivo::limits::kMaxPieceCount;
     speCutCount2->SetValue(2);
     speCutCount2->setGeometry(10, 24, 110, 22);
     AddLabel(gbCutCount2, QStringLiteral("個に分割"), 126, 27, 66);

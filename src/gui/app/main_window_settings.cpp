@@ -20,6 +20,7 @@
 #include "core/app/config.h"
 #include "core/app/settings.h"
 #include "core/base/inifile.h"
+#include "core/base/limits.h"
 #include "core/base/paths.h"
 #include "core/sizes/cut_sizes.h"
 #include "gui/app/about_window.h"
@@ -105,16 +106,15 @@ void TfrmMain::BuildSettingsPage() {
     auto* formatLabel = new QLabel(QStringLiteral("書式"), gbExtSet);
     formatLabel->setGeometry(8, 24, 40, 16);
     cboExtFormat = new QComboBox(gbExtSet);
-    cboExtFormat->addItems({QStringLiteral("0"), QStringLiteral("00"), QStringLiteral("000"),
-                            QStringLiteral("0000"), QStringLiteral("00000"),
-                            QStringLiteral("000000")});
-    cboExtFormat->setCurrentIndex(2);
+    for (const char* format : partivo::limits::kExtFormats)
+        cboExtFormat->addItem(QString::fromLatin1(format));
+    cboExtFormat->setCurrentIndex(partivo::limits::kDefaultExtFormat);
     cboExtFormat->setGeometry(52, 20, 96, 22);
     auto* initLabel = new QLabel(QStringLiteral("初期値"), gbExtSet);
     initLabel->setGeometry(8, 50, 42, 16);
     speExtInit = new TWinSpinEdit(gbExtSet);
-    speExtInit->MinValue = 0;
-    speExtInit->MaxValue = 10000;
+    speExtInit->MinValue = partivo::limits::kMinExtInit;
+    speExtInit->MaxValue = partivo::limits::kMaxExtInit;
     speExtInit->SetValue(0);
     speExtInit->setGeometry(52, 46, 96, 22);
 
@@ -122,7 +122,7 @@ void TfrmMain::BuildSettingsPage() {
     gbMemSizeSet->setGeometry(266, 82, 158, 56);
     speMemSize = new TWinSpinEdit(gbMemSizeSet);
     speMemSize->MinValue = 1;
-    speMemSize->MaxValue = 1024;
+    speMemSize->MaxValue = partivo::limits::kMaxBufferValue;
     speMemSize->SetValue(100);
     speMemSize->setGeometry(8, 24, 80, 22);
     cboMemSize = new QComboBox(gbMemSizeSet);
