@@ -29,6 +29,8 @@ class FaultStreamFactory : public StreamFactory {
     std::vector<int64_t> sourceSeeks;  // positions the source was moved to
     int open = 0;                      // streams not yet destroyed
     std::vector<std::string> created;  // paths made by Create, in order
+    std::vector<std::string> synced;   // paths of the targets synced, in order
+    bool failSync = false;             // Sync raises as on a disk that refuses the last bytes
 
     std::unique_ptr<Stream> OpenRead(const std::string& path) override {
         return Wrap(StreamFactory::OpenRead(path), true);
@@ -68,6 +70,11 @@ class FaultStreamFactory : public StreamFactory {
         }
         int64_t Size() override { return inner_->Size(); }
         void Close() override { inner_->Close(); }
+        void Sync() override {
+            owner_.synced.push_back(inner_->Path());
+            if (owner_.failSync) throw RunError(text::CannotWrite(inner_->Path()));
+            inner_->Sync();
+        }
         const std::string& Path() const override { return inner_->Path(); }
 
       private:

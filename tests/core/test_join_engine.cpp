@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -135,18 +136,38 @@ TEST(RunJoin, CombineDataUpdatedInPlaceOrSkipped) {
         EXPECT_NE(text.find(kept), std::string::npos) << kept;
     }
 
-    // A target named like its combine-data file keeps its joined bytes.
+    // A target named like its combine-data file, or a listed file that would be rewritten as the
+    // combine-data file, is refused before anything is written.
+    struct Clash {
+        std::vector<Listed> files;
+        const char* target;
+        const char* data;
+    };
+    for (const Clash& clash :
+         {Clash{{{"a", "[x]\r\n"}, {"b", "y=1\r\n"}}, "joined.ini", "joined.ini"},
+          Clash{{{"list.ini", "[Keep]\r\n"}}, "list.bin", "list.ini"}}) {
+        ScriptedHost refused;
+        refused.saveAnswers.push_back(dir / clash.target);
+        const JoinInputs inputs = ListOf(dir, clash.files);
+        try {
+            RunJoin(inputs, refused);
+            ADD_FAILURE() << clash.target << " was joined";
+        } catch (const RunError& error) {
+            EXPECT_EQ(std::string(error.what()), text::CombineDataIsJoined(dir / clash.data));
+        }
+        EXPECT_EQ(refused.beginCount, 0);
+        EXPECT_TRUE(refused.overwriteQuestions.empty());
+        for (const Listed& file : clash.files) EXPECT_EQ(ReadFile(dir / file.name), file.bytes);
+        if (std::string(clash.target) != clash.data) {
+            EXPECT_FALSE(Exists(dir / clash.target));
+        }
+    }
+    // Without the combine-data file such a target is joined.
     host.saveAnswers.push_back(dir / "joined.ini");
-    ASSERT_EQ(RunJoin(ListOf(dir, {{"a", "[x]\r\n"}, {"b", "y=1\r\n"}}), host),
-              RunEnding::Finished);
+    JoinInputs plain = ListOf(dir, {{"a", "[x]\r\n"}, {"b", "y=1\r\n"}});
+    plain.writeCombineData = false;
+    ASSERT_EQ(RunJoin(plain, host), RunEnding::Finished);
     EXPECT_EQ(ReadFile(dir / "joined.ini"), "[x]\r\ny=1\r\n");
-    EXPECT_EQ(host.log[host.log.size() - 2], "INIファイルを作成できません");
-
-    // Nor is a listed file rewritten as the combine-data file of another target.
-    host.saveAnswers.push_back(dir / "list.bin");
-    ASSERT_EQ(RunJoin(ListOf(dir, {{"list.ini", "[Keep]\r\n"}}), host), RunEnding::Finished);
-    EXPECT_EQ(ReadFile(dir / "list.ini"), "[Keep]\r\n");
-    EXPECT_EQ(host.log[host.log.size() - 2], "INIファイルを作成できません");
 
     // Off: nothing written, nothing logged about it.
     host.saveAnswers.push_back(dir / "none.bin");
@@ -164,7 +185,10 @@ TEST(RunJoin, CombineDataFailureStillFinishes) {
     host.freeSpace[dir.path()] = kPlenty;
     ASSERT_EQ(::mkdir((dir / "all.ini").c_str(), 0755), 0);  // nothing can be written there
     host.saveAnswers.push_back(dir / "all.bin");
-    ASSERT_EQ(RunJoin(ListOf(dir, {{"a", "1"}}), host), RunEnding::Finished);
+    JoinOutcome outcome;
+    ASSERT_EQ(RunJoin(ListOf(dir, {{"a", "1"}}), host, DefaultStreamFactory(), outcome),
+              RunEnding::Finished);
+    EXPECT_TRUE(outcome.combineDataFailed);
     EXPECT_EQ(host.log[host.log.size() - 3], "結合元データを作成しています...");
     EXPECT_EQ(host.log[host.log.size() - 2], "INIファイルを作成できません");
     EXPECT_EQ(host.log.back(), "処理が終了しました。");
@@ -585,8 +609,11 @@ TEST(RunJoin, SameFileTwiceAndChangedSizes) {
     ASSERT_EQ(RunJoin(inputs, host), RunEnding::Finished);
     EXPECT_EQ(ReadFile(dir / "twice.bin"), "xyzxyz");  // actual bytes copied
     EXPECT_EQ(host.log[0], "2ファイル＋結合");
-    EXPECT_NE(ReadFile(dir / "twice.ini").find("Size=4\r\nCount=2"),
-              std::string::npos);  // listed sizes
+    // The combine-data file records what was copied, so that a restore cuts at the right places.
+    CombineData data;
+    ASSERT_TRUE(ReadCombineData(dir / "twice.ini", data));
+    EXPECT_EQ(data.sizes, (std::vector<std::string>{"3", "3"}));
+    EXPECT_NE(ReadFile(dir / "twice.ini").find("Size=6\r\nCount=2"), std::string::npos);
 }
 
 }  // namespace
@@ -624,6 +651,112 @@ TEST(RunJoin, PositionsBeyondFourGibibytes) {
     EXPECT_EQ(end, tail.substr(40));
     EXPECT_NE(ReadFile(dir / "out.ini").find("Size=" + std::to_string(big) + "\r\n"),
               std::string::npos);
+}
+
+}  // namespace
+}  // namespace partivo
+
+namespace partivo {
+namespace {
+
+// ---- A listed file is deleted only when its bytes are in the target, on the disk ----
+
+TEST(RunJoinDeletion, TargetSyncedBeforeEachDeletionAndChangedFilesKept) {
+    TempDir dir;
+    const auto files = ThreeFiles();
+    JoinInputs inputs = ListOf(dir, files, 400);
+    inputs.deleteInputsAfterJoin = true;
+    ScriptedHost host;
+    host.freeSpace[dir.path()] = kPlenty;
+    host.saveAnswers.push_back(dir / "all.bin");
+    testing::FaultStreamFactory streams;
+    // b.dat is appended to while it is copied (pumps 1-3 are a.dat's, 4-7 b.dat's).
+    host.onPump = [&](int pump) {
+        if (pump == 4) std::ofstream(dir / "b.dat", std::ios::binary | std::ios::app) << "late";
+        // A deletion follows a sync of the target: at every pump, each deleted file was synced.
+        const size_t deleted = static_cast<size_t>(!Exists(dir / "a.dat"));
+        EXPECT_GE(streams.synced.size(), deleted) << "pump " << pump;
+    };
+    ASSERT_EQ(RunJoin(inputs, host, streams), RunEnding::Finished);
+    EXPECT_FALSE(Exists(dir / "a.dat"));
+    EXPECT_TRUE(Exists(dir / "b.dat"));
+    EXPECT_FALSE(Exists(dir / "c.txt"));
+    EXPECT_NE(std::find(host.log.begin(), host.log.end(), text::ChangedWhileRead(dir / "b.dat")),
+              host.log.end());
+    EXPECT_EQ(streams.synced, (std::vector<std::string>{dir / "all.bin", dir / "all.bin"}));
+    EXPECT_TRUE(ReadFile(dir / "all.bin") == Concatenation(files));
+
+    // Without deletion nothing is synced.
+    ScriptedHost keeping;
+    keeping.freeSpace[dir.path()] = kPlenty;
+    keeping.saveAnswers.push_back(dir / "kept.bin");
+    testing::FaultStreamFactory plain;
+    ASSERT_EQ(RunJoin(ListOf(dir, files), keeping, plain), RunEnding::Finished);
+    EXPECT_TRUE(plain.synced.empty());
+}
+
+TEST(RunJoinDeletion, TargetThatCannotBeSyncedKeepsTheInputs) {
+    TempDir dir;
+    JoinInputs inputs = ListOf(dir, ThreeFiles());
+    inputs.deleteInputsAfterJoin = true;
+    ScriptedHost host;
+    host.freeSpace[dir.path()] = kPlenty;
+    host.saveAnswers.push_back(dir / "all.bin");
+    testing::FaultStreamFactory streams;
+    streams.failSync = true;
+    EXPECT_THROW(RunJoin(inputs, host, streams), RunError);
+    for (const Listed& file : ThreeFiles()) EXPECT_TRUE(Exists(dir / file.name)) << file.name;
+    EXPECT_FALSE(Exists(dir / "all.ini"));
+}
+
+// A file that grew after it was listed: the combine-data file records what was copied, and the
+// restore gives every file back as it was joined.
+TEST(RunJoinRecords, ChangedFileRestoresAsJoined) {
+    TempDir dir;
+    JoinInputs inputs = ListOf(dir, {{"a", "12345"}, {"b", "67"}});
+    WriteFile(dir / "a", "123456789");
+    ScriptedHost host;
+    host.freeSpace[dir.path()] = kPlenty;
+    host.saveAnswers.push_back(dir / "all.bin");
+    JoinOutcome outcome;
+    ASSERT_EQ(RunJoin(inputs, host, DefaultStreamFactory(), outcome), RunEnding::Finished);
+    EXPECT_FALSE(outcome.combineDataFailed);
+    CombineData data;
+    ASSERT_TRUE(ReadCombineData(dir / "all.ini", data));
+    EXPECT_EQ(data.sizes, (std::vector<std::string>{"9", "2"}));
+    EXPECT_NE(ReadFile(dir / "all.ini").find("Size=11\r\n"), std::string::npos);
+}
+
+// The new combine-data file cannot be saved: an earlier one of the same name that describes this
+// target's name is removed, one that names another joined file stays.
+TEST(RunJoinRecords, StaleCombineDataIsNotLeftBehind) {
+    for (const bool sameTarget : {true, false}) {
+        TempDir dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+        const std::string earlier =
+            "[Target]\r\nName=" + std::string(sameTarget ? "all.bin" : "all.dat") +
+            "\r\nSize=3\r\nCount=1\r\n[File1]\r\nName=old\r\nSize=3\r\n";
+        WriteFile(dir / "all.ini", earlier);
+        ASSERT_EQ(::chmod((dir / "all.ini").c_str(), 0444), 0);  // the save is refused
+        JoinInputs inputs = ListOf(dir, {{"a", "12"}, {"b", "345"}});
+        for (const JoinRow& row : inputs.rows) ::chmod(row.path.c_str(), 0666);
+        const std::optional<bool> ran = testing::RunWithoutRootRights([&] {
+            ScriptedHost host;
+            host.freeSpace[dir.path()] = kPlenty;
+            host.saveAnswers.push_back(dir / "all.bin");
+            JoinOutcome outcome;
+            const bool finished =
+                RunJoin(inputs, host, DefaultStreamFactory(), outcome) == RunEnding::Finished;
+            const bool removedLogged =
+                std::find(host.log.begin(), host.log.end(),
+                          text::RemovedStaleCombineData(dir / "all.ini")) != host.log.end();
+            return finished && outcome.combineDataFailed && removedLogged == sameTarget;
+        });
+        if (!ran) GTEST_SKIP() << "no ordinary user to run as";
+        EXPECT_TRUE(*ran) << (sameTarget ? "same target" : "other target");
+        EXPECT_EQ(ReadFile(dir / "all.bin"), "12345");
+        EXPECT_EQ(Exists(dir / "all.ini"), !sameTarget);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -928,6 +929,157 @@ INSTANTIATE_TEST_SUITE_P(
                   {5 * (k4G / 4), 77},
                   {0, 5 * (k4G / 4)}}),
     [](const ::testing::TestParamInfo<LargeCase>& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace partivo
+
+namespace partivo {
+namespace {
+
+// ---- The source is deleted only when all its bytes are in the pieces, on the disk ----
+
+struct KeptSourceCase {
+    const char* name;
+    bool skipPiece;  // movie.001 exists and is answered No
+    // What another program does to the source after the first chunk: "" nothing, "append",
+    // "rewrite" (same size, new modification time), "replace" (another file of the same size
+    // renamed over it).
+    std::string change;
+    bool deleted;
+};
+
+void PrintTo(const KeptSourceCase& c, std::ostream* os) { *os << c.name; }
+
+class KeptSourceTest : public ::testing::TestWithParam<KeptSourceCase> {};
+
+TEST_P(KeptSourceTest, DeletedOnlyWhenEveryByteIsInThePieces) {
+    const KeptSourceCase& c = GetParam();
+    TempDir dir;
+    SplitInputs inputs = MovieInputs(dir);
+    inputs.deleteSourceAfterSplit = true;
+    inputs.BufferSize = 1 << 20;
+    if (c.skipPiece) WriteFile(dir / "movie.001", "half a piece");
+    RecordingHost host;
+    if (c.skipPiece) host.overwriteAnswers = {Answer::No};
+    const std::string source = inputs.SourceFileName;
+    host.onPump = [&](int pump) {
+        if (pump != 1 || c.change.empty()) return;
+        if (c.change == "append") {
+            std::ofstream(source, std::ios::binary | std::ios::app) << "more";
+        } else if (c.change == "rewrite") {
+            struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+        } else {
+            WriteFile(dir / "other", PatternBytes(kMovie, 9));
+            ASSERT_EQ(::rename((dir / "other").c_str(), source.c_str()), 0);
+        }
+    };
+    FaultStreamFactory streams;
+    EXPECT_EQ(NormalSplit(inputs, host, streams).Ending, RunEnding::Finished);
+    EXPECT_EQ(Exists(source), !c.deleted);
+    const bool deleteLogged = std::find(host.log.begin(), host.log.end(),
+                                        "元ファイルを削除しています...movie.avi") != host.log.end();
+    EXPECT_EQ(deleteLogged, c.deleted);
+    std::string why;
+    if (c.skipPiece) why = text::kSourceKeptForSkippedPiece;
+    if (!c.skipPiece && !c.change.empty()) why = text::ChangedWhileRead(source);
+    if (!why.empty()) {
+        EXPECT_NE(std::find(host.log.begin(), host.log.end(), why), host.log.end()) << why;
+    }
+    // Every piece written in this run was synced before the source could go.
+    std::vector<std::string> written = {dir / "movie.000", dir / "movie.001", dir / "movie.002"};
+    if (c.skipPiece) written.erase(written.begin() + 1);
+    EXPECT_EQ(streams.synced, written);
+    EXPECT_TRUE(Exists(dir / "movie.bat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptSourceTest,
+    ::testing::Values(KeptSourceCase{"Untouched", false, "", true},
+                      KeptSourceCase{"SkippedPiece", true, "", false},
+                      KeptSourceCase{"AppendedDuringTheSplit", false, "append", false},
+                      KeptSourceCase{"ModificationTimeChanged", false, "rewrite", false},
+                      KeptSourceCase{"ReplacedByAnotherFile", false, "replace", false}),
+    [](const ::testing::TestParamInfo<KeptSourceCase>& row) {
+        return std::string(row.param.name);
+    });
+
+TEST(SplitDeletion, PiecesAreSyncedOnlyWhenTheSourceIsDeleted) {
+    TempDir dir;
+    SplitInputs inputs = MovieInputs(dir);
+    RecordingHost host;
+    FaultStreamFactory streams;
+    EXPECT_EQ(NormalSplit(inputs, host, streams).Ending, RunEnding::Finished);
+    EXPECT_TRUE(streams.synced.empty());
+
+    // A disk that refuses the last bytes of a piece ends the run with the source in place.
+    TempDir other;
+    SplitInputs deleting = MovieInputs(other);
+    deleting.deleteSourceAfterSplit = true;
+    RecordingHost failing;
+    FaultStreamFactory refusing;
+    refusing.failSync = true;
+    EXPECT_THROW(NormalSplit(deleting, failing, refusing), RunError);
+    EXPECT_TRUE(Exists(deleting.SourceFileName));
+    EXPECT_EQ(refusing.open, 0);
+}
+
+struct BatchPathCase {
+    const char* name;
+    const char* batchName;  // in the source's folder; "@source" names the source itself
+    std::string format;
+    int32_t initial;
+    bool refused;
+};
+
+void PrintTo(const BatchPathCase& c, std::ostream* os) { *os << c.name; }
+
+class BatchPathTest : public ::testing::TestWithParam<BatchPathCase> {};
+
+TEST_P(BatchPathTest, APathOfThisRunIsRefusedBeforeAnythingIsWritten) {
+    const BatchPathCase& c = GetParam();
+    TempDir dir;
+    WriteFile(dir / "s.bin", PatternBytes(2500));
+    SplitInputs inputs;
+    inputs.SourceFileName = dir / "s.bin";
+    const std::string batch =
+        std::string(c.batchName) == "@source" ? inputs.SourceFileName : dir / c.batchName;
+    inputs.SaveDirectory = batch;
+    inputs.PieceSize = 1000;
+    inputs.ExtFormat = c.format;
+    inputs.ExtInit = c.initial;
+    inputs.deleteSourceAfterSplit = true;
+    RecordingHost host;
+    if (c.refused) {
+        try {
+            NormalSplit(inputs, host);
+            FAIL() << "the batch path was taken";
+        } catch (const RunError& error) {
+            const std::string expected = std::string(c.batchName) == "@source"
+                                             ? text::TargetIsSource(batch)
+                                             : text::BatchIsPiece(batch);
+            EXPECT_EQ(std::string(error.what()), expected);
+        }
+        EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"s.bin"});
+        EXPECT_TRUE(ReadFile(dir / "s.bin") == PatternBytes(2500));
+        EXPECT_EQ(host.beginCount, 0);
+    } else {
+        EXPECT_EQ(NormalSplit(inputs, host).Ending, RunEnding::Finished);
+        EXPECT_EQ(BatchNames(ReadFile(batch)).size(), 4u);  // three pieces and the target
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BatchPathTest,
+    ::testing::Values(BatchPathCase{"FirstPiece", "s.000", "000", 0, true},
+                      BatchPathCase{"LaterPiece", "s.002", "000", 0, true},
+                      BatchPathCase{"NumberPastTheWidth", "s.1000", "000", 0, true},
+                      BatchPathCase{"ShortFormat", "s.7", "0", 0, true},
+                      BatchPathCase{"TheSourceItself", "@source", "000", 0, true},
+                      BatchPathCase{"BatchExtension", "s.bat", "000", 0, false},
+                      BatchPathCase{"PaddedBeyondTheFormat", "s.0001", "000", 0, false},
+                      BatchPathCase{"BelowTheFirstNumber", "s.003", "000", 5, false}),
+    [](const ::testing::TestParamInfo<BatchPathCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace partivo

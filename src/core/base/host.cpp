@@ -47,6 +47,20 @@ std::string CannotWrite(const std::string& path) {
 std::string TargetIsSource(const std::string& path) {
     return "ファイル " + path + " は分割するファイルそのものなので、上書きできません。";
 }
+std::string BatchIsPiece(const std::string& path) {
+    return "ファイル " + path +
+           " は分割ファイルと同じ名前なので、バッチファイルの保存先にできません。";
+}
+std::string CombineDataIsJoined(const std::string& path) {
+    return "ファイル " + path +
+           " はこの結合で読み書きするファイルなので、結合元データの保存先にできません。";
+}
+std::string RemovedStaleCombineData(const std::string& path) {
+    return "以前の結合元データ " + path + " は今回の結合と合わないので、削除しました。";
+}
+std::string ChangedWhileRead(const std::string& path) {
+    return "ファイル " + path + " は読み込み中に変更されたので、削除しません。";
+}
 }  // namespace text
 
 }  // namespace partivo

@@ -107,6 +107,18 @@ std::string CannotCreate(const std::string& path);    // "ファイル %s を作
 std::string CannotRead(const std::string& path);      // reading failed or the file ended early
 std::string CannotWrite(const std::string& path);     // writing failed or fell short (disk full)
 std::string TargetIsSource(const std::string& path);  // a target that is the file being split
+// A batch file path that is also the path of one of the run's pieces.
+std::string BatchIsPiece(const std::string& path);
+// The source stays when a piece was skipped: the file left there need not hold its bytes.
+inline const char* const kSourceKeptForSkippedPiece =
+    "既存のファイルをそのまま残した分割ファイルがあるので、元ファイルは削除しません。";
+// A combine-data file path that is the joined target or one of the listed files.
+std::string CombineDataIsJoined(const std::string& path);
+// A combine-data file of an earlier join of the same name, removed because the new one could not
+// be written: it would describe another file.
+std::string RemovedStaleCombineData(const std::string& path);
+// A file that changed while the run read it (appended to, replaced) is not deleted.
+std::string ChangedWhileRead(const std::string& path);
 }  // namespace text
 
 // Calls EndProgress when the run leaves its scope, on every way out.

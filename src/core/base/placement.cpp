@@ -1,5 +1,7 @@
 #include "core/base/placement.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "core/base/paths.h"
@@ -101,6 +103,26 @@ Placement PlaceTarget(Host& host, TargetPlan& plan) {
             if (free > 0) plan.size = std::min(free, plan.fitToFreeSpaceUpTo);
         }
     }
+}
+
+FileSnapshot TakeSnapshot(const std::string& path) {
+    FileSnapshot snapshot;
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return snapshot;
+    snapshot.taken = true;
+    snapshot.device = static_cast<uint64_t>(st.st_dev);
+    snapshot.inode = static_cast<uint64_t>(st.st_ino);
+    snapshot.size = static_cast<int64_t>(st.st_size);
+    snapshot.modifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+    snapshot.modifiedNanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    return snapshot;
+}
+
+bool Unchanged(const FileSnapshot& before, const std::string& path) {
+    const FileSnapshot now = TakeSnapshot(path);
+    return before.taken && now.taken && now.device == before.device && now.inode == before.inode &&
+           now.size == before.size && now.modifiedSeconds == before.modifiedSeconds &&
+           now.modifiedNanoseconds == before.modifiedNanoseconds;
 }
 
 }  // namespace partivo

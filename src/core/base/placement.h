@@ -91,4 +91,21 @@ Placement PlaceTarget(Host& host, TargetPlan& plan);
 // the placement step, for an engine that asks it before its progress display opens.
 Answer ConfirmTarget(Host& host, const TargetPlan& plan);
 
+// What a file the run reads looked like when it was opened. A file is deleted after a run only
+// while it is still that file: another program that appended to it or replaced it during the run
+// made bytes that are in no output.
+struct FileSnapshot {
+    bool taken = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedSeconds = 0;
+    int64_t modifiedNanoseconds = 0;
+};
+
+// The file at path now; taken is false when nothing can be seen there.
+FileSnapshot TakeSnapshot(const std::string& path);
+// path still names the file of before: same device, inode, size and modification time.
+bool Unchanged(const FileSnapshot& before, const std::string& path);
+
 }  // namespace partivo

@@ -109,6 +109,12 @@ int64_t FileStream::Size() {
     return static_cast<int64_t>(st.st_size);
 }
 
+void FileStream::Sync() {
+    while (::fsync(fd_) != 0) {
+        if (errno != EINTR) throw RunError(text::CannotWrite(path_));
+    }
+}
+
 void FileStream::Close() {
     if (fd_ < 0) return;
     const int fd = fd_;

@@ -22,6 +22,9 @@ class Stream {
     virtual void Seek(int64_t position) = 0;
     virtual int64_t Size() = 0;
     virtual void Close() = 0;  // idempotent; raises when the last bytes could not be stored
+    // Puts the bytes written so far on the disk; raises when they could not be stored. Called
+    // before a file whose bytes these are is deleted.
+    virtual void Sync() = 0;
     virtual const std::string& Path() const = 0;
 };
 
@@ -41,6 +44,7 @@ class FileStream : public Stream {
     void Seek(int64_t position) override;
     int64_t Size() override;
     void Close() override;
+    void Sync() override;
     const std::string& Path() const override { return path_; }
     // Moves up to count bytes from source's position to this file's position inside the kernel;
     // fewer only at the source's end. -1, with nothing moved, when the kernel cannot copy between

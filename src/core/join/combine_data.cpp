@@ -1,5 +1,7 @@
 #include "core/join/combine_data.h"
 
+#include <unistd.h>
+
 #include <unordered_map>
 
 #include "core/base/ascii.h"
@@ -40,6 +42,12 @@ bool WriteCombineData(Host& host, const std::string& target, int64_t total,
     }
     if (ini.Save()) return true;
     host.AddLog(kCannotWriteIni);
+    // The file of an earlier join of this name would now describe parts that are not in the
+    // target: a restore would cut at the wrong places and report success.
+    CombineData earlier;
+    if (ReadCombineData(path, earlier) &&
+        SafeStoredName(earlier.joinedName) == FileNamePart(target) && ::unlink(path.c_str()) == 0)
+        host.AddLog(text::RemovedStaleCombineData(path));
     return false;
 }
 

@@ -24,7 +24,8 @@ std::string CombineDataPath(const std::string& target);
 // A combine-data path that names the joined file itself (a target ending in ".ini") or a listed
 // file still on disk is never written: the failure line is logged instead, so that no joined or
 // listed file is ever rewritten as an INI text. Does nothing (and returns true) when
-// makeCombineData is off.
+// makeCombineData is off. When the file cannot be saved, a combine-data file of an earlier join
+// that names the same target is removed (and that is logged).
 bool WriteCombineData(Host& host, const std::string& target, int64_t total,
                       const std::vector<JoinRow>& rows, bool makeCombineData = true);
 

@@ -30,6 +30,15 @@ void RefuseTargetThatIsListed(const std::vector<JoinRow>& rows, const std::strin
     }
 }
 
+// The combine-data file is written after the listed files may have been deleted: on the path of
+// the target or of a listed file it would replace the joined bytes or the only copy of a file.
+void RefuseCombineDataThatIsJoined(const std::vector<JoinRow>& rows, const std::string& target) {
+    const std::string data = CombineDataPath(target);
+    bool clash = data == target || SameFile(data, target);
+    for (const JoinRow& row : rows) clash = clash || SameFile(data, row.path);
+    if (clash) throw RunError(text::CombineDataIsJoined(data));
+}
+
 // The sum of the listed sizes. A text that is not a whole number of bytes cannot be planned for
 // (free space, resume point, combine data), so it ends the run before the target is touched.
 int64_t ListedTotal(const std::vector<JoinRow>& rows) {
@@ -44,9 +53,8 @@ int64_t ListedTotal(const std::vector<JoinRow>& rows) {
     return total;
 }
 
-}  // namespace
-
-RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams) {
+RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
+                  JoinOutcome& outcome) {
     const std::vector<JoinRow>& rows = inputs.rows;
     if (rows.empty()) {
         ShowInputError(host, InputError::NothingToJoin);
@@ -68,7 +76,10 @@ RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams) 
     TargetPlan plan;
     plan.folder = DirectoryPart(target);
     plan.fileName = FileNamePart(target);
-    plan.checkTarget = [&rows](const std::string& path) { RefuseTargetThatIsListed(rows, path); };
+    plan.checkTarget = [&](const std::string& path) {
+        RefuseTargetThatIsListed(rows, path);
+        if (inputs.writeCombineData) RefuseCombineDataThatIsJoined(rows, path);
+    };
     // Asked before the progress display opens: No and Cancel end the join without a trace.
     if (ConfirmTarget(host, plan) != Answer::Yes) return RunEnding::Refused;
     plan.overwriteAsked = true;
@@ -98,6 +109,10 @@ RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams) 
                                std::min<int64_t>(buffer.BufferSize(), 256 * 1024));
     if (verification) buffer.HashWith(&verification->Hasher());
     std::vector<std::string> toDelete;
+    // The combine-data file records what went into the target: each file's size when it was
+    // opened, which is what was copied, also when the file changed after it was listed.
+    std::vector<JoinRow> copied = rows;
+    int64_t copiedTotal = 0;
     int64_t doneBefore = 0;
     bool resuming = mode == OpenMode::Continue;
     for (size_t index = 0; index < rows.size(); ++index) {
@@ -105,6 +120,9 @@ RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams) 
         host.AddLog("結合中... " + FileNamePart(row.path));
         std::unique_ptr<Stream> in = streams.OpenRead(row.path);
         const int64_t size = in->Size();
+        const FileSnapshot opened = TakeSnapshot(row.path);
+        copied[index].sizeText = std::to_string(size);
+        copiedTotal = size > INT64_MAX - copiedTotal ? INT64_MAX : copiedTotal + size;
         int64_t s = 0;
         bool contained = false;
         if (resuming) {
@@ -134,22 +152,44 @@ RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams) 
         host.UpdateProgress(total, doneBefore);
         // Reached only when every byte of this file was written: a short write raised above.
         if (inputs.deleteInputsAfterJoin) {
-            if (verification)
+            if (opened.size != size || !Unchanged(opened, row.path)) {
+                // Bytes written to it during the join are in no output.
+                host.AddLog(text::ChangedWhileRead(row.path));
+            } else if (verification) {
                 toDelete.push_back(row.path);
-            else
+            } else {
+                // Its bytes reach the disk before the file goes.
+                out->Sync();
                 DeleteSourceFile(host, row.path);
+            }
         }
     }
+    if (!toDelete.empty()) out->Sync();
     out->Close();
     if (verification) {
         verification->CheckTarget(host);
         for (const std::string& path : toDelete) DeleteSourceFile(host, path);
     }
 
-    if (!WriteCombineData(host, target, total, rows, inputs.writeCombineData))
-        host.CombineDataNotWritten();
+    outcome.combineDataFailed =
+        !WriteCombineData(host, target, copiedTotal, copied, inputs.writeCombineData);
+    if (outcome.combineDataFailed) host.CombineDataNotWritten();
     host.AddLog(text::kFinished);
     return RunEnding::Finished;
+}
+
+}  // namespace
+
+RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams,
+                  JoinOutcome& outcome) {
+    outcome = JoinOutcome();
+    outcome.ending = JoinRun(inputs, host, streams, outcome);
+    return outcome.ending;
+}
+
+RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams) {
+    JoinOutcome outcome;
+    return RunJoin(inputs, host, streams, outcome);
 }
 
 }  // namespace partivo

@@ -25,10 +25,23 @@ struct JoinInputs {
 // dialog, asks the overwrite question and runs the join. Refused covers the input problems and a
 // cancelled save dialog or overwrite question (nothing written, no progress shown). A target that
 // is one of the listed files is refused with RunError(TargetIsInput) before anything is written:
-// joining a file into itself would destroy it. A target moved by the disk-change window goes
-// through the same checks and questions; No or Cancel there stops the run.
+// joining a file into itself would destroy it; so is a target whose combine-data file would be
+// the target or a listed file (when that file is asked for). A target moved by the disk-change
+// window goes through the same checks and questions; No or Cancel there stops the run.
 RunEnding RunJoin(const JoinInputs& inputs, Host& host,
                   StreamFactory& streams = DefaultStreamFactory());
+
+// What a join left besides its ending.
+struct JoinOutcome {
+    RunEnding ending = RunEnding::Refused;
+    // The join finished but its combine-data file, asked for, could not be written ("INIファイル
+    // を作成できません" is in the log): the joined file is whole, but nothing records its parts.
+    bool combineDataFailed = false;
+};
+
+// RunJoin that also tells what outcome holds.
+RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams,
+                  JoinOutcome& outcome);
 
 namespace text {
 // A target that would overwrite a file that the run reads.

@@ -37,6 +37,22 @@ bool TwoPartOffset(int64_t cutSize, int cutUnit, int64_t& offset) {
     return cutSize >= 0 && MultiplyByUnit(cutSize, cutUnit, offset);
 }
 
+// fileName is the name of one of the pieces a run with this numbering makes: its extension is
+// one that NextPieceExtension gives from the initial number on.
+bool NamesOwnPiece(const std::string& fileName, const std::string& format, int32_t initial) {
+    const std::string extension = ExtensionPart(fileName);
+    if (extension.size() < 2) return false;
+    const std::string digits = extension.substr(1);
+    const size_t width = format.empty() ? 1 : format.size();
+    if (digits.size() < width || digits.size() > 18) return false;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return false;
+    }
+    // Beyond the least width, a number is written without leading zeros.
+    if (digits.size() > width && digits[0] == '0') return false;
+    return std::stoll(digits) >= initial;
+}
+
 }  // namespace
 
 SplitRun::SplitRun(SplitKind kind, const SplitInputs& inputs, Host& host, StreamFactory& streams)
@@ -72,6 +88,14 @@ RunEnding SplitRun::Run() {
         return Refuse(InputError::OffsetOutOfRange);
     if (kind_ == SplitKind::Equal && inputs_.CutCount < 1)
         throw std::invalid_argument("EqualSplit: the piece count must be at least 1");
+    // The batch file is written last, after the source may have been deleted: on the path of the
+    // source or of a piece it would replace the only copy of those bytes.
+    if (inputs_.writeRestoreBatch) {
+        if (SameFile(SaveDirectory, inputs_.SourceFileName))
+            throw RunError(text::TargetIsSource(SaveDirectory));
+        if (NamesOwnPiece(FileNamePart(SaveDirectory), inputs_.ExtFormat, inputs_.ExtInit))
+            throw RunError(text::BatchIsPiece(SaveDirectory));
+    }
 
     // Start.
     numbering_.ResetPieceNumber();
@@ -81,6 +105,9 @@ RunEnding SplitRun::Run() {
     ProgressScope progress(host_);
     std::unique_ptr<Stream> source = streams_.OpenRead(inputs_.SourceFileName);
     Total = source->Size();
+    const FileSnapshot sourceAtStart = TakeSnapshot(inputs_.SourceFileName);
+    // Pieces that were left as they were found: their bytes need not be the source's.
+    bool pieceSkipped = false;
 
     // Sizing.
     int64_t ThisSize = 0;
@@ -134,6 +161,7 @@ RunEnding SplitRun::Run() {
             return RunEnding::Stopped;
         }
         if (placement.decision == PlacementDecision::Skip) {
+            pieceSkipped = true;
             if (unclaimed.empty()) unclaimed = pieceName;
             buffer.HashWith(nullptr);
             // The file there counts as this piece; the next one starts after its range.
@@ -157,6 +185,8 @@ RunEnding SplitRun::Run() {
                 outcome_.Ending = RunEnding::Stopped;
                 return RunEnding::Stopped;
             }
+            // The source goes only once every piece is on the disk.
+            if (inputs_.deleteSourceAfterSplit) target->Sync();
             target->Close();
             if (buffer.Hasher() != nullptr) hasher->EndPart();
         }
@@ -171,7 +201,16 @@ RunEnding SplitRun::Run() {
 
     // Finish.
     source->Close();
-    if (inputs_.deleteSourceAfterSplit) DeleteSourceFile(host_, inputs_.SourceFileName);
+    if (inputs_.deleteSourceAfterSplit) {
+        if (pieceSkipped) {
+            host_.AddLog(text::kSourceKeptForSkippedPiece);
+        } else if (sourceAtStart.size != Total ||
+                   !Unchanged(sourceAtStart, inputs_.SourceFileName)) {
+            host_.AddLog(text::ChangedWhileRead(inputs_.SourceFileName));
+        } else {
+            DeleteSourceFile(host_, inputs_.SourceFileName);
+        }
+    }
     batch_.WriteBatchFile(host_, inputs_.writeRestoreBatch, inputs_.SourceFileName, SaveDirectory,
                           streams_);
     const std::string checksumPath = ChecksumPathFor(SaveDirectory);
