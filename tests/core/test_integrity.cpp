@@ -30,7 +30,8 @@ using testing::WriteFile;
 
 // Runs a shell command line in folder; its exit code, and its output in *out when asked.
 int Shell(const std::string& folder, const std::string& command, std::string* out = nullptr) {
-    const std::string capture = folder + "../shell-out.txt";
+    const TempDir captureDir;  // its own, so that tests running side by side never share it
+    const std::string capture = captureDir / "out.txt";
     const std::string line = "cd " + ShellQuoted(folder) + " && { " + command + " ; } > " +
                              ShellQuoted(capture) + " 2>&1";
     const int status = std::system(line.c_str());

@@ -1,5 +1,7 @@
 #include "core/join/join_verify.h"
 
+#include <unordered_map>
+
 #include "core/base/paths.h"
 #include "core/join/checksum_verify.h"
 
@@ -32,14 +34,14 @@ std::unique_ptr<JoinVerification> JoinVerification::Find(Host& host,
     }
     std::unique_ptr<JoinVerification> verification(new JoinVerification());
     const std::string folder = DirectoryPart(path);
+    // By name, then the file itself: a join of many thousand pieces looks each up once.
+    std::unordered_map<std::string, const ChecksumEntry*> byName;
+    for (const ChecksumEntry& entry : list.entries) byName.emplace(entry.name, &entry);
     for (const JoinRow& row : rows) {
-        const ChecksumEntry* found = nullptr;
-        for (const ChecksumEntry& entry : list.entries) {
-            if (SameFile(folder + entry.name, row.path)) {
-                found = &entry;
-                break;
-            }
-        }
+        const auto listed = byName.find(FileNamePart(row.path));
+        const ChecksumEntry* found = listed == byName.end() ? nullptr : listed->second;
+        // A file of that name in another folder is not the one the list describes.
+        if (found != nullptr && !SameFile(folder + found->name, row.path)) found = nullptr;
         if (found == nullptr) {
             host.AddLog("チェックサムファイル " + name +
                         " にないファイルがあるので、検証しません。");
