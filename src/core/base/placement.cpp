@@ -9,13 +9,32 @@
 
 namespace partivo {
 
+namespace {
+
+// The entry at path itself, not what a symbolic link there points to: a link (even a dangling
+// one) is something that exists at the target and that writing the target replaces.
+bool EntryExists(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+// The bytes of the regular file at path that writing the target would continue or give back;
+// 0 for a link, which is replaced, never written through.
+int64_t OwnBytes(const std::string& path) {
+    struct stat st;
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return static_cast<int64_t>(st.st_size);
+}
+
+}  // namespace
+
 Answer ConfirmOverwrite(Host& host, const std::string& path) {
-    if (!FileExists(path) && !DirectoryExists(path)) return Answer::Yes;
+    if (!EntryExists(path)) return Answer::Yes;
     return host.AskOverwrite(path);
 }
 
 OpenMode AskResume(Host& host, const std::string& path, int64_t& Existing, int64_t planned) {
-    Existing = GetFileSize64(path);
+    Existing = OwnBytes(path);
     if (Existing == 0 || Existing >= planned) return OpenMode::Create;
     return host.AskResume(path) ? OpenMode::Continue : OpenMode::Create;
 }
@@ -32,7 +51,8 @@ void SeekForResume(OpenMode mode, int64_t& PieceDone, int64_t Existing, Stream& 
 bool HasRoom(Host& host, const std::string& path, int64_t size) {
     const int64_t free = host.DriveFreeSpace(path);
     if (free >= size) return true;
-    return FileExists(path) && free + GetFileSize64(path) >= size;
+    const int64_t own = OwnBytes(path);
+    return own > 0 && free + own >= size;
 }
 
 std::string DiskSizeText(int64_t size) {

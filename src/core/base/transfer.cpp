@@ -42,16 +42,37 @@ std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path) {
 }
 
 std::unique_ptr<FileStream> FileStream::Create(const std::string& path) {
-    // O_TRUNC empties an existing file; a new file is never truncated after it was made, which
-    // keeps ext4 from flushing it to disk at close.
-    const int fd = path.empty() ? -1 : OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (path.empty()) throw RunError(text::CannotCreate(path));
+    // Whoever calls this has settled that the target may be replaced. A symbolic link there is
+    // replaced itself: a new file goes where the user chose, never where a link points.
+    struct stat st;
+    const bool exists = ::lstat(path.c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode) && ::unlink(path.c_str()) != 0)
+        throw RunError(text::CannotCreate(path));
+    int fd = -1;
+    if (exists && S_ISREG(st.st_mode)) {
+        // O_TRUNC empties the existing file in place (its other names and rights stay).
+        fd = OpenRetrying(path, O_WRONLY | O_TRUNC | O_NOFOLLOW);
+    } else if (!exists || S_ISLNK(st.st_mode)) {
+        // A new file is made exclusively and never truncated after it was made, which also keeps
+        // ext4 from flushing it to disk at close. A link planted after the check makes it fail.
+        fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+    }
+    // Anything else (a folder, a FIFO, a device) is never a target.
     if (fd < 0) throw RunError(text::CannotCreate(path));
     return std::unique_ptr<FileStream>(new FileStream(fd, path));
 }
 
 std::unique_ptr<FileStream> FileStream::OpenWrite(const std::string& path) {
-    const int fd = path.empty() ? -1 : OpenRetrying(path, O_WRONLY);
+    // Continuing a file writes to the regular file at path only, never through a link.
+    const int fd = path.empty() ? -1 : OpenRetrying(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) throw RunError(text::CannotOpen(path));
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        throw RunError(text::CannotOpen(path));
+    }
     return std::unique_ptr<FileStream>(new FileStream(fd, path));
 }
 
