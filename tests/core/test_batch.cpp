@@ -206,6 +206,51 @@ INSTANTIATE_TEST_SUITE_P(
         ExistingCase{"batch_off_neither_asks_nor_logs", false, {}, "old", 0}),
     [](const ::testing::TestParamInfo<ExistingCase>& row) { return std::string(row.param.name); });
 
+// The batch is CP932 only when the whole file reads back unchanged: a "¥" would come back as a
+// path separator, a "〜" as another tilde.
+TEST(BatchEncoding, Cp932OnlyWhenTheFileReadsBackUnchanged) {
+    struct Case {
+        const char* stem;
+        TextEncoding expected;
+    } cases[] = {{"動画", TextEncoding::Cp932},
+                 {"円¥記号", TextEncoding::Utf8},
+                 {"波〜ダッシュ", TextEncoding::Utf8},
+                 {"ﾃｱ", TextEncoding::Utf8}};
+    for (const Case& c : cases) {
+        RestoreBatch batch;
+        batch.BeginBatch();
+        for (const std::string& piece : Pieces(c.stem, 3)) batch.AddBatchPiece(piece);
+        const std::string target = std::string(c.stem) + ".avi";
+        EXPECT_EQ(batch.BatchEncoding(target), c.expected) << c.stem;
+        const std::string text = DecodeText(batch.BatchFileBytes(target));
+        EXPECT_EQ(text, "COPY /B \"" + std::string(c.stem) + ".000\"+\"" + c.stem + ".001\"+\"" +
+                            c.stem + ".002\" \"" + target + "\"\r\n")
+            << c.stem;
+    }
+}
+
+// Linux allows any bytes in a name; one that is no UTF-8 text has no faithful form in the file.
+TEST(WriteBatchFile, NamesThatAreNoTextWriteNoBatch) {
+    struct Case {
+        const char* source;
+        const char* piece;
+    };
+    const Case cases[] = {{"bad\xFF.avi", "movie.000"}, {"movie.avi", "\x83\x65.000"}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir / "movie.bat";
+        ScriptedHost host;
+        RestoreBatch batch;
+        batch.BeginBatch();
+        batch.AddBatchPiece(c.piece);
+        batch.WriteBatchFile(host, true, c.source, path);
+        EXPECT_FALSE(testing::Exists(path)) << c.source;
+        EXPECT_EQ(host.log, (std::vector<std::string>{"バッチファイルを作成しています... ",
+                                                      text::kBatchNameNotText}));
+        EXPECT_EQ(batch.BatchPieceCount(), 0);
+    }
+}
+
 // A quote or a line break in a name would let the name end the COPY command and start another
 // one on the machine that runs the batch: such a batch is not written at all.
 TEST(WriteBatchFile, NamesThatWouldBreakOutOfTheLineWriteNoBatch) {

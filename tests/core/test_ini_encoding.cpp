@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +38,67 @@ TEST(Encoding, RoundTripsAndFallback) {
     // Counting bytes in CP932: a double-byte character counts two.
     EXPECT_EQ(EncodeAs("あa", TextEncoding::Cp932).size(), 3u);
     EXPECT_EQ(EncodeAs("あa", TextEncoding::Utf8).size(), 4u);
+}
+
+// A file is CP932 only when reading its bytes back as the readers do gives the same text.
+struct RoundTripCase {
+    const char* name;
+    std::string text;
+    TextEncoding expected;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+
+class FileEncodingRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(FileEncodingRoundTrip, ReadsBackAsWritten) {
+    const RoundTripCase& c = GetParam();
+    TextEncoding used =
+        c.expected == TextEncoding::Cp932 ? TextEncoding::Utf8 : TextEncoding::Cp932;
+    const std::string bytes = EncodeForFile(c.text, &used);
+    EXPECT_EQ(used, c.expected);
+    EXPECT_EQ(DecodeText(bytes), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileEncodingRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"japanese", "Name=ユーザー定義１\r\n", TextEncoding::Cp932},
+        RoundTripCase{"ascii", "Count=3\r\n", TextEncoding::Cp932},
+        RoundTripCase{"fullwidth_tilde_comes_back", "Name=a～b\r\n", TextEncoding::Cp932},
+        // Each of these encodes into CP932 without an error but comes back as another character.
+        RoundTripCase{"wave_dash", "Name=a〜b\r\n", TextEncoding::Utf8},
+        RoundTripCase{"yen_sign_would_be_a_backslash", "Name=C:¥dir\r\n", TextEncoding::Utf8},
+        RoundTripCase{"minus_sign", "Name=5−3\r\n", TextEncoding::Utf8},
+        RoundTripCase{"em_dash", "Name=a—b\r\n", TextEncoding::Utf8},
+        RoundTripCase{"overline", "Name=a‾b\r\n", TextEncoding::Utf8},
+        RoundTripCase{"double_vertical_line", "Name=a‖b\r\n", TextEncoding::Utf8},
+        RoundTripCase{"cent_sign", "Name=9¢\r\n", TextEncoding::Utf8},
+        // The CP932 bytes of these half-width katakana (C3 B1) are valid UTF-8: "ñ".
+        RoundTripCase{"halfwidth_katakana_read_as_utf8", "ﾃｱ", TextEncoding::Utf8},
+        RoundTripCase{"no_cp932_form", "movie\xF0\x9F\x8E\xAC.avi", TextEncoding::Utf8},
+        // The reader drops one leading byte-order mark; the text's own one stays.
+        RoundTripCase{"leading_byte_order_mark", "\xEF\xBB\xBF[Target]\r\n", TextEncoding::Utf8}),
+    [](const ::testing::TestParamInfo<RoundTripCase>& row) { return std::string(row.param.name); });
+
+TEST(IniFile, NamesThatChangeInCp932AreSavedInUtf8) {
+    TempDir dir;
+    IniFile ini(dir / "partivo.ini");
+    ASSERT_TRUE(ini.WriteString("Execute", "DefaultDir", "/home/ユーザー/〜/¥"));
+    ASSERT_TRUE(ini.Save());
+    IniFile again(dir / "partivo.ini");
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(again.ReadString("Execute", "DefaultDir", ""), "/home/ユーザー/〜/¥");
+}
+
+TEST(IniFile, TextThatIsNoUtf8IsRefusedUnchanged) {
+    IniFile ini("");
+    ASSERT_TRUE(ini.WriteString("S", "Key", "before"));
+    EXPECT_FALSE(ini.WriteString("S", "Key", "bad\xFF"));
+    EXPECT_FALSE(ini.WriteString("S\xC3", "Key", "x"));
+    EXPECT_FALSE(ini.WriteString("S", "K\x80", "x"));
+    EXPECT_EQ(ini.ReadString("S", "Key", ""), "before");
+    EXPECT_EQ(ini.Serialise(), "[S]\r\nKey=before\r\n");
 }
 
 TEST(Encoding, AnyBytesDecodeWithoutFailing) {
@@ -99,6 +161,83 @@ TEST(IniFile, WriteReplacesOneKeyAndKeepsEverythingElse) {
     ASSERT_TRUE(reread.Load());
     EXPECT_FALSE(reread.SectionExists("Injected"));
     EXPECT_EQ(reread.ReadString("Target", "Name", ""), "line  [Injected]  x=1");
+}
+
+// The index behaves as a walk through the file would: a section given twice reads from both
+// (the first key found wins), and writes go to its first block.
+TEST(IniFile, RepeatedSectionsReadAndWriteAsAWalkWould) {
+    TempDir dir;
+    WriteFile(dir / "a.ini", "x=0\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n[a]\r\nx=9\r\nz=3\r\n");
+    IniFile ini(dir / "a.ini");
+    ASSERT_TRUE(ini.Load());
+    EXPECT_EQ(ini.ReadString("A", "x", ""), "1");
+    EXPECT_EQ(ini.ReadString("A", "z", ""), "3");
+    EXPECT_FALSE(ini.KeyExists("B", "x"));
+    EXPECT_TRUE(ini.WriteString("A", "z", "4"));
+    EXPECT_TRUE(ini.WriteString("a", "X", "5"));
+    EXPECT_TRUE(ini.WriteString("B", "w", "6"));
+    EXPECT_EQ(ini.ReadString("A", "z", ""), "4");
+    EXPECT_EQ(ini.ReadString("A", "x", ""), "5");
+    EXPECT_EQ(ini.Serialise(),
+              "x=0\r\n[A]\r\nX=5\r\nz=4\r\n\r\n[B]\r\ny=2\r\nw=6\r\n[a]\r\nx=9\r\nz=3\r\n");
+    std::vector<std::string> seen;
+    ini.ForEachValue(
+        [&](const std::string& section, const std::string& key, const std::string& value) {
+            seen.push_back(section + "." + key + "=" + value);
+        });
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"A.X=5", "A.z=4", "B.y=2", "B.w=6", "a.x=9", "a.z=3"}));
+}
+
+TEST(IniFile, KeysAndSectionsThatWouldNotReadBackAreRefused) {
+    IniFile ini("");
+    EXPECT_FALSE(ini.WriteString("A]B", "k", "v"));
+    EXPECT_FALSE(ini.WriteString("A", "[k]", "v"));
+    EXPECT_FALSE(ini.WriteString("A", ";k", "v"));
+    EXPECT_FALSE(ini.WriteString("A", "", "v"));
+    EXPECT_FALSE(ini.WriteString("A", "k=j", "v"));
+    EXPECT_EQ(ini.Serialise(), "");
+    EXPECT_TRUE(ini.WriteString("A", "k", "v=w"));
+    EXPECT_EQ(ini.ReadString("a", "K", ""), "v=w");
+}
+
+// The temporary file of a save gets a name of its own, created exclusively: a link planted at a
+// name that can be guessed is never written through.
+TEST(IniFile, SaveNeverWritesThroughAPlantedLink) {
+    struct Case {
+        const char* name;
+        bool victimExists;
+    } cases[] = {{"link_to_an_existing_file", true}, {"dangling_link", false}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        TempDir elsewhere;
+        const std::string victim = elsewhere / "victim";
+        if (c.victimExists) WriteFile(victim, "precious");
+        WriteFile(dir / "a.ini", "[A]\r\nk=1\r\n");
+        ASSERT_EQ(::symlink(victim.c_str(), (dir / ".a.ini.partivo-tmp").c_str()), 0);
+        IniFile ini(dir / "a.ini");
+        ASSERT_TRUE(ini.Load());
+        ini.WriteString("A", "k", "2");
+        ASSERT_TRUE(ini.Save()) << c.name;
+        struct stat st;
+        ASSERT_EQ(::lstat((dir / "a.ini").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name;
+        EXPECT_EQ(ReadFile(dir / "a.ini"), "[A]\r\nk=2\r\n") << c.name;
+        if (c.victimExists) {
+            EXPECT_EQ(ReadFile(victim), "precious") << c.name;
+        } else {
+            EXPECT_NE(::lstat(victim.c_str(), &st), 0) << c.name;
+        }
+        // Nothing is left beside the file but what was there.
+        int entries = 0;
+        if (DIR* d = ::opendir(dir.path().c_str())) {
+            while (const dirent* entry = ::readdir(d))
+                entries +=
+                    entry->d_name[0] != '.' || std::string(entry->d_name) == ".a.ini.partivo-tmp";
+            ::closedir(d);
+        }
+        EXPECT_EQ(entries, 2) << c.name;
+    }
 }
 
 TEST(IniFile, EncodingsOnDisk) {

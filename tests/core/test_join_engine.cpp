@@ -117,6 +117,52 @@ TEST(RunJoin, CombineDataEncoding) {
     EXPECT_NE(utf8.find("Name=clip\xF0\x9F\x8E\xAC.dat\r\n"), std::string::npos);
 }
 
+// Names that CP932 would change come back from the combine-data file exactly as they were, so
+// that its own restore finds the joined file and restores the names unchanged.
+TEST(RunJoin, CombineDataNamesReadBackUnchanged) {
+    const std::vector<std::vector<Listed>> lists = {
+        {{"波〜.dat", "12"}, {"円¥.txt", "345"}},
+        {{"ﾃｱ.dat", "1"}},
+        {{"マイナス−.dat", "1"}, {"ダッシュ—.dat", "2"}}};
+    for (const std::vector<Listed>& files : lists) {
+        TempDir dir;
+        ScriptedHost host;
+        host.freeSpace[dir.path()] = kPlenty;
+        const std::string target = FileNamePart(files[0].name) + ".bin";
+        host.saveAnswers.push_back(dir / target);
+        ASSERT_EQ(RunJoin(ListOf(dir, files), host), RunEnding::Finished);
+        CombineData data;
+        ASSERT_TRUE(ReadCombineData(CombineDataPath(dir / target), data)) << files[0].name;
+        EXPECT_EQ(data.joinedName, target);
+        ASSERT_EQ(data.names.size(), files.size());
+        for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(data.names[i], files[i].name);
+    }
+}
+
+// A name that is no UTF-8 text cannot be recorded faithfully: no combine-data file, a log line
+// saying why, and the join itself stands.
+TEST(RunJoin, NamesThatAreNoTextGetNoCombineData) {
+    const char* const names[] = {"bad\xFF.dat", "\x95\x5c.dat"};
+    for (const char* name : names) {
+        TempDir dir;
+        ScriptedHost host;
+        host.freeSpace[dir.path()] = kPlenty;
+        host.saveAnswers.push_back(dir / "all.bin");
+        ASSERT_EQ(RunJoin(ListOf(dir, {{"a.dat", "1"}, {name, "2"}}), host), RunEnding::Finished);
+        EXPECT_EQ(ReadFile(dir / "all.bin"), "12");
+        EXPECT_FALSE(Exists(dir / "all.ini"));
+        EXPECT_EQ(host.log[host.log.size() - 2], text::kCombineDataNameNotText);
+    }
+    // The joined file's own name counts too.
+    TempDir dir;
+    ScriptedHost host;
+    host.freeSpace[dir.path()] = kPlenty;
+    host.saveAnswers.push_back(dir / "all\xFF.bin");
+    ASSERT_EQ(RunJoin(ListOf(dir, {{"a.dat", "1"}}), host), RunEnding::Finished);
+    EXPECT_FALSE(Exists(dir / "all\xFF.ini"));
+    EXPECT_EQ(host.log[host.log.size() - 2], text::kCombineDataNameNotText);
+}
+
 TEST(RunJoin, CombineDataUpdatedInPlaceOrSkipped) {
     TempDir dir;
     ScriptedHost host;

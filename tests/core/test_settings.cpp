@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
 #include "core/app/settings.h"
 #include "core/base/encoding.h"
 #include "core/sizes/cut_sizes.h"
@@ -128,6 +133,71 @@ TEST(UserCutSizes, MissingSectionsGiveDefaultsAndHigherSectionsStay) {
     EXPECT_EQ(ReadUserCutSizes(again).size(), 1u);
     EXPECT_TRUE(again.SectionExists("Size3"));  // left in the file, never read
     EXPECT_EQ(FormatCutSizeLine(sizes[0]), "ＤＶＤ [4,697,620,480Byte]");
+}
+
+// A missing section within Count still gives a preset of default values, but a damaged Count
+// invents none past the highest "Size" + i section in the file.
+TEST(UserCutSizes, DamagedCountInventsNoPresetsPastTheLastSection) {
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t presets;
+    } cases[] = {
+        {"huge_count_no_sections", "[CutSize]\r\nCount=99999999\r\n", 0},
+        {"huge_count_two_sections",
+         "[CutSize]\r\nCount=99999999\r\n[Size1]\r\nName=a\r\n[Size3]\r\nName=c\r\n", 3},
+        {"gap_within_count", "[CutSize]\r\nCount=3\r\n[Size1]\r\n[Size3]\r\n", 3},
+        {"leftover_section_above_count", "[CutSize]\r\nCount=2\r\n[Size1]\r\n[Size5]\r\n", 2},
+        {"section_names_ignore_case", "[CutSize]\r\nCount=9\r\n[SIZE2]\r\n", 2},
+        {"zero_padded_number_is_no_preset", "[CutSize]\r\nCount=9\r\n[Size05]\r\n", 0},
+        {"other_sections_do_not_count", "[CutSize]\r\nCount=9\r\n[Size]\r\n[Sizes7]\r\n", 0},
+        {"negative_count", "[CutSize]\r\nCount=-1\r\n[Size1]\r\n", 0},
+        {"lone_far_section_is_bounded", "[CutSize]\r\nCount=99999999\r\n[Size99999999]\r\n",
+         static_cast<size_t>(kMaxUserCutSizes)},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        WriteFile(dir / "cutsize.ini", c.text);
+        IniFile ini(dir / "cutsize.ini");
+        ASSERT_TRUE(ini.Load()) << c.name;
+        EXPECT_EQ(ReadUserCutSizes(ini).size(), c.presets) << c.name;
+    }
+}
+
+// Ten thousand presets load and save in well under a second: lookups and writes go through an
+// index instead of walking the whole file for every key.
+TEST(UserCutSizes, TenThousandPresetsLoadAndSaveQuickly) {
+    TempDir dir;
+    std::vector<typCutSize> sizes;
+    for (int i = 1; i <= 10000; ++i) sizes.push_back({"preset " + std::to_string(i), i, 2});
+    {
+        IniFile ini(dir / "cutsize.ini");
+        WriteUserCutSizes(ini, sizes);
+        ASSERT_TRUE(ini.Save());
+    }
+    // A start (load, read) and a close (write back, save), then the next start. Processor time,
+    // so that other programs on a busy machine do not count.
+    const std::clock_t start = std::clock();
+    IniFile ini(dir / "cutsize.ini");
+    ASSERT_TRUE(ini.Load());
+    const std::vector<typCutSize> read = ReadUserCutSizes(ini);
+    // The close writes every preset back into the loaded file, one key at a time.
+    std::vector<typCutSize> changed = read;
+    for (typCutSize& record : changed) record.Power = 1;
+    WriteUserCutSizes(ini, changed);
+    ASSERT_TRUE(ini.Save());
+    IniFile again(dir / "cutsize.ini");
+    ASSERT_TRUE(again.Load());
+    const std::vector<typCutSize> reread = ReadUserCutSizes(again);
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    EXPECT_LT(seconds, 1.0);
+    std::printf("10000 presets loaded, written back, saved and loaded again: %.3f s\n", seconds);
+    ASSERT_EQ(read.size(), 10000u);
+    ASSERT_EQ(reread.size(), 10000u);
+    EXPECT_EQ(read[9999].Name, "preset 10000");
+    EXPECT_EQ(read[9999].Size, 10000);
+    EXPECT_EQ(reread[4999].Power, 1);
+    EXPECT_EQ(reread[4999].Name, "preset 5000");
 }
 
 TEST(UserCutSizes, PresetLines) {

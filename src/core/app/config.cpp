@@ -16,7 +16,7 @@ std::string ConfigDirectory(const std::string& executableDir) {
         return IncludeTrailingSeparator(dir);
     }
     if (!executableDir.empty() &&
-        FileExists(IncludeTrailingSeparator(executableDir) + "partivo.ini")) {
+        IsRegularFile(IncludeTrailingSeparator(executableDir) + "partivo.ini")) {
         return IncludeTrailingSeparator(executableDir);
     }
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/') {

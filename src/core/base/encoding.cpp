@@ -10,6 +10,8 @@ namespace partivo {
 
 namespace {
 
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
+
 // One iconv conversion descriptor, closed on every way out.
 class Converter {
   public:
@@ -110,7 +112,7 @@ bool IsValidUtf8(const std::string& bytes) {
 
 std::string DecodeText(const std::string& bytes) {
     if (IsValidUtf8(bytes)) {
-        if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
+        if (bytes.compare(0, 3, kByteOrderMark) == 0) return bytes.substr(3);
         return bytes;
     }
     std::string out;
@@ -130,13 +132,23 @@ bool EncodeCp932(const std::string& utf8, std::string& out) {
     return done && allFit;
 }
 
+bool EncodeCp932Faithfully(const std::string& utf8, std::string& out) {
+    if (!IsValidUtf8(utf8) || !EncodeCp932(utf8, out) || DecodeText(out) != utf8) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
 std::string EncodeForFile(const std::string& utf8, TextEncoding* used) {
     std::string cp932;
-    if (EncodeCp932(utf8, cp932)) {
+    if (EncodeCp932Faithfully(utf8, cp932)) {
         if (used) *used = TextEncoding::Cp932;
         return cp932;
     }
     if (used) *used = TextEncoding::Utf8;
+    // The reader drops one byte-order mark; a text that starts with one keeps it this way.
+    if (utf8.compare(0, 3, kByteOrderMark) == 0) return kByteOrderMark + utf8;
     return utf8;
 }
 

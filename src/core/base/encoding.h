@@ -1,5 +1,5 @@
-// Text in files that Windows tools also read: Shift-JIS (code page 932) when every character
-// fits, UTF-8 otherwise. Inside the program all text is UTF-8.
+// Text in files that Windows tools also read: Shift-JIS (code page 932) when the text comes back
+// from it unchanged, UTF-8 otherwise. Inside the program all text is UTF-8.
 #pragma once
 
 #include <string>
@@ -18,7 +18,16 @@ std::string DecodeText(const std::string& bytes);
 // UTF-8 to CP932; false when some character has no CP932 form.
 bool EncodeCp932(const std::string& utf8, std::string& out);
 
-// The bytes to write: CP932 when every character fits, UTF-8 otherwise.
+// The text in CP932 when reading those bytes back as the readers do (DecodeText: UTF-8 when the
+// bytes are valid UTF-8, else CP932) gives exactly the same text. "No conversion error" is not
+// enough: CP932 maps several characters one way ("〜" comes back as "～", "¥" as a backslash), and
+// half-width katakana such as "ﾃｱ" encode to bytes that are valid UTF-8 ("ñ").
+bool EncodeCp932Faithfully(const std::string& utf8, std::string& out);
+
+// The bytes to write: CP932 when the text comes back from it unchanged, UTF-8 otherwise. The
+// UTF-8 form reads back unchanged too, as long as the text is valid UTF-8 (a leading byte-order
+// mark of the text itself is kept by writing one more in front of it). Text that is not valid
+// UTF-8 has no faithful form: callers refuse it before writing.
 std::string EncodeForFile(const std::string& utf8, TextEncoding* used = nullptr);
 
 // The text's bytes in the given encoding (for limits counted in bytes). For CP932, characters

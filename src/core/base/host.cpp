@@ -61,6 +61,10 @@ std::string RemovedStaleCombineData(const std::string& path) {
 std::string ChangedWhileRead(const std::string& path) {
     return "ファイル " + path + " は読み込み中に変更されたので、削除しません。";
 }
+std::string NotRegularFile(const std::string& path) {
+    return "ファイル " + path +
+           " は通常のファイルではない(デバイスやパイプなど)ので、読み込めません。";
+}
 }  // namespace text
 
 }  // namespace partivo

@@ -102,6 +102,12 @@ inline const char* const kReadFrom = "読み取り元:";
 inline const char* const kBatchNameUnsafe =
     "ファイル名に「\"」や改行などバッチファイルで使えない文字があるので、バッチファイルは作成しませ"
     "ん。";
+// A file name that is no UTF-8 text (Linux allows any bytes) cannot be written faithfully in a
+// batch or combine-data file: the file is not written, the run stands.
+inline const char* const kBatchNameNotText =
+    "ファイル名に文字として読めないバイト列があるので、バッチファイルは作成しません。";
+inline const char* const kCombineDataNameNotText =
+    "ファイル名に文字として読めないバイト列があるので、結合元データは作成しません。";
 std::string CannotOpen(const std::string& path);      // "ファイル %s は開けません"
 std::string CannotCreate(const std::string& path);    // "ファイル %s を作成できません"
 std::string CannotRead(const std::string& path);      // reading failed or the file ended early
@@ -119,6 +125,7 @@ std::string CombineDataIsJoined(const std::string& path);
 std::string RemovedStaleCombineData(const std::string& path);
 // A file that changed while the run read it (appended to, replaced) is not deleted.
 std::string ChangedWhileRead(const std::string& path);
+std::string NotRegularFile(const std::string& path);  // a FIFO, device or socket given to read
 }  // namespace text
 
 // Calls EndProgress when the run leaves its scope, on every way out.

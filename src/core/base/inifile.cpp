@@ -5,13 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <random>
 
 #include "core/base/ascii.h"
 #include "core/base/encoding.h"
 #include "core/base/paths.h"
+#include "core/base/regular_file.h"
 #include "core/base/write_all.h"
 
 namespace partivo {
@@ -89,42 +88,75 @@ bool ParseIniInteger(const std::string& raw, int64_t& value) {
     return true;
 }
 
-IniFile::IniFile(std::string path) : path_(std::move(path)) {}
+IniFile::IniFile(std::string path) : path_(std::move(path)) { Clear(); }
 
-IniFile::Line IniFile::ParseLine(const std::string& text) {
-    Line line;
-    line.text = text;
-    const std::string trimmed = Trim(text);
-    if (!trimmed.empty() && trimmed[0] == '[') {
-        const auto close = trimmed.find(']');
-        if (close != std::string::npos) {
-            line.isSection = true;
-            line.section = Trim(trimmed.substr(1, close - 1));
-            return line;
-        }
-    }
-    if (!trimmed.empty() && trimmed[0] != ';') {
-        const auto eq = trimmed.find('=');
-        if (eq != std::string::npos && eq > 0) {
-            line.isKey = true;
-            line.key = Trim(trimmed.substr(0, eq));
-        }
-    }
-    return line;
+void IniFile::Clear() {
+    blocks_.assign(1, Block());
+    sections_.clear();
+    keys_.clear();
 }
 
-bool IniFile::Load() { return Load(-1); }
+std::string IniFile::KeyOf(const std::string& lowerSection, const std::string& key) {
+    // No section name holds a line break.
+    return lowerSection + '\n' + LowerAscii(key);
+}
+
+namespace {
+
+enum class LineKind { Other, Section, Key };
+
+// What a line is, and the name of its section or key.
+LineKind Classify(const std::string& text, std::string& name) {
+    const char* blanks = " \t";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return LineKind::Other;
+    if (text[first] == '[') {
+        const auto close = text.find(']', first);
+        if (close != std::string::npos) {
+            name = Trim(text.substr(first + 1, close - first - 1));
+            return LineKind::Section;
+        }
+    }
+    if (text[first] == ';') return LineKind::Other;
+    const auto eq = text.find('=', first);
+    if (eq == std::string::npos || eq == first) return LineKind::Other;
+    name = Trim(text.substr(first, eq - first));
+    return LineKind::Key;
+}
+
+}  // namespace
+
+void IniFile::AddLine(const std::string& text) {
+    std::string name;
+    const LineKind kind = Classify(text, name);
+    if (kind == LineKind::Section) {
+        Block block;
+        block.header = text;
+        block.name = std::move(name);
+        sections_.emplace(LowerAscii(block.name), blocks_.size());
+        blocks_.push_back(std::move(block));
+        return;
+    }
+    Block& block = blocks_.back();
+    Line line;
+    line.text = text;
+    line.isKey = kind == LineKind::Key;
+    // Keys before the first section belong to no section and are never looked up.
+    if (line.isKey && blocks_.size() > 1) {
+        keys_.emplace(KeyOf(LowerAscii(block.name), name),
+                      Where{blocks_.size() - 1, block.lines.size()});
+    }
+    line.key = std::move(name);
+    block.lines.push_back(std::move(line));
+    if (text.find_first_not_of(" \t") != std::string::npos) block.filled = block.lines.size();
+}
+
+bool IniFile::Load() { return Load(kMaxIniFileBytes); }
 
 bool IniFile::Load(int64_t maxBytes) {
-    lines_.clear();
-    if (maxBytes >= 0 && GetFileSize64(path_) > maxBytes) return false;
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return false;
-    const std::string bytes = content.str();
-    if (maxBytes >= 0 && static_cast<int64_t>(bytes.size()) > maxBytes) return false;
+    Clear();
+    std::string bytes;
+    if (ReadRegularFile(path_, maxBytes, bytes) != RegularFileStatus::Ok) return false;
     const std::string text = DecodeText(bytes);
     size_t start = 0;
     while (start < text.size()) {
@@ -132,49 +164,46 @@ bool IniFile::Load(int64_t maxBytes) {
         if (end == std::string::npos) end = text.size();
         std::string lineText = text.substr(start, end - start);
         if (!lineText.empty() && lineText.back() == '\r') lineText.pop_back();
-        lines_.push_back(ParseLine(lineText));
+        AddLine(lineText);
         start = end + 1;
     }
     return true;
 }
 
 const IniFile::Line* IniFile::FindKey(const std::string& section, const std::string& key) const {
-    bool inSection = false;
-    for (const Line& line : lines_) {
-        if (line.isSection) {
-            inSection = EqualsIgnoringAsciiCase(line.section, section);
-        } else if (inSection && line.isKey && EqualsIgnoringAsciiCase(line.key, key)) {
-            return &line;
-        }
-    }
-    return nullptr;
+    const auto where = keys_.find(KeyOf(LowerAscii(section), key));
+    if (where == keys_.end()) return nullptr;
+    return &blocks_[where->second.block].lines[where->second.line];
 }
 
 bool IniFile::SectionExists(const std::string& section) const {
-    for (const Line& line : lines_) {
-        if (line.isSection && EqualsIgnoringAsciiCase(line.section, section)) return true;
-    }
-    return false;
+    return sections_.count(LowerAscii(section)) != 0;
 }
 
 bool IniFile::KeyExists(const std::string& section, const std::string& key) const {
     return FindKey(section, key) != nullptr;
 }
 
+namespace {
+
+std::string ValueOf(const std::string& lineText) {
+    const std::string trimmed = Trim(lineText);
+    return CutToChars(Trim(trimmed.substr(trimmed.find('=') + 1)), kMaxValueChars);
+}
+
+}  // namespace
+
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
                                 const std::string& defaultValue) const {
     const Line* line = FindKey(section, key);
-    if (line == nullptr) return defaultValue;
-    const std::string trimmed = Trim(line->text);
-    const std::string value = Trim(trimmed.substr(trimmed.find('=') + 1));
-    return CutToChars(value, kMaxValueChars);
+    return line == nullptr ? defaultValue : ValueOf(line->text);
 }
 
 int64_t IniFile::ReadInteger(const std::string& section, const std::string& key,
                              int64_t defaultValue) const {
+    const Line* line = FindKey(section, key);
     int64_t value;
-    if (!FindKey(section, key) || !ParseIniInteger(ReadString(section, key, ""), value))
-        return defaultValue;
+    if (line == nullptr || !ParseIniInteger(ValueOf(line->text), value)) return defaultValue;
     return value;
 }
 
@@ -186,63 +215,104 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key,
 void IniFile::ForEachValue(
     const std::function<void(const std::string& section, const std::string& key,
                              const std::string& value)>& visit) const {
-    const std::string* section = nullptr;
-    for (const Line& line : lines_) {
-        if (line.isSection) {
-            section = &line.section;
-        } else if (section != nullptr && line.isKey) {
-            const std::string trimmed = Trim(line.text);
-            visit(*section, line.key,
-                  CutToChars(Trim(trimmed.substr(trimmed.find('=') + 1)), kMaxValueChars));
+    for (size_t b = 1; b < blocks_.size(); ++b) {
+        for (const Line& line : blocks_[b].lines) {
+            if (line.isKey) visit(blocks_[b].name, line.key, ValueOf(line.text));
         }
     }
 }
 
-void IniFile::WriteString(const std::string& section, const std::string& key,
+void IniFile::ForEachSection(const std::function<void(const std::string& section)>& visit) const {
+    for (size_t b = 1; b < blocks_.size(); ++b) visit(blocks_[b].name);
+}
+
+bool IniFile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value) {
-    const std::string text = NoLineBreaks(key) + "=" + NoLineBreaks(value);
-    bool inSection = false;
-    size_t lastOfSection = 0;
-    bool found = false;
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        Line& line = lines_[i];
-        if (line.isSection) {
-            if (inSection) break;
-            inSection = EqualsIgnoringAsciiCase(line.section, section);
-            if (inSection) {
-                found = true;
-                lastOfSection = i;
-            }
-        } else if (inSection) {
-            if (line.isKey && EqualsIgnoringAsciiCase(line.key, key)) {
-                line = ParseLine(text);
-                return;
-            }
-            if (!Trim(line.text).empty()) lastOfSection = i;
-        }
+    if (!IsValidUtf8(section) || !IsValidUtf8(key) || !IsValidUtf8(value)) return false;
+    const std::string sectionName = NoLineBreaks(section);
+    const std::string header = "[" + sectionName + "]";
+    Line line;
+    line.text = NoLineBreaks(key) + "=" + NoLineBreaks(value);
+    line.isKey = true;
+    // Both lines must read back as this section and this key once in the file.
+    std::string readName;
+    if (Classify(header, readName) != LineKind::Section || readName != Trim(sectionName))
+        return false;
+    if (Classify(line.text, line.key) != LineKind::Key || line.key != Trim(NoLineBreaks(key)))
+        return false;
+    const std::string lowerSection = LowerAscii(readName);
+    std::string indexKey = KeyOf(lowerSection, line.key);
+
+    const auto found = sections_.find(lowerSection);
+    if (found == sections_.end()) {
+        const size_t index = blocks_.size();
+        Block block;
+        block.header = header;
+        block.name = readName;
+        block.lines.push_back(std::move(line));
+        block.filled = 1;
+        blocks_.push_back(std::move(block));
+        sections_.emplace(lowerSection, index);
+        keys_.emplace(std::move(indexKey), Where{index, 0});
+        return true;
     }
-    if (found) {
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(lastOfSection + 1),
-                      ParseLine(text));
-        return;
+    const size_t firstBlock = found->second;
+    Block& first = blocks_[firstBlock];
+    const auto where = keys_.find(indexKey);
+    if (where != keys_.end() && where->second.block == firstBlock) {
+        first.lines[where->second.line] = std::move(line);
+        return true;
     }
-    lines_.push_back(ParseLine("[" + NoLineBreaks(section) + "]"));
-    lines_.push_back(ParseLine(text));
+    // A new key goes after the last line of the section's first block that is not blank, so
+    // that blank lines between sections stay where they were. Only blank lines follow it, so no
+    // indexed key moves.
+    const size_t at = first.filled;
+    first.lines.insert(first.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    first.filled = at + 1;
+    keys_[indexKey] = Where{firstBlock, at};
+    return true;
 }
 
-void IniFile::WriteInteger(const std::string& section, const std::string& key, int64_t value) {
-    WriteString(section, key, std::to_string(value));
+bool IniFile::WriteInteger(const std::string& section, const std::string& key, int64_t value) {
+    return WriteString(section, key, std::to_string(value));
 }
 
-void IniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
-    WriteString(section, key, value ? "1" : "0");
+bool IniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
+    return WriteString(section, key, value ? "1" : "0");
 }
 
 std::string IniFile::Serialise() const {
     std::string text;
-    for (const Line& line : lines_) text += line.text + "\r\n";
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+        if (b > 0) text += blocks_[b].header + "\r\n";
+        for (const Line& line : blocks_[b].lines) text += line.text + "\r\n";
+    }
     return EncodeForFile(text);
 }
+
+namespace {
+
+// A temporary file beside path, under a name nobody could have prepared: created exclusively,
+// never through a link. -1 when no such file can be made.
+int CreateTemporaryBeside(const std::string& path, mode_t mode, std::string& temp) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    const std::string stem = DirectoryPart(path) + "." + FileNamePart(path) + ".partivo-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix;
+        for (int i = 0; i < 8; ++i) suffix += kLetters[random() % (sizeof(kLetters) - 1)];
+        temp = stem + suffix;
+        int fd;
+        do {
+            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+}  // namespace
 
 bool IniFile::Save() {
     if (path_.empty()) return false;
@@ -258,8 +328,8 @@ bool IniFile::Save() {
         replacing = true;
     }
     const std::string bytes = Serialise();
-    const std::string temp = DirectoryPart(path_) + "." + FileNamePart(path_) + ".partivo-tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    std::string temp;
+    const int fd = CreateTemporaryBeside(path_, mode, temp);
     if (fd < 0) return false;
     // The new text reaches the disk before it replaces an old file, so that a crash leaves one
     // or the other. A new file has nothing to lose, and there the flush is left out: on ext4 it

@@ -86,13 +86,18 @@ std::string LongPathName(const std::string& path) {
 
 int64_t GetFileSize64(const std::string& path) {
     struct stat st;
-    if (path.empty() || !Stat(path, st) || S_ISDIR(st.st_mode)) return 0;
+    if (path.empty() || !Stat(path, st) || !S_ISREG(st.st_mode)) return 0;
     return static_cast<int64_t>(st.st_size);
 }
 
 bool FileExists(const std::string& path) {
     struct stat st;
     return !path.empty() && Stat(path, st) && !S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st;
+    return !path.empty() && Stat(path, st) && S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(const std::string& path) {

@@ -27,9 +27,14 @@ inline std::string IncludeBackslash(const std::string& text) {
 // the folder with a trailing "/", as a missing last component contributes an empty name.
 std::string LongPathName(const std::string& path);
 
-// Size in bytes of the file at path; 0 when nothing is there or it is a folder.
+// Size in bytes of the regular file at path; 0 when nothing is there or it is no regular file
+// (a folder, a device, a FIFO: their sizes say nothing about the bytes they would give).
 int64_t GetFileSize64(const std::string& path);
-bool FileExists(const std::string& path);       // anything but a folder
+// Anything but a folder: whether a name is taken, for the questions before writing to it.
+bool FileExists(const std::string& path);
+// A regular file (following links): the only kind the program reads as a source, an input or a
+// data file.
+bool IsRegularFile(const std::string& path);
 bool DirectoryExists(const std::string& path);  // a folder (following links)
 // Both paths name one file on disk (the same device and inode); false when either is missing.
 bool SameFile(const std::string& a, const std::string& b);

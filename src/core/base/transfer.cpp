@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core/base/paths.h"
+#include "core/base/regular_file.h"
 #include "core/base/slice_hasher.h"
 #include "core/base/stop_signal.h"
 #include "core/base/write_all.h"
@@ -29,9 +30,17 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0666) {
 }  // namespace
 
 std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path) {
-    if (path.empty() || DirectoryExists(path)) throw RunError(text::CannotOpen(path));
-    const int fd = OpenRetrying(path, O_RDONLY);
-    if (fd < 0) throw RunError(text::CannotOpen(path));
+    // Only a regular file is read: a FIFO would block the run at its open, a device would feed
+    // it without end (or, reporting a size of 0, split into no pieces and then be deleted).
+    int fd = -1;
+    switch (OpenRegularFile(path, fd)) {
+        case RegularFileStatus::Ok:
+            break;
+        case RegularFileStatus::NotRegular:
+            throw RunError(text::NotRegularFile(path));
+        default:
+            throw RunError(text::CannotOpen(path));
+    }
     // Linux has no share modes; an advisory lock is the nearest thing. Only a lock held by
     // another program refuses the file; file systems without locks are read all the same.
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "core/base/ascii.h"
+#include "core/base/encoding.h"
 #include "core/base/inifile.h"
 #include "core/base/paths.h"
 
@@ -32,15 +33,23 @@ bool WriteCombineData(Host& host, const std::string& target, int64_t total,
         host.AddLog(kCannotWriteIni);
         return false;
     }
-    ini.WriteString("Target", "Name", FileNamePart(target));
-    ini.WriteInteger("Target", "Size", total);
-    ini.WriteInteger("Target", "Count", static_cast<int64_t>(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const std::string section = "File" + std::to_string(i + 1);
-        ini.WriteString(section, "Name", rows[i].Name());
-        ini.WriteString(section, "Size", rows[i].sizeText);
+    // A name that is no UTF-8 text has no faithful form in the file; a list without it would cut
+    // the joined file at the wrong places, so no list is written.
+    bool readable = IsValidUtf8(FileNamePart(target));
+    for (const JoinRow& row : rows) readable = readable && IsValidUtf8(row.Name());
+    if (!readable) {
+        host.AddLog(text::kCombineDataNameNotText);
+        return false;
     }
-    if (ini.Save()) return true;
+    bool written = ini.WriteString("Target", "Name", FileNamePart(target)) &&
+                   ini.WriteInteger("Target", "Size", total) &&
+                   ini.WriteInteger("Target", "Count", static_cast<int64_t>(rows.size()));
+    for (size_t i = 0; written && i < rows.size(); ++i) {
+        const std::string section = "File" + std::to_string(i + 1);
+        written = ini.WriteString(section, "Name", rows[i].Name()) &&
+                  ini.WriteString(section, "Size", rows[i].sizeText);
+    }
+    if (written && ini.Save()) return true;
     host.AddLog(kCannotWriteIni);
     // The file of an earlier join of this name would now describe parts that are not in the
     // target: a restore would cut at the wrong places and report success.
@@ -53,7 +62,7 @@ bool WriteCombineData(Host& host, const std::string& target, int64_t total,
 
 bool ReadCombineData(const std::string& path, CombineData& data) {
     data = CombineData();
-    if (!FileExists(path)) return false;
+    if (!IsRegularFile(path)) return false;
     IniFile ini(path);
     if (!ini.Load(kMaxCombineDataBytes)) return false;
 

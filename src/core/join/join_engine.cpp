@@ -66,6 +66,12 @@ RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
             return RunEnding::Refused;
         }
     }
+    // A FIFO or a device among the inputs would fail the run half-way, after the target was made
+    // and earlier inputs perhaps deleted: refused before anything is asked or written.
+    for (const JoinRow& row : rows) {
+        if (FileExists(row.path) && !IsRegularFile(row.path))
+            throw RunError(text::NotRegularFile(row.path));
+    }
     const std::optional<std::string> chosen = host.AskSaveFile(inputs.SaveDirectory);
     if (!chosen) return RunEnding::Refused;
     std::string target = *chosen;

@@ -1,9 +1,7 @@
 #include "core/join/piece_list.h"
 
-#include <fstream>
-
 #include "core/base/encoding.h"
-#include "core/base/paths.h"
+#include "core/base/regular_file.h"
 
 namespace partivo {
 
@@ -64,13 +62,11 @@ bool ParsePieceList(const std::string& bytes, PieceList& list) {
 
 bool ReadPieceList(const std::string& path, PieceList& list) {
     list = PieceList();
-    if (!FileExists(path)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string bytes(kMaxPieceListBytes, '\0');
-    in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return false;
-    bytes.resize(static_cast<size_t>(in.gcount()));
+    // Only the head of the file is read: nothing after the largest possible list is looked at.
+    std::string bytes;
+    if (ReadRegularFileHead(path, static_cast<int64_t>(kMaxPieceListBytes), bytes) !=
+        RegularFileStatus::Ok)
+        return false;
     return ParsePieceList(bytes, list);
 }
 

@@ -101,6 +101,8 @@ RunEnding JoinPieces(const RestoreInputs& inputs, const RestoreData& data, Host&
             ShowInputError(host, InputError::NoSourceFile);
             return RunEnding::Refused;
         }
+        // Refused before the save dialog, so that no target is made for a run that cannot read.
+        if (!IsRegularFile(folder + name)) throw RunError(text::NotRegularFile(folder + name));
     }
     // The suggested name comes from the file too: only its file-name part is offered.
     const std::optional<std::string> chosen =
@@ -231,6 +233,10 @@ RunEnding RunSpecialRestore(const RestoreInputs& inputs, Host& host, StreamFacto
         ShowInputError(host, InputError::NothingToJoin);
         return RunEnding::Refused;
     }
+    // A FIFO or a device is never read as a data file (the reader refuses it); say why instead of
+    // calling it an unsupported format.
+    if (FileExists(inputs.dataFile) && !IsRegularFile(inputs.dataFile))
+        throw RunError(text::NotRegularFile(inputs.dataFile));
     const RestoreData data = ReadRestoreData(inputs.dataFile);
     switch (data.kind) {
         case RestoreData::Kind::PieceList:

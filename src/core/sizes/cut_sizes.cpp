@@ -26,13 +26,39 @@ std::string FormatCutSizeLine(const typCutSize& record, const std::string& thous
 
 std::string DefaultCutSizeName(int64_t n) { return "ユーザー定義" + std::to_string(n); }
 
+namespace {
+
+// The number of a section named "Size" + n (any case, n in decimal as the writer writes it),
+// or 0 for any other section.
+int64_t PresetSectionNumber(const std::string& section) {
+    if (section.size() <= 4 || section.size() > 4 + 19) return 0;
+    for (size_t i = 0; i < 4; ++i) {
+        if ((section[i] | 0x20) != "size"[i]) return 0;
+    }
+    const std::string digits = section.substr(4);
+    int64_t n = 0;
+    if (!ParseInt64(digits, n) || n < 1 || std::to_string(n) != digits) return 0;
+    return n;
+}
+
+}  // namespace
+
 std::vector<typCutSize> ReadUserCutSizes(const IniFile& ini) {
     std::vector<typCutSize> sizes;
     const int64_t count = ini.ReadInteger("CutSize", "Count", 0);
-    for (int64_t i = 1; i <= count; ++i) {
+    if (count <= 0) return sizes;
+    // A missing section within Count reads as a preset of default values, but a Count beyond the
+    // last section there is (a damaged file) invents none past it.
+    int64_t last = 0;
+    ini.ForEachSection([&](const std::string& section) {
+        const int64_t n = PresetSectionNumber(section);
+        if (n > last) last = n;
+    });
+    if (last > count) last = count;
+    if (last > kMaxUserCutSizes) last = kMaxUserCutSizes;
+    sizes.reserve(static_cast<size_t>(last));
+    for (int64_t i = 1; i <= last; ++i) {
         const std::string section = "Size" + std::to_string(i);
-        // A Count far beyond the sections present (a damaged file) reads no phantom presets.
-        if (i > 10000 && !ini.SectionExists(section)) break;
         typCutSize record;
         record.Name = ini.ReadString(section, "Name", DefaultCutSizeName(i));
         int64_t size = 1;

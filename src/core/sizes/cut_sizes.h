@@ -35,8 +35,16 @@ std::string FormatCutSizeLine(const typCutSize& record,
 // The default name of the n-th preset (1-based): "ユーザー定義" + n.
 std::string DefaultCutSizeName(int64_t n);
 
+// The most presets read from cutsize.ini. Far more than anyone keeps, and it bounds what a
+// damaged file can make the program hold: a lone [Size99999999] under Count=99999999 would
+// otherwise ask for a hundred million presets.
+constexpr int64_t kMaxUserCutSizes = 100000;
+
 // cutsize.ini: [CutSize] Count, then [Size1] ... [SizeCount] with Name, Size, Power.
-// A Size that is no whole number reads as the key's default, 1.
+// A Size that is no whole number reads as the key's default, 1. A section missing within Count
+// reads as a preset of default values, but none is made up past the highest "Size" + i section
+// present (so Count=3 with Size1 and Size3 gives three presets, Count=99999999 with no section
+// gives none), and at most kMaxUserCutSizes are read.
 std::vector<typCutSize> ReadUserCutSizes(const IniFile& ini);
 // Writes Count and the sections 1..n; sections above n stay in the file.
 void WriteUserCutSizes(IniFile& ini, const std::vector<typCutSize>& sizes);

@@ -76,10 +76,13 @@ void RestoreBatch::BeginBatch() { pieces_.clear(); }
 void RestoreBatch::AddBatchPiece(const std::string& pieceName) { pieces_.push_back(pieceName); }
 
 TextEncoding RestoreBatch::BatchEncoding(const std::string& targetName) const {
-    std::string all = kCopy + targetName;
-    for (const std::string& piece : pieces_) all += piece;
+    // CP932 only when the whole file, laid out for it, reads back from it as it was written: a
+    // "¥" would come back as a path separator, a "〜" as another tilde.
+    std::string text;
+    for (const std::string& line : Layout(pieces_, targetName, TextEncoding::Cp932, true))
+        text += line + "\r\n";
     std::string unused;
-    return EncodeCp932(all, unused) ? TextEncoding::Cp932 : TextEncoding::Utf8;
+    return EncodeCp932Faithfully(text, unused) ? TextEncoding::Cp932 : TextEncoding::Utf8;
 }
 
 std::string RestoreBatch::BatchFileBytes(const std::string& targetName) const {
@@ -103,6 +106,14 @@ void RestoreBatch::WriteBatchFile(Host& host, bool makeBat, const std::string& s
     if (!safe) {
         pieces_.clear();
         host.AddLog(text::kBatchNameUnsafe);
+        return;
+    }
+    // A name that is no UTF-8 text has no faithful form in either encoding of the file.
+    bool readable = IsValidUtf8(targetName);
+    for (const std::string& piece : pieces_) readable = readable && IsValidUtf8(piece);
+    if (!readable) {
+        pieces_.clear();
+        host.AddLog(text::kBatchNameNotText);
         return;
     }
     const std::string bytes = BatchFileBytes(targetName);

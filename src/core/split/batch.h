@@ -26,7 +26,8 @@ class RestoreBatch {
     void AddBatchPiece(const std::string& pieceName);
     int32_t BatchPieceCount() const { return static_cast<int32_t>(pieces_.size()); }
 
-    // The encoding the file is written in: CP932 when every character of it fits, else UTF-8.
+    // The encoding the file is written in: CP932 when the whole file reads back from it
+    // unchanged, else UTF-8.
     TextEncoding BatchEncoding(const std::string& targetName) const;
     // The file's bytes: the last line closed with the target, CR LF after every line, encoded.
     std::string BatchFileBytes(const std::string& targetName) const;

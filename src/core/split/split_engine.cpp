@@ -79,7 +79,7 @@ RunEnding SplitRun::Run() {
     // Checks, before anything is shown or opened.
     if (inputs_.SourceFileName.empty()) return Refuse(InputError::NoSourceFile);
     if (SaveDirectory.empty()) return Refuse(InputError::NoBatchTarget);
-    if (kind_ == SplitKind::Equal && !FileExists(inputs_.SourceFileName))
+    if (kind_ == SplitKind::Equal && !IsRegularFile(inputs_.SourceFileName))
         return Refuse(InputError::SourceNotValid);
     // A piece size of 0 would never move the run forward.
     if (kind_ == SplitKind::Normal && PieceSize <= 0) return Refuse(InputError::ZeroPieceSize);
