@@ -124,8 +124,8 @@ TEST_P(NotRegularFiles, SplitKeepsTheSourceAndWritesNothing) {
         inputs.SaveDirectory = dir / "piece.bat";
         inputs.PieceSize = 10;
         inputs.CutSize = 0;
-        inputs.chkAfterDelete = true;
-        inputs.chkMakeBat = true;
+        inputs.deleteSourceAfterSplit = true;
+        inputs.writeRestoreBatch = true;
         ScriptedHost host;
         MustNotBlock(special, [&] {
             SplitRun run(kind, inputs, host);
@@ -142,7 +142,7 @@ TEST_P(NotRegularFiles, EqualSplitCallsTheSourceNotValid) {
     inputs.SourceFileName = special;
     inputs.SaveDirectory = dir / "piece.bat";
     inputs.CutCount = 2;
-    inputs.chkAfterDelete = true;
+    inputs.deleteSourceAfterSplit = true;
     ScriptedHost host;
     MustNotBlock(special, [&] { SplitRun(SplitKind::Equal, inputs, host).Run(); });
     EXPECT_EQ(host.inputErrors, std::vector<InputError>{InputError::SourceNotValid});
@@ -155,7 +155,7 @@ TEST_P(NotRegularFiles, JoinRefusesBeforeTheSaveDialog) {
     JoinInputs inputs;
     inputs.rows = {MakeJoinRow(dir / "a.dat"), MakeJoinRow(special)};
     inputs.SaveDirectory = dir / "joined.dat";
-    inputs.chkAfterDeletePlus = true;
+    inputs.deleteInputsAfterJoin = true;
     ScriptedHost host;  // no save answer: the dialog must not be shown
     MustNotBlock(special, [&] {
         EXPECT_EQ(RunErrorOf([&] { RunJoin(inputs, host); }), text::NotRegularFile(special));

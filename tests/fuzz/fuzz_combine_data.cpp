@@ -1,9 +1,6 @@
 // Any bytes as a combine-data file: the INI reader, ReadCombineData and the restore preview must
 // neither crash nor read out of bounds, and every name they accept stays inside its folder.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -11,23 +8,12 @@
 #include "core/base/paths.h"
 #include "core/join/combine_data.h"
 #include "core/join/restore_engine.h"
-
-namespace {
-
-std::string ScratchPath() {
-    const char* shm = "/dev/shm";
-    const std::string folder = ::access(shm, W_OK) == 0 ? shm : "/tmp";
-    return folder + "/partivo-fuzz-combine-" + std::to_string(::getpid()) + ".ini";
-}
-
-}  // namespace
+#include "scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = ScratchPath();
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return 0;
-    if (size > 0) std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    const partivo::fuzz::ScratchFile file(data, size, ".ini");
+    if (!file.ok()) return 0;
+    const std::string& path = file.path();
 
     partivo::IniFile ini(path);
     if (ini.Load()) {
@@ -43,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (partivo::ReadCombineData(path, combine)) {
         if (combine.names.size() != combine.sizes.size() || combine.joinedName.empty())
             std::abort();
-        for (const std::string& size : combine.sizes) {
-            if (size == "0") std::abort();
+        for (const std::string& sizeText : combine.sizes) {
+            if (sizeText == "0") std::abort();
         }
     }
     const partivo::RestorePreview preview = partivo::PreviewRestore(path);

@@ -1,10 +1,7 @@
 // Any bytes as a piece list file: the reader must neither crash nor read past the end, a file it
 // accepts holds every byte its lengths promise, and the preview never names a path outside the
 // list's folder.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +9,7 @@
 #include "core/base/paths.h"
 #include "core/join/piece_list.h"
 #include "core/join/restore_engine.h"
+#include "scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -31,14 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();  // outputs are emptied on failure
     }
 
-    static const std::string path = [] {
-        const std::string folder = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        return folder + "/partivo-fuzz-pieces-" + std::to_string(::getpid()) + ".rez";
-    }();
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return 0;
-    if (size > 0) std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    const partivo::fuzz::ScratchFile file(data, size, ".rez");
+    if (!file.ok()) return 0;
+    const std::string& path = file.path();
     const partivo::RestorePreview preview = partivo::PreviewRestore(path);
     const std::string folder = partivo::DirectoryPart(path);
     for (const partivo::RestoreRow& row : preview.rows) {

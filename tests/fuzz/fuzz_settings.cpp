@@ -1,0 +1,82 @@
+// Any bytes as partivo.ini or cutsize.ini: ReadSettings and ReadUserCutSizes must neither crash
+// nor read out of bounds nor make up presets without end, and the write-back at close must give a
+// file that reads back as exactly what was written.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/app/settings.h"
+#include "core/base/inifile.h"
+#include "core/sizes/cut_sizes.h"
+#include "scratch_file.h"
+
+namespace {
+
+// A value read from a file that held a lone CR inside it is written back with a blank there (the
+// writer never lets a value add a line), and the reader trims blanks.
+std::string AsWritten(std::string text) {
+    for (char& c : text) {
+        if (c == '\r' || c == '\n') c = ' ';
+    }
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The window keeps these in 32 bits (their spin edits' ranges), and so does the writer.
+int64_t As32(int64_t value) { return static_cast<int32_t>(value); }
+
+bool SameAsWritten(const partivo::Settings& w, const partivo::Settings& r) {
+    return r.WindowPosX == w.WindowPosX && r.WindowPosY == w.WindowPosY &&
+           r.StayOnTop == w.StayOnTop && r.ReadInitDir == AsWritten(w.ReadInitDir) &&
+           r.WriteInitDir == AsWritten(w.WriteInitDir) &&
+           r.CombinePlusInitDir == AsWritten(w.CombinePlusInitDir) && r.MakeBat == w.MakeBat &&
+           r.UseMem == As32(w.UseMem) && r.UseMemCount == w.UseMemCount &&
+           r.CutNCount == As32(w.CutNCount) && r.CutHurfSize == w.CutHurfSize &&
+           r.CutHurfCount == w.CutHurfCount && r.CutNormalType == w.CutNormalType &&
+           r.CutNormalListIndex == w.CutNormalListIndex &&
+           r.CutNormalDriveSpace == w.CutNormalDriveSpace && r.CutHurfType == w.CutHurfType &&
+           r.ExtFormat == w.ExtFormat && r.ExtInit == As32(w.ExtInit) &&
+           r.UseDefaultDir == w.UseDefaultDir && r.DefaultDir == AsWritten(w.DefaultDir) &&
+           r.MakeCombineData == w.MakeCombineData && r.ShowWarning == w.ShowWarning &&
+           r.CutAfterDelete == w.CutAfterDelete && r.CombineAfterDelete == w.CombineAfterDelete;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const partivo::fuzz::ScratchFile file(data, size, ".ini");
+    if (!file.ok()) return 0;
+
+    // A start: both readers over the same bytes (the file could be either).
+    partivo::IniFile ini(file.path());
+    if (!ini.Load()) return 0;
+    const partivo::Settings settings = partivo::ReadSettings(ini);
+    // Counts in the thousands (the cap of 100,000 presets, ten thousand real ones) are the unit
+    // tests' business: here they would slow the search to a few inputs a second.
+    if (ini.ReadInteger("CutSize", "Count", 0) > 2000) return 0;
+    const std::vector<partivo::typCutSize> sizes = partivo::ReadUserCutSizes(ini);
+    if (static_cast<int64_t>(sizes.size()) > partivo::kMaxUserCutSizes) std::abort();
+    if (static_cast<int64_t>(sizes.size()) > ini.ReadInteger("CutSize", "Count", 0)) std::abort();
+
+    // A close: everything written back into the same file and saved.
+    partivo::DialogFolders folders;
+    folders.ReadInitDir = settings.ReadInitDir;
+    partivo::WriteSettings(ini, settings, folders);
+    partivo::WriteUserCutSizes(ini, sizes);
+    if (!ini.Save()) return 0;
+
+    // The next start reads what the close wrote.
+    partivo::IniFile again(file.path());
+    if (!again.Load()) std::abort();
+    if (!SameAsWritten(settings, partivo::ReadSettings(again))) std::abort();
+    const std::vector<partivo::typCutSize> reread = partivo::ReadUserCutSizes(again);
+    if (reread.size() != sizes.size()) std::abort();
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        if (reread[i].Name != AsWritten(sizes[i].Name) || reread[i].Size != sizes[i].Size ||
+            reread[i].Power != sizes[i].Power)
+            std::abort();
+    }
+    return 0;
+}
