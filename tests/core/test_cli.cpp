@@ -15,6 +15,7 @@
 #include "cli/options.h"
 #include "cli/term_host.h"
 #include "cli_runner.h"
+#include "core/base/host.h"
 #include "test_util.h"
 
 namespace partivo {
@@ -170,29 +171,28 @@ TEST(CliExitCode, JoinWithoutItsCombineDataFileHasItsOwnCode) {
         << help.out;
 }
 
-TEST(CliInterrupt, FirstCtrlCStopsARunWaitingInOpen) {
+// A FIFO among the inputs once left the join waiting in open until Ctrl+C; it is now refused at
+// once, before the target is made or anything is read, and no signal is needed.
+TEST(CliInterrupt, FifoInputIsRefusedInsteadOfWaitedOn) {
     TempDir dir;
     WriteFile(dir / "a", PatternBytes(100));
-    // A FIFO with nobody at its other end: opening it waits until someone comes.
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
-    bool endedAfterOneSignal = false;
+    bool endedWithoutSignal = false;
     const CliResult result = RunCli(
         {"join", dir / "out.bin", dir / "a", dir / "fifo", "--no-combine-data"}, [&](pid_t pid) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            ::kill(pid, SIGINT);
-            for (int i = 0; i < 100 && !endedAfterOneSignal; ++i) {
+            for (int i = 0; i < 100 && !endedWithoutSignal; ++i) {
                 siginfo_t info{};
                 ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
-                endedAfterOneSignal = info.si_pid == pid;
-                if (!endedAfterOneSignal)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                endedWithoutSignal = info.si_pid == pid;
+                if (!endedWithoutSignal) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
-            if (!endedAfterOneSignal) ::kill(pid, SIGKILL);
+            if (!endedWithoutSignal) ::kill(pid, SIGKILL);
         });
-    EXPECT_TRUE(endedAfterOneSignal) << "still waiting in open after Ctrl+C";
-    EXPECT_EQ(result.exitCode, kExitInterrupted) << result.Output();
-    EXPECT_TRUE(Contains(result.out, "ユーザーによって中断されました。")) << result.Output();
+    EXPECT_TRUE(endedWithoutSignal) << "still waiting in open on the FIFO";
+    EXPECT_EQ(result.exitCode, kExitFailed) << result.Output();
+    EXPECT_TRUE(Contains(result.Output(), text::NotRegularFile(dir / "fifo"))) << result.Output();
     EXPECT_EQ(ReadFile(dir / "a"), PatternBytes(100)) << "the input is kept";
+    EXPECT_FALSE(Exists(dir / "out.bin"));
 }
 
 }  // namespace
