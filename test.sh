@@ -15,6 +15,10 @@ if ! scripts/format.sh --check; then
   exit 1
 fi
 
+echo "== desktop entry and metainfo"
+desktop-file-validate data/partivo.desktop
+appstreamcli validate --no-net data/org.partivo.Partivo.metainfo.xml
+
 echo "== full build (core, CLI, window program)"
 cmake -S . -B build -G Ninja -DPARTIVO_GUI=ON -DPARTIVO_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"

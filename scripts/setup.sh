@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libssl-dev clang-format)
 if [ "${1:-}" = "gui" ]; then
   packages+=(qt6-base-dev libgl-dev fonts-noto-cjk xvfb xauth qt6-translations-l10n
-    appstream desktop-file-utils)
+    appstream desktop-file-utils x11-utils dpkg-dev)
 fi
 if [ "${2:-}" = "bench" ] || [ "${1:-}" = "bench" ]; then
   packages+=(hyperfine time)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -287,7 +288,7 @@ TEST(WriteBatchFile, MissingFolderRaisesRunError) {
         batch.WriteBatchFile(host, true, "movie.avi", path);
         FAIL() << "no error";
     } catch (const RunError& error) {
-        EXPECT_EQ(std::string(error.what()), text::CannotCreate(path));
+        EXPECT_EQ(std::string(error.what()), text::CannotCreate(path, ENOENT));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -611,7 +612,8 @@ TEST(RunJoin, ErrorsEndTheRunWithoutCombineData) {
             RunJoin(ListOf(dir, {{"a", "1"}}), host);
             FAIL();
         } catch (const RunError& error) {
-            EXPECT_EQ(std::string(error.what()), text::CannotCreate(dir / "nowhere/out.bin"));
+            EXPECT_EQ(std::string(error.what()),
+                      text::CannotCreate(dir / "nowhere/out.bin", ENOENT));
         }
     }
     {

@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"missing_destination_folder",
                   {"split", "SRC", "--size", "1KB", "--to", "DIRno/x.bat"},
                   1,
-                  "ファイル DIRno/x.000 を作成できません"},
+                  "ファイル DIRno/x.000 を作成できません\nフォルダまたはファイルが存在しません。"},
         ErrorCase{
             "zero_piece_size", {"split", "SRC", "--size", "0"}, 1, "分割サイズが0バイトです。\n"},
         ErrorCase{"offset_past_the_end",

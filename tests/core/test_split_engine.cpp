@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -711,7 +712,7 @@ TEST(SplitErrors, PlatformErrorsReachTheCaller) {
         NormalSplit(inputs, host);
         FAIL();
     } catch (const RunError& error) {
-        EXPECT_EQ(std::string(error.what()), text::CannotOpen(inputs.SourceFileName));
+        EXPECT_EQ(std::string(error.what()), text::CannotOpen(inputs.SourceFileName, ENOENT));
     }
     EXPECT_EQ(host.endCount, 1);
     EXPECT_TRUE(host.log.empty());
@@ -723,7 +724,8 @@ TEST(SplitErrors, PlatformErrorsReachTheCaller) {
         NormalSplit(inputs, host);
         FAIL();
     } catch (const RunError& error) {
-        EXPECT_EQ(std::string(error.what()), text::CannotCreate(dir / "no/such/folder/data.000"));
+        EXPECT_EQ(std::string(error.what()),
+                  text::CannotCreate(dir / "no/such/folder/data.000", ENOENT));
     }
     EXPECT_EQ(host.endCount, 2);
 }

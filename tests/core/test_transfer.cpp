@@ -1,8 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,91 @@ TEST(KernelCopy, StreamsThatAreNoFilesUseTheBuffer) {
     EXPECT_FALSE(buffer.KernelCopy());
     target->Close();
     EXPECT_EQ(ReadFile(dir / "out"), bytes);
+}
+
+// A file that cannot be created, opened or written says why on a second line; the first line is
+// the message it always was.
+struct ReasonCase {
+    const char* name;
+    std::function<std::string(const TempDir&)> path;  // the file to create (made ready in dir)
+    std::function<std::string(const std::string&)> first;
+    const char* reason;
+    std::function<void(const std::string&)> run;
+};
+
+void PrintTo(const ReasonCase& c, std::ostream* os) { *os << c.name; }
+
+class ErrorReasonTest : public ::testing::TestWithParam<ReasonCase> {};
+
+TEST_P(ErrorReasonTest, SecondLineSaysWhy) {
+    const ReasonCase& c = GetParam();
+    TempDir dir;
+    const std::string path = c.path(dir);
+    try {
+        c.run(path);
+        FAIL() << "no error";
+    } catch (const RunError& error) {
+        EXPECT_EQ(std::string(error.what()), c.first(path) + "\r\n" + c.reason);
+    }
+}
+
+std::string CreateFirst(const std::string& path) {
+    return "ファイル " + path + " を作成できません";
+}
+void CreateAt(const std::string& path) { FileStream::Create(path); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ErrorReasonTest,
+    ::testing::Values(
+        ReasonCase{"missing_folder", [](const TempDir& d) { return d / "no/such/x.000"; },
+                   CreateFirst, "フォルダまたはファイルが存在しません。", CreateAt},
+        ReasonCase{"name_too_long",
+                   [](const TempDir& d) { return d / (std::string(300, 'a') + ".000"); },
+                   CreateFirst, "ファイル名またはパスが長すぎます。", CreateAt},
+        ReasonCase{"file_in_the_way_of_a_folder",
+                   [](const TempDir& d) {
+                       WriteFile(d / "plain", "x");
+                       return d / "plain/x.000";
+                   },
+                   CreateFirst, "パスの途中にフォルダではないものがあります。", CreateAt},
+        ReasonCase{"folder_of_the_same_name",
+                   [](const TempDir& d) {
+                       ::mkdir((d / "taken").c_str(), 0755);
+                       return d / "taken";
+                   },
+                   CreateFirst, "同じ名前のフォルダがあります。", CreateAt},
+        ReasonCase{"missing_source", [](const TempDir& d) { return d / "gone.bin"; },
+                   [](const std::string& p) { return "ファイル " + p + " は開けません"; },
+                   "フォルダまたはファイルが存在しません。",
+                   [](const std::string& p) { FileStream::OpenRead(p); }}),
+    [](const ::testing::TestParamInfo<ReasonCase>& row) { return std::string(row.param.name); });
+
+TEST(ErrorReason, NoPermissionInAReadOnlyFolder) {
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "locked").c_str(), 0555), 0);
+    try {
+        FileStream::Create(dir / "locked/x.000");
+        FAIL() << "no error";
+    } catch (const RunError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  CreateFirst(dir / "locked/x.000") + "\r\nアクセスする権限がありません。");
+    }
+}
+
+// Causes that a test cannot bring about on any machine: a read-only mount, a full disk, a quota,
+// and the
+// general line for the rest, which names the number.
+TEST(ErrorReason, ReadOnlyFileSystemQuotaAndTheRest) {
+    EXPECT_EQ(text::ErrorReason(EROFS), "読み取り専用のファイルシステムです。");
+    EXPECT_EQ(text::ErrorReason(ENOSPC), "ディスクの空き容量が足りません。");
+    EXPECT_EQ(text::ErrorReason(EDQUOT), text::ErrorReason(ENOSPC));
+    EXPECT_EQ(text::ErrorReason(EIO),
+              "システムエラーです (エラー番号 " + std::to_string(EIO) + ")。");
+    // A write that fell short without an error keeps the guess it always gave.
+    EXPECT_EQ(text::CannotWrite("/x"),
+              "ファイル /x に書き込めません\r\n"
+              "保存先のディスクがいっぱいか、書き込みが拒否されました。");
 }
 
 }  // namespace

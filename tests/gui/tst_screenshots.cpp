@@ -2,7 +2,9 @@
 // controls of each page lie inside the page and do not overlap their neighbours.
 #include <QAbstractButton>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -56,6 +58,19 @@ QStringList LayoutProblems(QWidget* container, const QString& where) {
                 problems << name + QStringLiteral(" is too narrow for its caption (%1 < %2)")
                                        .arg(button->width())
                                        .arg(needed);
+            // A radio button or check box lower than a line of its text cuts its circle and
+            // the underline of its shortcut letter.
+            if (qobject_cast<QPushButton*>(a) == nullptr &&
+                button->height() < button->fontMetrics().height())
+                problems << name + QStringLiteral(" is too low for its caption (%1 < %2)")
+                                       .arg(button->height())
+                                       .arg(button->fontMetrics().height());
+        }
+        // A list whose lines are wider than it is cuts them and scrolls sideways.
+        if (auto* list = qobject_cast<QListWidget*>(a)) {
+            if (list->horizontalScrollBar()->maximum() > 0)
+                problems << name + QStringLiteral(" cuts its lines (%1 pixels)")
+                                       .arg(list->horizontalScrollBar()->maximum());
         }
         for (int j = i + 1; j < children.size(); ++j) {
             if (a->geometry().intersects(children[j]->geometry()))

@@ -797,7 +797,8 @@ class SettingsTest : public QObject {
         QCOMPARE(dialogs.Shown().size(), 2);
     }
 
-    // Help opens index.htm beside the program, else an installed copy; nothing is reported.
+    // Help opens index.htm beside the program, else an installed copy; with neither, a box
+    // names the page that was looked for.
     void helpOpensTheDocument() {
         ScopedConfigFolder config;
         QTemporaryDir data;
@@ -813,22 +814,25 @@ class SettingsTest : public QObject {
         QVERIFY(ShowAndWait(w));
         w.pgcMain->setCurrentIndex(TfrmMain::kPageSetting);
 
-        // No document anywhere: the one beside the program is asked for all the same.
+        // No document anywhere: the box names the one beside the program.
         const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
         qputenv("XDG_DATA_DIRS", QByteArray("/nonexistent-partivo-data"));
+        dialogs.ExpectMessage(DialogKind::Error);
         QTest::mouseClick(w.btnHelp, Qt::LeftButton);
         qputenv("XDG_DATA_DIRS", data.path().toLocal8Bit());
         QTest::mouseClick(w.btnHelp, Qt::LeftButton);
         qputenv("XDG_DATA_DIRS", dataDirs);
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
-        QCOMPARE(recorder.opened.size(), 2);
+        QCOMPARE(recorder.opened.size(), 1);
         QCOMPARE(recorder.opened[0],
-                 QUrl::fromLocalFile(QString::fromStdString(partivo::ExecutableDirectory()) +
-                                     QStringLiteral("index.htm")));
-        QCOMPARE(recorder.opened[1],
                  QUrl::fromLocalFile(data.filePath(QStringLiteral("partivo/index.htm"))));
-        QVERIFY(dialogs.Shown().isEmpty());
+        QCOMPARE(dialogs.Shown().size(), 1);
+        QCOMPARE(dialogs.Shown()[0].text,
+                 QStringLiteral("ヘルプを表示できません。\r\n") +
+                     QString::fromStdString(partivo::ExecutableDirectory()) +
+                     QStringLiteral("index.htm"));
+        QVERIFY(dialogs.Verify());
     }
 
     // The version window: its texts, emblem and size; the address label's hover and click;

@@ -3,6 +3,8 @@
 // with an error box.
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -420,7 +422,8 @@ class SplitRunTest : public QObject {
                      QString::fromStdString(partivo::text::CannotRead(source_.toStdString())));
         else
             QCOMPARE(message, QString::fromStdString(partivo::text::CannotCreate(
-                                  (out + QStringLiteral("/movie.001")).toStdString())));
+                                  (out + QStringLiteral("/movie.001")).toStdString(),
+                                  fault == QLatin1String("removed") ? ENOENT : EACCES)));
         QVERIFY(!dialogs.progressVisible);
         QVERIFY(dialogs.mainVisible);
         QVERIFY(dialogs.mainEnabled);
@@ -439,7 +442,8 @@ class SplitRunTest : public QObject {
         QCOMPARE(LogLines().last(), QStringLiteral("処理が終了しました。"));
     }
 
-    // The end of a run keeps the last line up for one second without handling events.
+    // The end of a run keeps the last line up for one second without handling events once the
+    // window is on the screen.
     void endPauseIsOneSecond() {
         partivo::gui::ApplicationWindows windows({});
         TfrmMain& main = windows.Main();
@@ -447,8 +451,13 @@ class SplitRunTest : public QObject {
         partivo::gui::GuiHost host(main);
         host.BeginProgress();
         host.AddLog("最後の行");
+        // Only a window not yet on the screen lets events through before its pause.
+        QVERIFY(QTest::qWaitForWindowExposed(frmDlgCut));
         bool handled = false;
-        QTimer::singleShot(0, [&] { handled = true; });
+        // The guard drops the call when the test ends, so that it never writes into a frame
+        // that is gone.
+        QObject guard;
+        QTimer::singleShot(0, &guard, [&] { handled = true; });
         const QByteArray fast = qgetenv("PARTIVO_TEST_FAST_END");
         qunsetenv("PARTIVO_TEST_FAST_END");
         QElapsedTimer clock;

@@ -1,5 +1,7 @@
 #include "core/base/host.h"
 
+#include <cerrno>
+
 #include "core/base/paths.h"
 
 namespace partivo {
@@ -35,14 +37,51 @@ std::string InputErrorMessage(InputError kind, const std::string& source, int64_
 }
 
 namespace text {
-std::string CannotOpen(const std::string& path) { return "ファイル " + path + " は開けません"; }
-std::string CannotCreate(const std::string& path) {
-    return "ファイル " + path + " を作成できません";
+namespace {
+std::string WithReason(const std::string& message, int error) {
+    if (error == 0) return message;
+    return message + "\r\n" + ErrorReason(error);
 }
-std::string CannotRead(const std::string& path) { return "ファイル " + path + " を読み込めません"; }
-std::string CannotWrite(const std::string& path) {
-    return "ファイル " + path + " に書き込めません" + std::string("\r\n") +
-           "保存先のディスクがいっぱいか、書き込みが拒否されました。";
+}  // namespace
+
+std::string ErrorReason(int error) {
+    switch (error) {
+        case ENOENT:
+            return "フォルダまたはファイルが存在しません。";
+        case ENOTDIR:
+            return "パスの途中にフォルダではないものがあります。";
+        case EISDIR:
+            return "同じ名前のフォルダがあります。";
+        case EACCES:
+        case EPERM:
+            return "アクセスする権限がありません。";
+        case EROFS:
+            return "読み取り専用のファイルシステムです。";
+        case ENOSPC:
+        case EDQUOT:
+            return "ディスクの空き容量が足りません。";
+        case ENAMETOOLONG:
+            return "ファイル名またはパスが長すぎます。";
+        default:
+            return "システムエラーです (エラー番号 " + std::to_string(error) + ")。";
+    }
+}
+
+std::string CannotOpen(const std::string& path, int error) {
+    return WithReason("ファイル " + path + " は開けません", error);
+}
+std::string CannotCreate(const std::string& path, int error) {
+    return WithReason("ファイル " + path + " を作成できません", error);
+}
+std::string CannotRead(const std::string& path, int error) {
+    return WithReason("ファイル " + path + " を読み込めません", error);
+}
+std::string CannotWrite(const std::string& path, int error) {
+    // Without an error number the write fell short: a full disk is the likely cause.
+    if (error == 0)
+        return "ファイル " + path + " に書き込めません" + std::string("\r\n") +
+               "保存先のディスクがいっぱいか、書き込みが拒否されました。";
+    return WithReason("ファイル " + path + " に書き込めません", error);
 }
 std::string TargetIsSource(const std::string& path) {
     return "ファイル " + path + " は分割するファイルそのものなので、上書きできません。";

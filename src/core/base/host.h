@@ -108,10 +108,14 @@ inline const char* const kBatchNameNotText =
     "ファイル名に文字として読めないバイト列があるので、バッチファイルは作成しません。";
 inline const char* const kCombineDataNameNotText =
     "ファイル名に文字として読めないバイト列があるので、結合元データは作成しません。";
-std::string CannotOpen(const std::string& path);      // "ファイル %s は開けません"
-std::string CannotCreate(const std::string& path);    // "ファイル %s を作成できません"
-std::string CannotRead(const std::string& path);      // reading failed or the file ended early
-std::string CannotWrite(const std::string& path);     // writing failed or fell short (disk full)
+// With the system's error number (errno) the message gets a second line saying why.
+std::string CannotOpen(const std::string& path, int error = 0);  // "ファイル %s は開けません"
+std::string CannotCreate(const std::string& path, int error = 0);  // "ファイル %s を作成できません"
+std::string CannotRead(const std::string& path, int error = 0);   // failed, or the file ended early
+std::string CannotWrite(const std::string& path, int error = 0);  // failed or fell short
+// Why a file operation failed, in one line: no such folder, no permission, a read-only file
+// system, a full disk, a name too long, or the error number for anything else.
+std::string ErrorReason(int error);
 std::string TargetIsSource(const std::string& path);  // a target that is the file being split
 // A batch file path that is also the path of one of the run's pieces.
 std::string BatchIsPiece(const std::string& path);

@@ -38,8 +38,12 @@ std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path) {
             break;
         case RegularFileStatus::NotRegular:
             throw RunError(text::NotRegularFile(path));
-        default:
-            throw RunError(text::CannotOpen(path));
+        default: {
+            const int error = errno;
+            // A folder is refused before any open: errno says nothing then.
+            if (path.empty()) throw RunError(text::CannotOpen(path));
+            throw RunError(text::CannotOpen(path, DirectoryExists(path) ? EISDIR : error));
+        }
     }
     // Linux has no share modes; an advisory lock is the nearest thing. Only a lock held by
     // another program refuses the file; file systems without locks are read all the same.
@@ -57,25 +61,30 @@ std::unique_ptr<FileStream> FileStream::Create(const std::string& path) {
     struct stat st;
     const bool exists = ::lstat(path.c_str(), &st) == 0;
     if (exists && S_ISLNK(st.st_mode) && ::unlink(path.c_str()) != 0)
-        throw RunError(text::CannotCreate(path));
+        throw RunError(text::CannotCreate(path, errno));
     int fd = -1;
+    int error = 0;  // why, for the message's second line
     if (exists && S_ISREG(st.st_mode)) {
         // O_TRUNC empties the existing file in place (its other names and rights stay).
         fd = OpenRetrying(path, O_WRONLY | O_TRUNC | O_NOFOLLOW);
+        if (fd < 0) error = errno;
     } else if (!exists || S_ISLNK(st.st_mode)) {
         // A new file is made exclusively and never truncated after it was made, which also keeps
         // ext4 from flushing it to disk at close. A link planted after the check makes it fail.
         fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+        if (fd < 0) error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
     }
     // Anything else (a folder, a FIFO, a device) is never a target.
-    if (fd < 0) throw RunError(text::CannotCreate(path));
+    if (fd < 0) throw RunError(text::CannotCreate(path, error));
     return std::unique_ptr<FileStream>(new FileStream(fd, path));
 }
 
 std::unique_ptr<FileStream> FileStream::OpenWrite(const std::string& path) {
     // Continuing a file writes to the regular file at path only, never through a link.
     const int fd = path.empty() ? -1 : OpenRetrying(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) throw RunError(text::CannotOpen(path));
+    if (fd < 0) throw RunError(text::CannotOpen(path, path.empty() ? 0 : errno));
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
@@ -95,7 +104,7 @@ int64_t FileStream::Read(char* buffer, int64_t count) {
         const ssize_t n = ::read(fd_, buffer + done, static_cast<size_t>(count - done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw RunError(text::CannotRead(path_));
+            throw RunError(text::CannotRead(path_, errno));
         }
         if (n == 0) break;
         done += n;
@@ -106,7 +115,8 @@ int64_t FileStream::Read(char* buffer, int64_t count) {
 int64_t FileStream::Write(const char* buffer, int64_t count) {
     bool failed = false;
     const int64_t done = WriteAll(fd_, buffer, count, &failed);
-    if (failed) throw RunError(text::CannotWrite(path_));
+    // errno still holds the failed write\'s error.
+    if (failed) throw RunError(text::CannotWrite(path_, errno));
     return done;
 }
 
@@ -120,7 +130,7 @@ int64_t FileStream::CopyFrom(FileStream& source, int64_t count) {
             if (done == 0 &&
                 (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL))
                 return -1;
-            throw RunError(text::CannotWrite(path_));
+            throw RunError(text::CannotWrite(path_, errno));
         }
         if (n == 0) break;
         done += n;
@@ -150,7 +160,7 @@ void FileStream::Close() {
     const int fd = fd_;
     fd_ = -1;
     // A delayed write error (NFS, a full disk found late) shows only here.
-    if (::close(fd) != 0 && errno != EINTR) throw RunError(text::CannotWrite(path_));
+    if (::close(fd) != 0 && errno != EINTR) throw RunError(text::CannotWrite(path_, errno));
 }
 
 TransferBuffer::TransferBuffer(int64_t bufferSize) : bufferSize_(bufferSize < 1 ? 1 : bufferSize) {}

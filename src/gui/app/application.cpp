@@ -1,8 +1,16 @@
 #include "gui/app/application.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFont>
 #include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTranslator>
 
 #include "gui/app/about_window.h"
 #include "gui/app/main_window.h"
@@ -14,9 +22,71 @@ TfrmMain* frmMain = nullptr;
 
 namespace partivo::gui {
 
+namespace {
+
+bool TakesTypedLetters(const QObject* widget) {
+    return qobject_cast<const QLineEdit*>(widget) != nullptr ||
+           qobject_cast<const QComboBox*>(widget) != nullptr ||
+           qobject_cast<const QAbstractItemView*>(widget) != nullptr ||
+           qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
+           qobject_cast<const QTextEdit*>(widget) != nullptr;
+}
+
+bool IsUnusedAltLetter(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers held =
+        event.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
+    if (held != Qt::AltModifier) return false;
+    const QString typed = event.text();
+    return !typed.isEmpty() && typed.at(0).isPrint();
+}
+
+// Alt plus a letter is a shortcut or nothing. Shortcuts have been matched before a key press
+// reaches a widget, so what arrives here would only type the letter into a field or jump to an
+// item starting with it.
+class AltLetterFilter : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && TakesTypedLetters(watched) &&
+            IsUnusedAltLetter(*static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+void LoadQtTranslations() {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    // Qt's own texts (file dialogs, a field's menu, the buttons Qt adds) in Japanese, from the
+    // catalogues installed with Qt. Without them Qt's texts stay English; nothing else changes.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const QString& catalogue : {QStringLiteral("qtbase_ja"), QStringLiteral("qt_ja")}) {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(catalogue, folder))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;
+    }
+}
+
 void SetUpApplication() {
+    // The name only, no display name: on X11 and Wayland Qt would append a display name to
+    // every window's caption, and each window's caption is exactly its own text.
     QApplication::setApplicationName(QStringLiteral("Partivo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Partivo"));
+    LoadQtTranslations();
+    static bool filtering = false;
+    if (!filtering) {
+        filtering = true;
+        QCoreApplication::instance()->installEventFilter(
+            new AltLetterFilter(QCoreApplication::instance()));
+    }
     QFont font = QApplication::font();
     // A Japanese gothic where one is installed; the desktop's own font fills in otherwise.
     QStringList families;

@@ -15,8 +15,12 @@ extern TfrmMain* frmMain;
 
 namespace partivo::gui {
 
-// Application title "Partivo" and the Japanese user-interface font, 12 pixels.
+// Application name "Partivo", Qt's Japanese texts, the Japanese user-interface font (12 pixels)
+// and the application-wide rule that Alt plus a letter never types.
 void SetUpApplication();
+
+// Installs Qt's Japanese catalogues once.
+void LoadQtTranslations();
 
 // The windows of one run of the program, created in order (main window, progress, disk change,
 // version, split-size editor) and reachable through the globals frmMain, frmDlgCut, frmDiskSet,

@@ -160,6 +160,8 @@ bool QtDialogs::ExecuteSave(QWidget* parent, FileDialogState& state) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(state.defaultExtension);
+    // The program asks its own overwrite question when it writes; Qt's would be a second one.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     return RunFileDialog(dialog, state);
 }
 

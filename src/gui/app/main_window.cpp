@@ -8,9 +8,11 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QTimer>
 
 #include "core/base/paths.h"
 #include "core/base/sizes.h"
+#include "gui/controls/elided_label.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
@@ -60,7 +62,8 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     lblOutPut = new QLabel(QStringLiteral("[情報]"), client);
     lblOutPut->setGeometry(8, 259, 44, 18);
     lblOutPut->setToolTip(outputHint);
-    lblVirtual = new QLabel(QStringLiteral("0"), client);
+    // A long file name gives way in the middle, so that the count and the verb stay whole.
+    lblVirtual = new TElidedLabel(QStringLiteral("0"), client);
     lblVirtual->setGeometry(54, 259, 206, 18);
     lblVirtual->setToolTip(outputHint);
     btnCut = new QPushButton(QStringLiteral("処理実行(&E)"), client);
@@ -118,6 +121,14 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     LoadSettings();
     ApplyStayOnTop();
     SortDirection = {{1, 1, 1, 1}};
+    // A name that is not there would turn into its folder or drop out of the join list
+    // unnoticed; the user is told which ones once the window shows.
+    MissingArguments.clear();
+    for (const QString& argument : arguments) {
+        const std::string path = Utf8(argument);
+        if (!partivo::FileExists(path) && !partivo::DirectoryExists(path))
+            MissingArguments << argument;
+    }
     if (!arguments.isEmpty())
         EditReadFrom1->setText(
             QString::fromStdString(partivo::LongPathName(Utf8(arguments.first()))));
@@ -132,6 +143,10 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     }
 }
 
+QString TfrmMain::MissingFilesMessage(const QStringList& names) {
+    return QStringLiteral("次のファイルが見つかりません:\r\n") + names.join(QStringLiteral("\r\n"));
+}
+
 void TfrmMain::FormClose() {
     SaveSettings();
     UserCutSizes.clear();
@@ -143,6 +158,16 @@ void TfrmMain::showEvent(QShowEvent* event) {
     if (!firstShowDone_ && !event->spontaneous()) {
         firstShowDone_ = true;
         pgcMain->ShowCurrentPage();
+        if (!MissingArguments.isEmpty()) {
+            // After the show, so that the box comes over the window the user sees.
+            QTimer::singleShot(0, this, [this] {
+                const QStringList missing = MissingArguments;
+                MissingArguments.clear();
+                if (!missing.isEmpty())
+                    partivo::gui::Dialogs::Current().ShowWarning(this,
+                                                                 MissingFilesMessage(missing));
+            });
+        }
     }
 }
 

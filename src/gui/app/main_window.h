@@ -100,6 +100,11 @@ class TfrmMain : public QMainWindow, public partivo::gui::RunOwner {
     void RunSaveTargetMoved(const QString& text) override { SetSaveTarget(text); }
     void FormCreate(const QStringList& arguments);
     void FormClose();
+    // The names of the command line that named nothing on disk, as they were given; told to the
+    // user once the window shows.
+    QStringList MissingArguments;
+    // "次のファイルが見つかりません:" and the names, one a line (CR LF).
+    static QString MissingFilesMessage(const QStringList& names);
 
     void btnCutClick();
     void btnExitClick();

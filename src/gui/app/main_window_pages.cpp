@@ -65,21 +65,22 @@ void TfrmMain::BuildSplitPages() {
     rgSet3 = new TXPRadioGroup(QStringLiteral("区切り設定"),
                                {QStringLiteral("前から(&F)"), QStringLiteral("後ろから(&B)")},
                                tbsCutHurf);
-    rgSet3->setGeometry(8, 106, 120, 62);
+    // Two options of one line each under the caption.
+    rgSet3->setGeometry(8, 106, 120, 74);
     rgSet3->SetItemIndex(0);
     gbCutSize3 = new TXPGroupBox(QStringLiteral("区切りバイト数"), tbsCutHurf);
-    gbCutSize3->setGeometry(136, 106, 289, 62);
+    gbCutSize3->setGeometry(136, 106, 289, 74);
     speCutSize3 = new TWinSpinEdit(gbCutSize3);
     speCutSize3->MinValue = 1;
     speCutSize3->MaxValue = 1099511627776LL;
     speCutSize3->SetValue(1);
-    speCutSize3->setGeometry(10, 26, 150, 22);
+    speCutSize3->setGeometry(10, 34, 150, 22);
     cboCutHurf = new QComboBox(gbCutSize3);
     cboCutHurf->addItems(
         {QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
     cboCutHurf->setCurrentIndex(1);
-    cboCutHurf->setGeometry(166, 26, 60, 22);
-    AddLabel(gbCutSize3, QStringLiteral("で2分割"), 232, 29, 52);
+    cboCutHurf->setGeometry(166, 34, 60, 22);
+    AddLabel(gbCutSize3, QStringLiteral("で2分割"), 232, 37, 52);
     connect(speCutSize3, &TWinSpinEdit::Change, this, &TfrmMain::speCutSize3Change);
     connect(cboCutHurf, QOverload<int>::of(&QComboBox::activated), this,
             &TfrmMain::speCutSize3Change);

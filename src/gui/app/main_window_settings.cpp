@@ -340,8 +340,11 @@ QString TfrmMain::HelpDocumentPath() {
 }
 
 void TfrmMain::btnHelpClick() {
-    // A missing document or viewer is the desktop's business: nothing is reported.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(HelpDocumentPath()));
+    const QString path = HelpDocumentPath();
+    // A missing page, or no program that shows it: the user learns where the page should be.
+    if (QFileInfo::exists(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
+    partivo::gui::Dialogs::Current().ShowError(
+        this, QStringLiteral("ヘルプを表示できません。\r\n") + path);
 }
 
 TfrmAbout& TfrmMain::AboutWindow() {

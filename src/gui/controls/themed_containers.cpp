@@ -82,6 +82,6 @@ void TXPRadioGroup::LayOutButtons() {
     const int buttonHeight = qMin(row, buttons_[0]->sizeHint().height());
     for (int i = 0; i < buttons_.size(); ++i) {
         const int y = top + i * row + (row - buttonHeight) / 2;
-        buttons_[i]->setGeometry(6, y, qMax(0, width() - 8), buttonHeight);
+        buttons_[i]->setGeometry(4, y, qMax(0, width() - 6), buttonHeight);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
@@ -101,6 +102,32 @@ void TWinSpinEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void TWinSpinEdit::inputMethodEvent(QInputMethodEvent* event) {
+    const QString committed = event->commitString();
+    if (committed.isEmpty()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    // A Japanese input method commits full-width digits and signs ("１２"); they are the same
+    // keys as their ASCII forms. Everything else is filtered one character at a time, as typing
+    // it would be.
+    const QString normal = committed.normalized(QString::NormalizationForm_KC);
+    QString kept;
+    for (const QChar c : normal) {
+        if (c.unicode() >= 32 && AcceptsChar(c)) kept += c;
+    }
+    if (kept.size() != normal.size()) QApplication::beep();
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    // Nothing kept replaces nothing either: a refused commit leaves the text as it was.
+    if (kept.isEmpty())
+        filtered.setCommitString(QString());
+    else
+        filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&filtered);
+    event->accept();
+    Correct();
 }
 
 void TWinSpinEdit::keyReleaseEvent(QKeyEvent* event) {

@@ -28,18 +28,20 @@ void TfrmMain::BuildSizePanel() {
         {QStringLiteral("リストから選択(&L)"), QStringLiteral("ドライブサイズ取得(&R)"),
          QStringLiteral("バイト単位で指定(&B)")},
         tbsCutNorm);
-    // A little wider than the classic 153 pixels: the Japanese captions need it at 12 pixels.
-    rgSet1->setGeometry(6, 104, 158, 68);
+    // A little wider than the classic 153 pixels and as tall as the list beside it: the
+    // Japanese captions need the room at 12 pixels, the three options one line each.
+    rgSet1->setGeometry(4, 104, 156, 105);
     rgSet1->SetItemIndex(0);
 
     lstCutSize1List = new QListWidget(tbsCutNorm);
-    lstCutSize1List->setGeometry(168, 112, 257, 97);
+    // Wide enough for the longest built-in line beside the vertical scroll bar.
+    lstCutSize1List->setGeometry(163, 112, 265, 97);
     for (const partivo::BuiltInCutSize& line : partivo::kBuiltInCutSizes)
         lstCutSize1List->addItem(QString::fromUtf8(line.line));
     BuildPresetMenu();
 
     gbCutSize1Drive = new TXPGroupBox(QStringLiteral("ドライブサイズ取得"), tbsCutNorm);
-    gbCutSize1Drive->setGeometry(168, 104, 257, 105);
+    gbCutSize1Drive->setGeometry(163, 104, 265, 105);
     auto* driveLabel = new QLabel(QStringLiteral("ドライブ名"), gbCutSize1Drive);
     driveLabel->setGeometry(10, 24, 64, 16);
     cboSetDrive1 = new TmDriveBox(gbCutSize1Drive);
@@ -59,7 +61,7 @@ void TfrmMain::BuildSizePanel() {
     lblDriveCount->setGeometry(154, 76, 40, 16);
 
     gbCutSize1Byte = new TXPGroupBox(QStringLiteral("バイト単位で指定"), tbsCutNorm);
-    gbCutSize1Byte->setGeometry(168, 104, 257, 105);
+    gbCutSize1Byte->setGeometry(163, 104, 265, 105);
     auto* byteLabel = new QLabel(QStringLiteral("分割サイズ"), gbCutSize1Byte);
     byteLabel->setGeometry(10, 24, 100, 16);
     speCutSize1Byte = new TWinSpinEdit(gbCutSize1Byte);

@@ -9,7 +9,6 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QThread>
 
 #include "core/base/paths.h"
 #include "core/base/sizes.h"
@@ -67,10 +66,9 @@ void GuiHost::BeginProgress() {
 }
 
 void GuiHost::EndProgress() {
-    progress_->repaint();
-    // No event is handled during the pause: the last line stays as it is, and a click on the
-    // stop button now has nothing left to stop.
-    QThread::msleep(static_cast<unsigned long>(EndPauseMilliseconds()));
+    // No event is handled during the pause: the last line stays as it is, painted, and a click
+    // on the stop button now has nothing left to stop.
+    progress_->HoldLastLine(EndPauseMilliseconds());
     progress_->SetRunning(false);
     progress_->hide();
     QWidget& window = owner_.RunWindow();

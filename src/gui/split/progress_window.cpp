@@ -1,14 +1,20 @@
 #include "gui/split/progress_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTextCursor>
+#include <QThread>
+#include <QWindow>
 
 #include "gui/controls/themed_containers.h"
 
@@ -31,7 +37,8 @@ QLabel* AddLabel(QWidget* parent, const QString& text, int x, int y, int width,
 
 TfrmDlgCut::TfrmDlgCut(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Partivo 処理中..."));
-    // A title without system menu or close box: a run ends by its stop button only.
+    // A title without system menu, minimise, maximise or close box: a run ends by its stop
+    // button only, and the window manager is asked to draw only what works.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(kClientWidth, kClientHeight);
     // The busy arrow says the program is working; the log and the total stay ordinary so that
@@ -83,6 +90,54 @@ TfrmDlgCut::TfrmDlgCut(QWidget* parent) : QDialog(parent) {
     btnStopCut->setDefault(false);
     btnStopCut->setAutoDefault(false);
     connect(btnStopCut, &QPushButton::clicked, this, &TfrmDlgCut::btnStopCutClick);
+    // The window opens centred, where the pointer that double-clicked 処理実行 may be: the
+    // second click of that double click must not stop the run it started. Presses are watched
+    // program-wide for their time stamps.
+    btnStopCut->installEventFilter(this);
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+int TfrmDlgCut::ArmingMilliseconds() {
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
+bool TfrmDlgCut::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+        const quint64 stamp = static_cast<QMouseEvent*>(event)->timestamp();
+        if (watched == btnStopCut) {
+            // The press of a double click that began before the window was there.
+            const bool early = pressBeforeShowSeen_ && stamp >= pressBeforeShow_ &&
+                               stamp - pressBeforeShow_ < quint64(ArmingMilliseconds());
+            swallowingClick_ = early;
+            if (early) return true;
+        } else if (watched->isWidgetType() || watched->isWindowType()) {
+            lastPress_ = stamp;
+            pressSeen_ = true;
+        }
+    } else if (type == QEvent::MouseButtonRelease && watched == btnStopCut && swallowingClick_) {
+        if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) swallowingClick_ = false;
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmDlgCut::HoldLastLine(int milliseconds) {
+    QElapsedTimer held;
+    held.start();
+    // Under a window manager a window shown a moment ago may not be on the screen yet, and a
+    // window painted before it is would stay black for the whole pause. Only then are events
+    // let through (keys and clicks excepted), until it is there or the pause is over.
+    QWindow* handle = windowHandle();
+    while (handle != nullptr && isVisible() && !handle->isExposed() &&
+           held.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        if (!handle->isExposed()) QThread::msleep(5);
+    }
+    repaint();
+    // The rest of the pause handles nothing: the last line stays as it is.
+    const qint64 left = milliseconds - held.elapsed();
+    if (left > 0) QThread::msleep(static_cast<unsigned long>(left));
 }
 
 void TfrmDlgCut::btnStopCutClick() { AbortRequested = true; }
@@ -105,6 +160,11 @@ void TfrmDlgCut::showEvent(QShowEvent* event) {
         move(desktop.center() - rect().center());
     }
     QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        pressBeforeShow_ = lastPress_;
+        pressBeforeShowSeen_ = pressSeen_;
+        swallowingClick_ = false;
+    }
     btnStopCut->setFocus();
 }
 

@@ -39,16 +39,34 @@ class TfrmDlgCut : public QDialog {
     // Appends a line to the log and scrolls it into view.
     void AppendLog(const QString& line);
 
+    // The pause at the end of a run: the window stays as it is for milliseconds, painted with
+    // its last line also when the window manager puts it on the screen only now; no key or click
+    // is handled.
+    void HoldLastLine(int milliseconds);
+
+    // A press on the stop button that follows the last press made before the window appeared
+    // by less than this (the double-click time) is the second click of a double click on
+    // 処理実行: it is ignored.
+    static int ArmingMilliseconds();
+
   public slots:
     // Esc presses the stop button; the window never closes itself.
     void reject() override;
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
     bool running_ = false;
+    // Time stamps of mouse presses anywhere in the program: the last one, and the last one
+    // before the window was shown.
+    quint64 lastPress_ = 0;
+    bool pressSeen_ = false;
+    quint64 pressBeforeShow_ = 0;
+    bool pressBeforeShowSeen_ = false;
+    bool swallowingClick_ = false;  // a press that came too early: its release is swallowed too
 };
 
 extern TfrmDlgCut* frmDlgCut;

@@ -1,0 +1,290 @@
+// What a desktop user meets around the windows: Qt's own texts in Japanese, one overwrite
+// question per save, the stop button safe from the click that started the run, input-method
+// text in a number box, Alt with a letter that is no shortcut, and command-line names that
+// are not there.
+#include <functional>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "config_folder.h"
+#include "fake_dialogs.h"
+#include "gui/app/application.h"
+#include "gui/app/dialogs.h"
+#include "gui/app/main_window.h"
+#include "gui/controls/page_control.h"
+#include "gui/controls/themed_containers.h"
+#include "gui/controls/win_spin_edit.h"
+#include "gui/split/progress_window.h"
+#include "gui_test_main.h"
+#include "window_helpers.h"
+
+using partivo::gui::ApplicationWindows;
+using partivo::testing::DialogKind;
+using partivo::testing::FakeDialogs;
+using partivo::testing::MakeFileOfSize;
+using partivo::testing::ScopedConfigFolder;
+
+namespace {
+
+QStringList ActionTexts(QMenu* menu) {
+    QStringList texts;
+    // "元に戻す(&U)\tCtrl+Z": the entry without its key.
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator()) texts << action->text().section(QLatin1Char('\t'), 0, 0);
+    return texts;
+}
+
+// A mouse event of the left button with the time stamp a window system would give it.
+void SendMouse(QWidget* widget, QEvent::Type type, ulong timestamp) {
+    const QPointF at = QPointF(widget->rect().center());
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    event.setTimestamp(timestamp);
+    QApplication::sendEvent(widget, &event);
+}
+
+void Commit(QWidget* widget, const QString& text) {
+    QInputMethodEvent preedit(text, {});
+    QApplication::sendEvent(widget, &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(widget, &commit);
+}
+
+}  // namespace
+
+class DesktopTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase() {
+        partivo::gui::SetUpApplication();
+        QVERIFY(dir_.isValid());
+    }
+
+    // A text field's menu and the file dialog speak Japanese.
+    void qtTextsAreJapanese() {
+        QLineEdit edit;
+        edit.setText(QStringLiteral("abc"));
+        std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        const QStringList texts = ActionTexts(menu.get());
+        QVERIFY2(texts.contains(QStringLiteral("元に戻す(&U)")), qPrintable(texts.join('|')));
+        QVERIFY2(texts.contains(QStringLiteral("貼り付け(&P)")), qPrintable(texts.join('|')));
+        QVERIFY2(texts.contains(QStringLiteral("すべてを選択")), qPrintable(texts.join('|')));
+
+        QFileDialog dialog(nullptr, QStringLiteral("開く"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        QVERIFY(buttons != nullptr);
+        QStringList buttonTexts;
+        for (QAbstractButton* button : buttons->buttons()) buttonTexts << button->text();
+        QVERIFY2(buttonTexts.contains(QStringLiteral("キャンセル")),
+                 qPrintable(buttonTexts.join('|')));
+    }
+
+    // Picking an existing file in a save dialog asks nothing there: the program asks its own
+    // question when it writes.
+    void saveDialogAsksNoQuestionOfItsOwn() {
+        const QString existing = dir_.filePath(QStringLiteral("taken.bat"));
+        QVERIFY(MakeFileOfSize(existing, 3));
+        QStringList seenBoxes;
+        QString seenTitle;
+        // Every call below is dropped with the guard when the test ends.
+        QObject guard;
+        std::function<void()> answer = [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box != nullptr) {
+                // A question of Qt's over the dialog: noted and answered.
+                seenBoxes << box->text();
+                box->done(QMessageBox::Yes);
+            } else if (auto* dialog =
+                           qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                seenTitle = dialog->windowTitle();
+                // The name typed, as a user types it, in the folder the dialog shows.
+                dialog->setDirectory(dir_.path());
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(QStringLiteral("taken.bat"));
+                static_cast<QDialog*>(dialog)->accept();
+            }
+            // Again until the dialog has gone (its folder may still be loading).
+            QTimer::singleShot(50, &guard, answer);
+        };
+        QTimer::singleShot(20, &guard, answer);
+        partivo::gui::FileDialogState state;
+        state.title = QStringLiteral("名前を付けて保存");
+        state.filter = QStringLiteral("バッチファイル(*.bat)|*.bat");
+        state.defaultExtension = QStringLiteral("bat");
+        state.initialDir = dir_.path();
+        partivo::gui::QtDialogs real;
+        QElapsedTimer waited;
+        waited.start();
+        const bool chosen = real.ExecuteSave(nullptr, state);
+        // Let a box that came late be seen.
+        QTest::qWait(qMax<qint64>(0, 400 - waited.elapsed()));
+        QCOMPARE(seenTitle, state.title);
+        QCOMPARE(seenBoxes, QStringList());
+        QVERIFY(chosen);
+        QCOMPARE(state.fileName, existing);
+    }
+
+    // A double click on 処理実行: the progress window opens under the pointer, and the second
+    // click lands on its stop button. It stops nothing; the run ends with every piece whole.
+    // A click made later than the double-click time stops a run as before.
+    void doubleClickOnExecuteDoesNotStopTheRun() {
+        ScopedConfigFolder config;
+        const QString source = dir_.filePath(QStringLiteral("double.bin"));
+        QVERIFY(MakeFileOfSize(source, 3 * 1024 * 1024));
+        FakeDialogs dialogs;
+        ApplicationWindows windows({source});
+        TfrmMain& w = windows.Main();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.EditSaveTo1->setText(dir_.filePath(QStringLiteral("double.bat")));
+        w.speMemSize->SetValue(64);
+        w.cboMemSize->setCurrentIndex(1);  // 64 KB: many chunks, many pumps
+
+        const ulong start = 100000;
+        bool secondClickSent = false;
+        QTimer during;
+        during.setInterval(0);
+        connect(&during, &QTimer::timeout, this, [&] {
+            if (secondClickSent || !frmDlgCut->isVisible()) return;
+            secondClickSent = true;
+            QPushButton* stop = frmDlgCut->btnStopCut;
+            SendMouse(stop, QEvent::MouseButtonPress, start + 150);
+            SendMouse(stop, QEvent::MouseButtonRelease, start + 200);
+            SendMouse(stop, QEvent::MouseButtonDblClick, start + 150);
+            SendMouse(stop, QEvent::MouseButtonRelease, start + 210);
+        });
+        during.start();
+        SendMouse(w.btnCut, QEvent::MouseButtonPress, start);
+        SendMouse(w.btnCut, QEvent::MouseButtonRelease, start + 60);  // the run is on here
+        during.stop();
+
+        QVERIFY(secondClickSent);
+        QVERIFY(!frmDlgCut->AbortRequested);
+        QCOMPARE(frmDlgCut->txtLog->toPlainText().split(QLatin1Char('\n')).last(),
+                 QStringLiteral("処理が終了しました。"));
+        QCOMPARE(QFileInfo(dir_.filePath(QStringLiteral("double.002"))).size(),
+                 qint64(3 * 1024 * 1024 - 2 * 1457664));
+
+        // One click, well after the press that started the run, is a stop.
+        frmDlgCut->show();
+        SendMouse(frmDlgCut->btnStopCut, QEvent::MouseButtonPress,
+                  start + 210 + TfrmDlgCut::ArmingMilliseconds());
+        SendMouse(frmDlgCut->btnStopCut, QEvent::MouseButtonRelease,
+                  start + 260 + TfrmDlgCut::ArmingMilliseconds());
+        QVERIFY(frmDlgCut->AbortRequested);
+        frmDlgCut->hide();
+    }
+
+    // Text from an input method passes the number box's filter: full-width digits count as
+    // digits, everything else is dropped.
+    void spinEditFiltersInputMethodText() {
+        TWinSpinEdit spin;
+        spin.MinValue = 0;
+        spin.MaxValue = 0;
+        spin.setText(QString());
+        spin.show();
+        spin.setFocus();
+        Commit(&spin, QStringLiteral("１２あ"));
+        QCOMPARE(spin.text(), QStringLiteral("12"));
+        Commit(&spin, QStringLiteral("かな"));
+        QCOMPARE(spin.text(), QStringLiteral("12"));
+        Commit(&spin, QStringLiteral("3"));
+        QCOMPARE(spin.text(), QStringLiteral("123"));
+
+        // A box whose text is not to be typed takes nothing from an input method either.
+        spin.EditorEnabled = false;
+        Commit(&spin, QStringLiteral("４"));
+        QCOMPARE(spin.text(), QStringLiteral("123"));
+    }
+
+    // Alt with a letter that is no shortcut on the page types nothing; a page's shortcut still
+    // works and a plain letter still types.
+    void altLetterTypesNothingIntoAField() {
+        ScopedConfigFolder config;
+        FakeDialogs dialogs;
+        ApplicationWindows windows({});
+        TfrmMain& w = windows.Main();
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.pgcMain->setCurrentIndex(TfrmMain::kPageCutHurf);
+        w.EditReadFrom3->setFocus();
+        w.EditReadFrom3->setText(QStringLiteral("/tmp/a"));
+        w.EditReadFrom3->end(false);
+        // Through the window, as the window system delivers keys: shortcuts first.
+        QTest::keyClick(w.windowHandle(), Qt::Key_L, Qt::AltModifier);
+        QCOMPARE(w.EditReadFrom3->text(), QStringLiteral("/tmp/a"));
+        QTest::keyClick(w.windowHandle(), Qt::Key_L);
+        QCOMPARE(w.EditReadFrom3->text(), QStringLiteral("/tmp/al"));
+
+        // Alt+B is 後ろから on this page.
+        QCOMPARE(w.rgSet3->ItemIndex(), 0);
+        QTest::keyClick(w.windowHandle(), Qt::Key_B, Qt::AltModifier);
+        QTRY_COMPARE(w.rgSet3->ItemIndex(), 1);  // a shortcut clicks after a short animation
+        QCOMPARE(w.EditReadFrom3->text(), QStringLiteral("/tmp/al"));
+    }
+
+    // Names on the command line that are not there are named in a warning once the window
+    // shows; the names that are there are used as before.
+    void missingCommandLineNamesAreTold_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("missing");
+        const QString here = dir_.filePath(QStringLiteral("here.bin"));
+        const QString gone = dir_.filePath(QStringLiteral("gone.bin"));
+        const QString alsoGone = dir_.filePath(QStringLiteral("no/such.bin"));
+        QTest::newRow("the only name") << QStringList{gone} << QStringList{gone};
+        QTest::newRow("one of a join")
+            << QStringList{here, gone, alsoGone} << QStringList{gone, alsoGone};
+        QTest::newRow("all there") << QStringList{here, here} << QStringList();
+    }
+
+    void missingCommandLineNamesAreTold() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, missing);
+        QVERIFY(MakeFileOfSize(dir_.filePath(QStringLiteral("here.bin")), 5));
+        ScopedConfigFolder config;
+        FakeDialogs dialogs;
+        if (!missing.isEmpty()) dialogs.ExpectMessage(DialogKind::Warning);
+        ApplicationWindows windows(arguments);
+        TfrmMain& w = windows.Main();
+        QVERIFY(dialogs.Shown().isEmpty());  // not before the window is there
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(50);
+        if (missing.isEmpty()) {
+            QVERIFY(dialogs.Shown().isEmpty());
+        } else {
+            QCOMPARE(dialogs.Shown().size(), 1);
+            QCOMPARE(dialogs.Shown()[0].text, QStringLiteral("次のファイルが見つかりません:\r\n") +
+                                                  missing.join(QStringLiteral("\r\n")));
+        }
+        QVERIFY(dialogs.Verify());
+    }
+
+  private:
+    QTemporaryDir dir_;
+};
+
+PARTIVO_GUI_TEST_MAIN(DesktopTest)
+#include "tst_desktop.moc"
