@@ -81,11 +81,11 @@ def digest(paths):
     return h.hexdigest()
 
 
-def check(spec, out):
+def check(rule, out):
     """The digest of what a command wrote. file:NAME is one file in out/; pieces:PREFIX is every
     file in out/ whose name starts with PREFIX (side files such as the batch left out), joined
     in the order of their numbers."""
-    kind, _, name = spec.partition(":")
+    kind, _, name = rule.partition(":")
     if kind == "file":
         return digest([os.path.join(out, name)])
     if kind == "pieces":
@@ -95,7 +95,7 @@ def check(spec, out):
             return "no pieces"
         found.sort(key=lambda p: (len(p), p))
         return digest(found)
-    sys.exit(f"rounds.py: unknown check {spec!r}")
+    sys.exit(f"rounds.py: unknown check {rule!r}")
 
 
 def main():
@@ -130,10 +130,10 @@ def main():
     load_after = open("/proc/loadavg").read().split(" ", 3)[:3]
 
     failed = []
-    for name, command, spec in rows:
+    for name, command, rule in rows:
         clean(out)
         peak[name] = peak_kib(command, work)
-        if check(spec, out) != expected:
+        if check(rule, out) != expected:
             failed.append(name)
     clean(out)
 
