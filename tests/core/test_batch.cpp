@@ -230,13 +230,21 @@ TEST(BatchEncoding, Cp932OnlyWhenTheFileReadsBackUnchanged) {
     }
 }
 
-// Linux allows any bytes in a name; one that is no UTF-8 text has no faithful form in the file.
-TEST(WriteBatchFile, NamesThatAreNoTextWriteNoBatch) {
+// A name the batch cannot hold faithfully or safely means no batch file at all. Linux allows any
+// bytes in a name, and one that is no UTF-8 text has no faithful form in the file. A quote or a
+// line break would let the name end the COPY command and start another one on the machine that
+// runs the batch.
+TEST(WriteBatchFile, NamesTheBatchCannotHoldWriteNoBatch) {
     struct Case {
         const char* source;
         const char* piece;
+        const char* logged;
     };
-    const Case cases[] = {{"bad\xFF.avi", "movie.000"}, {"movie.avi", "\x83\x65.000"}};
+    const Case cases[] = {{"bad\xFF.avi", "movie.000", text::kBatchNameNotText},
+                          {"movie.avi", "\x83\x65.000", text::kBatchNameNotText},
+                          {"x\" & del *.* & \".avi", "movie.000", text::kBatchNameUnsafe},
+                          {"movie.avi", "a\r\ndel *.*\r\n.000", text::kBatchNameUnsafe},
+                          {"tab\there.avi", "movie.000", text::kBatchNameUnsafe}};
     for (const Case& c : cases) {
         TempDir dir;
         const std::string path = dir / "movie.bat";
@@ -246,33 +254,9 @@ TEST(WriteBatchFile, NamesThatAreNoTextWriteNoBatch) {
         batch.AddBatchPiece(c.piece);
         batch.WriteBatchFile(host, true, c.source, path);
         EXPECT_FALSE(testing::Exists(path)) << c.source;
-        EXPECT_EQ(host.log, (std::vector<std::string>{"バッチファイルを作成しています... ",
-                                                      text::kBatchNameNotText}));
-        EXPECT_EQ(batch.BatchPieceCount(), 0);
-    }
-}
-
-// A quote or a line break in a name would let the name end the COPY command and start another
-// one on the machine that runs the batch: such a batch is not written at all.
-TEST(WriteBatchFile, NamesThatWouldBreakOutOfTheLineWriteNoBatch) {
-    struct Case {
-        const char* source;
-        const char* piece;
-    };
-    const Case cases[] = {{"x\" & del *.* & \".avi", "movie.000"},
-                          {"movie.avi", "a\r\ndel *.*\r\n.000"},
-                          {"tab\there.avi", "movie.000"}};
-    for (const Case& c : cases) {
-        TempDir dir;
-        const std::string path = dir / "movie.bat";
-        ScriptedHost host;
-        RestoreBatch batch;
-        batch.BeginBatch();
-        batch.AddBatchPiece(c.piece);
-        batch.WriteBatchFile(host, true, c.source, path);
-        EXPECT_FALSE(testing::Exists(path)) << c.source;
-        EXPECT_EQ(host.log, (std::vector<std::string>{"バッチファイルを作成しています... ",
-                                                      text::kBatchNameUnsafe}));
+        EXPECT_EQ(host.log,
+                  (std::vector<std::string>{"バッチファイルを作成しています... ", c.logged}))
+            << c.source;
         EXPECT_EQ(batch.BatchPieceCount(), 0);
     }
 }
