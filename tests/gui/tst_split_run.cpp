@@ -216,8 +216,64 @@ class SplitRunTest : public QObject {
         QVERIFY(!frmDlgCut->isVisible());
     }
 
+    void closeBoxWhileRunning_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes stops") << true;
+        QTest::newRow("No goes on") << false;
+    }
+
+    // A window manager may draw a close box on the progress window all the same: closing it
+    // asks the stop question; Yes stops as the stop button does, No lets the run go on. The
+    // window stays either way while the run is on.
+    void closeBoxWhileRunning() {
+        QFETCH(bool, yes);
+        partivo::gui::ApplicationWindows windows({source_});
+        TfrmMain& main = windows.Main();
+        QVERIFY(ShowAndWait(main));
+        SetBuffer(main, 4, 1);  // 4 KB: hundreds of chunks in the first piece
+        const QString piece0 = dir_->filePath(QStringLiteral("movie.000"));
+
+        int64_t sizeAtClose = -1;
+        bool stayedOpen = false;
+        WhileRunning user([&] {
+            if (!frmDlgCut->isVisible() || frmDlgCut->pgbDlg->value() < 5) return false;
+            sizeAtClose = QFileInfo(piece0).size();
+            frmDlgCut->windowHandle()->close();  // the title bar's close box
+            stayedOpen = frmDlgCut->isVisible();
+            return true;
+        });
+        FakeDialogs dialogs;
+        dialogs.ExpectQuestion(DialogKind::YesNo, yes ? DialogAnswer::Yes : DialogAnswer::No);
+        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+
+        QVERIFY(user.Done());
+        QVERIFY(dialogs.Verify());
+        QCOMPARE(dialogs.Shown().size(), 1);
+        QCOMPARE(dialogs.Shown().first().text, QStringLiteral("処理を中止してもよろしいですか？"));
+        QVERIFY(stayedOpen);
+        const QByteArray data = PatternData(kMovieSize);
+        if (yes) {
+            QCOMPARE(LogLines().last(), QStringLiteral("ユーザーによって中断されました。"));
+            const QByteArray partial = ReadBytes(piece0);
+            QCOMPARE(int64_t(partial.size()), sizeAtClose);
+            QVERIFY(partial.size() > 0 && partial.size() < kFloppy);
+            QCOMPARE(partial, data.left(partial.size()));
+            QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.001"))));
+            QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.bat"))));
+        } else {
+            QVERIFY(LogLines().last() != QStringLiteral("ユーザーによって中断されました。"));
+            QByteArray joined;
+            for (const char* name : {"movie.000", "movie.001", "movie.002"})
+                joined += ReadBytes(dir_->filePath(QString::fromLatin1(name)));
+            QCOMPARE(joined, data);
+            QVERIFY(QFile::exists(dir_->filePath(QStringLiteral("movie.bat"))));
+        }
+        QVERIFY(main.isVisible() && main.isEnabled());
+        QVERIFY(!frmDlgCut->isVisible());
+    }
+
     // A 2 GiB source (sparse): the stop button answers within one chunk, and closing the
-    // progress window by other means is refused while the run is on.
+    // progress window by other means keeps it open while the run is on (answered No).
     void largeSourceStopsWithinOneChunk() {
         QFile big(source_);
         QVERIFY(big.open(QIODevice::ReadWrite) && big.resize(int64_t(2) << 30));
@@ -250,10 +306,12 @@ class SplitRunTest : public QObject {
             return true;
         });
         FakeDialogs dialogs;
+        dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::No);
         QTest::mouseClick(main.btnCut, Qt::LeftButton);
         stopToEnd = clock.elapsed();
 
         QVERIFY(user.Done());
+        QVERIFY(dialogs.Verify());
         QVERIFY(stayedOpen);
         QCOMPARE(total, QStringLiteral("2.00GB"));
         QCOMPARE(LogLines().first(), QStringLiteral("1073741824Byte等分割"));

@@ -15,6 +15,7 @@
 #include "core/base/sizes.h"
 #include "gui/app/dialogs.h"
 #include "gui/controls/themed_containers.h"
+#include "gui/split/stop_question.h"
 
 TfrmDiskSet* frmDiskSet = nullptr;
 
@@ -156,9 +157,7 @@ void TfrmDiskSet::btnStopExecClick() {
 
 bool TfrmDiskSet::FormCloseQuery() {
     if (DiskSetResult == Choice::Ok) return true;
-    const partivo::gui::DialogAnswer answer = partivo::gui::Dialogs::Current().AskYesNo(
-        this, QStringLiteral("処理を中止してもよろしいですか？"));
-    if (answer != partivo::gui::DialogAnswer::Yes) return false;
+    if (!partivo::gui::ConfirmStopRun(this)) return false;
     DiskSetResult = Choice::Stop;
     return true;
 }

@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include "gui/controls/themed_containers.h"
+#include "gui/split/stop_question.h"
 
 TfrmDlgCut* frmDlgCut = nullptr;
 
@@ -123,6 +124,7 @@ bool TfrmDlgCut::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmDlgCut::HoldLastLine(int milliseconds) {
+    holding_ = true;
     QElapsedTimer held;
     held.start();
     // Under a window manager a window shown a moment ago may not be on the screen yet, and a
@@ -169,9 +171,11 @@ void TfrmDlgCut::showEvent(QShowEvent* event) {
 }
 
 void TfrmDlgCut::closeEvent(QCloseEvent* event) {
-    // The window manager may still offer a close; a running engine needs the window.
+    // Window managers may draw a close box all the same; a running engine needs the window, so
+    // the box does what the stop button does, once the user confirms: what is drawn works.
     if (running_) {
         event->ignore();
+        if (!holding_ && !AbortRequested && partivo::gui::ConfirmStopRun(this)) btnStopCutClick();
         return;
     }
     // Not through QDialog: its close would press the stop button through reject().

@@ -32,8 +32,13 @@ class TfrmDlgCut : public QDialog {
     void btnStopCutClick();
 
     // A run is on between the host's BeginProgress and EndProgress: the window cannot be closed
-    // then, only stopped.
-    void SetRunning(bool running) { running_ = running; }
+    // then, only stopped. A close asked for while the job still works (the close box some window
+    // managers draw all the same) is a stop once the user confirms it; in the end pause, when
+    // the job is done, it is ignored.
+    void SetRunning(bool running) {
+        running_ = running;
+        holding_ = false;
+    }
     bool Running() const { return running_; }
 
     // Appends a line to the log and scrolls it into view.
@@ -60,6 +65,7 @@ class TfrmDlgCut : public QDialog {
 
   private:
     bool running_ = false;
+    bool holding_ = false;  // in the end pause: the job is done, nothing is left to stop
     // Time stamps of mouse presses anywhere in the program: the last one, and the last one
     // before the window was shown.
     quint64 lastPress_ = 0;

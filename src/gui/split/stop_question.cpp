@@ -1,0 +1,14 @@
+#include "gui/split/stop_question.h"
+
+#include <QString>
+
+#include "gui/app/dialogs.h"
+
+namespace partivo::gui {
+
+bool ConfirmStopRun(QWidget* parent) {
+    return Dialogs::Current().AskYesNo(
+               parent, QStringLiteral("処理を中止してもよろしいですか？")) == DialogAnswer::Yes;
+}
+
+}  // namespace partivo::gui
