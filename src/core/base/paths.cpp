@@ -109,6 +109,12 @@ namespace {
 
 bool VolumeOf(const std::string& path, struct statvfs& vfs) {
     if (path.empty()) return false;
+    // The usual case, asked before each piece: path is a folder, or names an entry in one, as it
+    // is written.
+    if (DirectoryExists(path)) return statvfs(path.c_str(), &vfs) == 0;
+    const std::string folder = DirectoryPart(path);
+    if (!folder.empty() && DirectoryExists(folder)) return statvfs(folder.c_str(), &vfs) == 0;
+    // Otherwise the nearest folder above it that exists.
     std::string probe = path[0] == '/' ? path : IncludeTrailingSeparator(CurrentDirectory()) + path;
     probe = NormaliseAbsolute(probe);
     for (;;) {

@@ -11,32 +11,56 @@ namespace partivo {
 
 namespace {
 
-// The entry at path itself, not what a symbolic link there points to: a link (even a dangling
-// one) is something that exists at the target and that writing the target replaces.
-bool EntryExists(const std::string& path) {
+// What is at a target path: the entry itself, not what a symbolic link there points to. A link
+// (even a dangling one) is something that exists at the target and that writing the target
+// replaces; only a regular file's bytes can be continued or given back. One lstat answers every
+// question the placement step asks about the path.
+struct TargetEntry {
+    bool exists = false;
+    int64_t ownBytes = 0;  // the size of a regular file there; 0 for anything else
+};
+
+TargetEntry LookUp(const std::string& path) {
+    TargetEntry entry;
     struct stat st;
-    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) return entry;
+    entry.exists = true;
+    if (S_ISREG(st.st_mode)) entry.ownBytes = static_cast<int64_t>(st.st_size);
+    return entry;
 }
 
-// The bytes of the regular file at path that writing the target would continue or give back;
-// 0 for a link, which is replaced, never written through.
-int64_t OwnBytes(const std::string& path) {
-    struct stat st;
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-    return static_cast<int64_t>(st.st_size);
+Answer ConfirmOverwrite(Host& host, const std::string& path, const TargetEntry& entry) {
+    return entry.exists ? host.AskOverwrite(path) : Answer::Yes;
+}
+
+// Existing := the size of the regular file at path. A file of 0 bytes, or one at least as large
+// as planned, is written anew without a question; a shorter one is continued when the user says
+// Yes to "ファイルサイズが小さいので" ...
+OpenMode AskResume(Host& host, const std::string& path, const TargetEntry& entry, int64_t& Existing,
+                   int64_t planned) {
+    Existing = entry.ownBytes;
+    if (Existing == 0 || Existing >= planned) return OpenMode::Create;
+    return host.AskResume(path) ? OpenMode::Continue : OpenMode::Create;
+}
+
+// Nothing at the path: no question was asked, and the lookup still holds. Something there: a
+// question may have waited on the user meanwhile, so the path is looked at again.
+TargetEntry Recheck(const TargetEntry& entry, const std::string& path) {
+    return entry.exists ? LookUp(path) : entry;
+}
+
+// Room for a file of size bytes at path: the volume's free bytes, plus the bytes of a file
+// already at path (it is emptied or continued), reach size.
+bool HasRoom(Host& host, const std::string& path, const TargetEntry& entry, int64_t size) {
+    const int64_t free = host.DriveFreeSpace(path);
+    if (free >= size) return true;
+    return entry.ownBytes > 0 && free + entry.ownBytes >= size;
 }
 
 }  // namespace
 
 Answer ConfirmOverwrite(Host& host, const std::string& path) {
-    if (!EntryExists(path)) return Answer::Yes;
-    return host.AskOverwrite(path);
-}
-
-OpenMode AskResume(Host& host, const std::string& path, int64_t& Existing, int64_t planned) {
-    Existing = OwnBytes(path);
-    if (Existing == 0 || Existing >= planned) return OpenMode::Create;
-    return host.AskResume(path) ? OpenMode::Continue : OpenMode::Create;
+    return ConfirmOverwrite(host, path, LookUp(path));
 }
 
 void SeekForResume(OpenMode mode, int64_t& PieceDone, int64_t Existing, Stream& target,
@@ -46,13 +70,6 @@ void SeekForResume(OpenMode mode, int64_t& PieceDone, int64_t Existing, Stream& 
     target.Seek(Existing);
     Done += Existing;
     source.Seek(Done);
-}
-
-bool HasRoom(Host& host, const std::string& path, int64_t size) {
-    const int64_t free = host.DriveFreeSpace(path);
-    if (free >= size) return true;
-    const int64_t own = OwnBytes(path);
-    return own > 0 && free + own >= size;
 }
 
 std::string DiskSizeText(int64_t size) {
@@ -76,10 +93,18 @@ std::optional<std::string> AskForAnotherFolder(Host& host, const std::string& fo
     return chosen;
 }
 
-Answer ConfirmTarget(Host& host, const TargetPlan& plan) {
+namespace {
+
+Answer ConfirmTarget(Host& host, const TargetPlan& plan, const TargetEntry& entry) {
     const std::string path = plan.Path();
     if (plan.checkTarget) plan.checkTarget(path);
-    return ConfirmOverwrite(host, path);
+    return ConfirmOverwrite(host, path, entry);
+}
+
+}  // namespace
+
+Answer ConfirmTarget(Host& host, const TargetPlan& plan) {
+    return ConfirmTarget(host, plan, LookUp(plan.Path()));
 }
 
 Placement PlaceTarget(Host& host, TargetPlan& plan) {
@@ -87,10 +112,11 @@ Placement PlaceTarget(Host& host, TargetPlan& plan) {
     bool asked = plan.overwriteAsked;
     for (;;) {
         const std::string path = plan.Path();
+        const TargetEntry entry = LookUp(path);
         placement.mode = OpenMode::Create;
         placement.existing = 0;
         if (!asked) {
-            const Answer answer = ConfirmTarget(host, plan);
+            const Answer answer = ConfirmTarget(host, plan, entry);
             if (answer == Answer::Cancel) {
                 placement.decision = PlacementDecision::Stop;
                 return placement;
@@ -101,8 +127,10 @@ Placement PlaceTarget(Host& host, TargetPlan& plan) {
             }
         }
         asked = false;
-        if (plan.offerResume) placement.mode = AskResume(host, path, placement.existing, plan.size);
-        if (!plan.testRoom || HasRoom(host, path, plan.size)) {
+        if (plan.offerResume)
+            placement.mode =
+                AskResume(host, path, Recheck(entry, path), placement.existing, plan.size);
+        if (!plan.testRoom || HasRoom(host, path, Recheck(entry, path), plan.size)) {
             placement.decision = PlacementDecision::Write;
             return placement;
         }

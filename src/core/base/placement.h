@@ -20,19 +20,10 @@ Answer ConfirmOverwrite(Host& host, const std::string& path);
 
 enum class OpenMode { Create, Continue };
 
-// Existing := the size of the file at path. A file of 0 bytes, or one at least as large as
-// planned, is written anew without a question; a shorter one is continued when the user says
-// Yes to "ファイルサイズが小さいので" ...
-OpenMode AskResume(Host& host, const std::string& path, int64_t& Existing, int64_t planned);
-
 // In continue mode: PieceDone := Existing, Done += Existing, the target positioned at its end
 // and the source at Done. Nothing in create mode.
 void SeekForResume(OpenMode mode, int64_t& PieceDone, int64_t Existing, Stream& target,
                    Stream& source, int64_t& Done);
-
-// Room for a file of size bytes at path: the volume's free bytes, plus the bytes of a file
-// already at path (it is emptied or continued), reach size.
-bool HasRoom(Host& host, const std::string& path, int64_t size);
 
 // The disk-change window's size label: "1.39 MB".
 std::string DiskSizeText(int64_t size);

@@ -56,27 +56,31 @@ std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path) {
 
 std::unique_ptr<FileStream> FileStream::Create(const std::string& path) {
     if (path.empty()) throw RunError(text::CannotCreate(path));
-    // Whoever calls this has settled that the target may be replaced. A symbolic link there is
-    // replaced itself: a new file goes where the user chose, never where a link points.
+    // Whoever calls this has settled that the target may be replaced. The usual case, nothing
+    // there, costs one call: a new file is made exclusively and never truncated after it was
+    // made, which also keeps ext4 from flushing it to disk at close.
+    int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+    if (fd >= 0) return std::unique_ptr<FileStream>(new FileStream(fd, path));
+    int error = errno;  // why, for the message's second line
+    if (error != EEXIST) throw RunError(text::CannotCreate(path, error));
+    // Something is there. A symbolic link is replaced itself: a new file goes where the user
+    // chose, never where a link points.
     struct stat st;
     const bool exists = ::lstat(path.c_str(), &st) == 0;
     if (exists && S_ISLNK(st.st_mode) && ::unlink(path.c_str()) != 0)
         throw RunError(text::CannotCreate(path, errno));
-    int fd = -1;
-    int error = 0;  // why, for the message's second line
     if (exists && S_ISREG(st.st_mode)) {
         // O_TRUNC empties the existing file in place (its other names and rights stay).
         fd = OpenRetrying(path, O_WRONLY | O_TRUNC | O_NOFOLLOW);
         if (fd < 0) error = errno;
     } else if (!exists || S_ISLNK(st.st_mode)) {
-        // A new file is made exclusively and never truncated after it was made, which also keeps
-        // ext4 from flushing it to disk at close. A link planted after the check makes it fail.
+        // Gone meanwhile, or the link is gone now. A link planted after the check makes it fail.
         fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
         if (fd < 0) error = errno;
-    } else if (S_ISDIR(st.st_mode)) {
-        error = EISDIR;
+    } else {
+        // Anything else (a folder, a FIFO, a device) is never a target.
+        error = S_ISDIR(st.st_mode) ? EISDIR : 0;
     }
-    // Anything else (a folder, a FIFO, a device) is never a target.
     if (fd < 0) throw RunError(text::CannotCreate(path, error));
     return std::unique_ptr<FileStream>(new FileStream(fd, path));
 }
