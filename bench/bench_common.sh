@@ -40,8 +40,8 @@ bench_setup() {  # NAME
 }
 
 # NAME, a shell command line (paths already quoted; it writes into $work/out only), and what it
-# leaves there to check against the source: file:NAME (one file) or pieces:PREFIX (the files
-# whose names start with PREFIX, in the order of their numbers).
+# leaves there to check against the source: file:NAME (one file), pieces:PREFIX (the files whose
+# names start with PREFIX, in the order of their numbers) or none (it writes nothing).
 bench_command() {
   case "$1$2$3" in *$'\t'* | *$'\n'*) echo "$bench_name: no tab or line break in a row" >&2; exit 1 ;; esac
   printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$work/rows.tsv"

@@ -84,8 +84,10 @@ def digest(paths):
 def check(rule, out):
     """The digest of what a command wrote. file:NAME is one file in out/; pieces:PREFIX is every
     file in out/ whose name starts with PREFIX (side files such as the batch left out), joined
-    in the order of their numbers."""
+    in the order of their numbers; none is a command that writes nothing (None)."""
     kind, _, name = rule.partition(":")
+    if kind == "none":
+        return None
     if kind == "file":
         return digest([os.path.join(out, name)])
     if kind == "pieces":
@@ -133,7 +135,8 @@ def main():
     for name, command, rule in rows:
         clean(out)
         peak[name] = peak_kib(command, work)
-        if check(rule, out) != expected:
+        found = check(rule, out)
+        if found is not None and found != expected:
             failed.append(name)
     clean(out)
 
@@ -160,7 +163,8 @@ def main():
     if failed:
         print("OUTPUT DIFFERS FROM THE SOURCE: " + ", ".join(failed))
         return 1
-    print(f"every output checked against the source's SHA-256 ({len(rows)} commands)")
+    checked = sum(rule != "none" for _, _, rule in rows)
+    print(f"every output checked against the source's SHA-256 ({checked} commands)")
     return 0
 
 

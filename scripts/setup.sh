@@ -9,7 +9,7 @@ if [ "${1:-}" = "gui" ]; then
     appstream desktop-file-utils x11-utils dpkg-dev)
 fi
 if [ "${2:-}" = "bench" ] || [ "${1:-}" = "bench" ]; then
-  packages+=(hyperfine time)
+  packages+=(time)
 fi
 
 missing=()

@@ -16,6 +16,12 @@
 
 namespace partivo {
 
+// The most bytes the hashing threads take at a time: small enough to still be in the processor's
+// cache when they hash what the copy has just read. Splitting 1 GiB into 100 MB pieces with
+// checksums on the 2-core development machine took a median 1.54 s with 256 KiB slices, 1.67 s
+// with 64 KiB and 1.96 s with 128 KiB (five interleaved rounds, a noisy machine): 256 KiB stays.
+constexpr int64_t kHashSlice = 256 * 1024;
+
 class SliceHasher {
   public:
     // One digest per part (a piece, a joined file) and, with whole, one of all the bytes too.

@@ -28,8 +28,6 @@ std::string NotCheckedUnreadable(const std::string& name) {
 
 namespace {
 
-constexpr int64_t kSlice = 256 * 1024;
-
 // A regular file opened for reading without blocking (a FIFO or device named like a listed file
 // must not hang the check); -1 for anything else.
 int OpenRegular(const std::string& path, int64_t& size) {
@@ -69,7 +67,7 @@ FileCheck HashFile(Host& host, int fd, SliceHasher& hasher, int64_t total, int64
         char* data = hasher.NextBuffer();
         ssize_t n = 0;
         do {
-            n = ::read(fd, data, static_cast<size_t>(kSlice));
+            n = ::read(fd, data, static_cast<size_t>(kHashSlice));
         } while (n < 0 && errno == EINTR);
         if (n < 0) return FileCheck::Unreadable;
         if (n == 0) break;
@@ -111,7 +109,7 @@ RunEnding VerifyChecksumFile(const std::string& path, Host& host, VerifyOutcome&
             continue;
         }
         // One thread reads while the other hashes.
-        SliceHasher hasher(kSlice, false);
+        SliceHasher hasher(kHashSlice, false);
         const FileCheck check = HashFile(host, file.get(), hasher, total, done);
         if (check == FileCheck::Stopped) {
             host.AddLog(text::kStopped);

@@ -107,12 +107,10 @@ RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
     host.AddLog(text::kSaveTo + target);
 
     TransferBuffer buffer(inputs.BufferSize);
-    buffer.UseKernelCopy(true);
     // A checksum file beside the pieces: every input is hashed as it is copied, and the inputs
     // are deleted only once everything is checked.
-    const std::unique_ptr<JoinVerification> verification =
-        JoinVerification::Find(host, rows, target, mode == OpenMode::Continue,
-                               std::min<int64_t>(buffer.BufferSize(), 256 * 1024));
+    const std::unique_ptr<JoinVerification> verification = JoinVerification::Find(
+        host, rows, target, mode == OpenMode::Continue, std::min(buffer.BufferSize(), kHashSlice));
     if (verification) buffer.HashWith(&verification->Hasher());
     std::vector<std::string> toDelete;
     // The combine-data file records what went into the target: each file's size when it was

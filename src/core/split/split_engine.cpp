@@ -28,10 +28,6 @@ const char* RunName(SplitKind kind) {
     return "";
 }
 
-// The most bytes the hashing threads take at a time: small enough to still be in the processor's
-// cache when they hash what the copy has just read.
-constexpr int64_t kHashSlice = 256 * 1024;
-
 // The offset of a two-part split, or false when it does not fit 64 bits (or is negative).
 bool TwoPartOffset(int64_t cutSize, int cutUnit, int64_t& offset) {
     return cutSize >= 0 && MultiplyByUnit(cutSize, cutUnit, offset);
