@@ -134,7 +134,11 @@ int RunJoinCommand(int argc, char** argv) {
     host.SetOverwritePolicy(options.run.overwrite);
     host.SetResumePolicy(options.run.resume);
     host.SetSaveFileAnswer(target);
-    return RunOnTerminal(host, [&] { return RunJoin(inputs, host); });
+    JoinOutcome outcome;
+    const int code =
+        RunOnTerminal(host, [&] { return RunJoin(inputs, host, DefaultStreamFactory(), outcome); });
+    // A restore would need the combine-data file: a join without it has an exit code of its own.
+    return code == kExitOk && outcome.combineDataFailed ? kExitNoCombineData : code;
 }
 
 int RunRestoreCommand(int argc, char** argv) {

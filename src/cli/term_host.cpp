@@ -281,7 +281,7 @@ int RunOnTerminal(TermHost& host, const std::function<RunEnding()>& run) {
     try {
         switch (run()) {
             case RunEnding::Finished:
-                return host.CombineDataMissing() ? kExitNoCombineData : kExitOk;
+                return kExitOk;
             case RunEnding::Refused:
                 return kExitFailed;
             case RunEnding::Stopped:

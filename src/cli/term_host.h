@@ -74,10 +74,6 @@ class TermHost : public Host {
     std::optional<std::string> AskSaveFile(const std::string& initialName) override;
     std::optional<std::string> BrowseForFolder() override;
     void SetSaveTarget(const std::string&) override {}
-    void CombineDataNotWritten() override { combineDataMissing_ = true; }
-
-    // A finished join left no combine-data file.
-    bool CombineDataMissing() const { return combineDataMissing_; }
 
     // Prints an error message on stderr (CR LF shown as line breaks).
     void PrintError(const std::string& message);
@@ -94,7 +90,6 @@ class TermHost : public Host {
     std::string saveFlag_ = "--to FILE";
     bool bar_ = false;
     bool barShown_ = false;
-    bool combineDataMissing_ = false;
     bool sameDiskSize_ = false;  // the disk-change size option keeps its state between showings
     int lastPercent_ = -1;
     std::chrono::steady_clock::time_point lastDraw_;

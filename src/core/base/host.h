@@ -77,10 +77,6 @@ class Host {
     // The destination moved through the disk-change window.
     virtual void SetSaveTarget(const std::string& text) = 0;
 
-    // A join that finished without its combine-data file (the log said so). A restore would need
-    // it, so the terminal program ends such a run with its own exit code.
-    virtual void CombineDataNotWritten() {}
-
     // Bytes free on the volume that holds path. Tests replace it.
     virtual int64_t DriveFreeSpace(const std::string& path);
 };

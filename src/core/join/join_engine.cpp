@@ -177,7 +177,6 @@ RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
 
     outcome.combineDataFailed =
         !WriteCombineData(host, target, copiedTotal, copied, inputs.writeCombineData);
-    if (outcome.combineDataFailed) host.CombineDataNotWritten();
     host.AddLog(text::kFinished);
     return RunEnding::Finished;
 }
