@@ -17,6 +17,9 @@
 
 namespace partivo::testing {
 
+// Free space that no test file reaches.
+constexpr int64_t kPlenty = int64_t(1) << 40;
+
 class ScriptedHost : public Host {
   public:
     ~ScriptedHost() override { VerifyAllAnswersUsed(); }

@@ -22,6 +22,7 @@ namespace partivo {
 namespace {
 
 using testing::CliResult;
+using testing::Contains;
 using testing::Exists;
 using testing::PatternBytes;
 using testing::ReadFile;
@@ -29,10 +30,6 @@ using testing::RunCli;
 using testing::RunCliIn;
 using testing::TempDir;
 using testing::WriteFile;
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // ---- The option parser ------------------------------------------------------------------------
 

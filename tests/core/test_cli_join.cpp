@@ -11,16 +11,13 @@ namespace partivo {
 namespace {
 
 using testing::CliResult;
+using testing::Contains;
 using testing::Exists;
 using testing::PatternBytes;
 using testing::ReadFile;
 using testing::RunCliIn;
 using testing::TempDir;
 using testing::WriteFile;
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 TEST(CliJoin, JoinThenRestoreRoundTrip) {
     TempDir dir;

@@ -20,13 +20,12 @@ namespace partivo {
 namespace {
 
 using testing::Exists;
+using testing::kPlenty;
 using testing::PatternBytes;
 using testing::ReadFile;
 using testing::ScriptedHost;
 using testing::TempDir;
 using testing::WriteFile;
-
-const int64_t kPlenty = int64_t(1) << 40;
 
 struct Listed {
     std::string name;

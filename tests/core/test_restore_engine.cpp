@@ -19,13 +19,12 @@ namespace partivo {
 namespace {
 
 using testing::Exists;
+using testing::kPlenty;
 using testing::PatternBytes;
 using testing::ReadFile;
 using testing::ScriptedHost;
 using testing::TempDir;
 using testing::WriteFile;
-
-const int64_t kPlenty = int64_t(1) << 40;
 
 std::string Cp932(const std::string& utf8) {
     std::string out;

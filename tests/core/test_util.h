@@ -61,6 +61,10 @@ inline std::string PatternBytes(int64_t size, unsigned seed = 0) {
     return bytes;
 }
 
+inline bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 inline bool Exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
