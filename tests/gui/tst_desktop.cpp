@@ -110,11 +110,18 @@ class DesktopTest : public QObject {
         // Every call below is dropped with the guard when the test ends.
         QObject guard;
         std::function<void()> answer = [&] {
+            // Again until the dialog has gone (its folder may still be loading). Asked for
+            // first: a question of Qt's opens inside the dialog's accept() below, and the next
+            // call answers it from that question's own loop.
+            QTimer::singleShot(50, &guard, answer);
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box != nullptr) {
-                // A question of Qt's over the dialog: noted and answered.
+                // A question of Qt's over the dialog: noted and answered Yes by its button.
                 seenBoxes << box->text();
-                box->done(QMessageBox::Yes);
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                    yes->click();
+                else
+                    box->reject();
             } else if (auto* dialog =
                            qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
                 seenTitle = dialog->windowTitle();
@@ -124,8 +131,6 @@ class DesktopTest : public QObject {
                     name->setText(QStringLiteral("taken.bat"));
                 static_cast<QDialog*>(dialog)->accept();
             }
-            // Again until the dialog has gone (its folder may still be loading).
-            QTimer::singleShot(50, &guard, answer);
         };
         QTimer::singleShot(20, &guard, answer);
         partivo::gui::FileDialogState state;
