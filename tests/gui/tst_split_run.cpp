@@ -439,14 +439,19 @@ class SplitRunTest : public QObject {
 
     void errorEndsTheRun_data() {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("source shrinks") << QStringLiteral("source");
-        QTest::newRow("destination folder removed") << QStringLiteral("removed");
-        QTest::newRow("destination read-only") << QStringLiteral("readonly");
+        QTest::addColumn<QString>("reason");  // the box's second line; none for a short read
+        QTest::newRow("source shrinks") << QStringLiteral("source") << QString();
+        QTest::newRow("destination folder removed")
+            << QStringLiteral("removed")
+            << QStringLiteral("フォルダまたはファイルが存在しません。");
+        QTest::newRow("destination read-only")
+            << QStringLiteral("readonly") << QStringLiteral("アクセスする権限がありません。");
     }
 
     // A fault during the run: the error box comes over the main window, which is back and usable.
     void errorEndsTheRun() {
         QFETCH(QString, fault);
+        QFETCH(QString, reason);
         if (fault == QLatin1String("readonly") && ::geteuid() == 0)
             QSKIP("root writes into a read-only folder");
         const QString out = dir_->filePath(QStringLiteral("out"));
@@ -482,6 +487,10 @@ class SplitRunTest : public QObject {
             QCOMPARE(message, QString::fromStdString(partivo::text::CannotCreate(
                                   (out + QStringLiteral("/movie.001")).toStdString(),
                                   fault == QLatin1String("removed") ? ENOENT : EACCES)));
+        // The box says why in a line of its own.
+        const QStringList lines = message.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), reason.isEmpty() ? 1 : 2);
+        if (!reason.isEmpty()) QCOMPARE(lines.last(), reason);
         QVERIFY(!dialogs.progressVisible);
         QVERIFY(dialogs.mainVisible);
         QVERIFY(dialogs.mainEnabled);
