@@ -53,6 +53,5 @@ bench_ratio() {
 }
 
 bench_run() {
-  cat "$work/source.bin" >/dev/null  # every command reads the source from the page cache
   python3 "$bench_root/bench/rounds.py" "$work" "$rounds"
 }

@@ -8,7 +8,7 @@ WORK holds what bench_common.sh wrote: rows.tsv (name, command, output check), r
 every command writes to. Each round runs every command once, in an order of its own (shuffled
 with a seed that is printed, BENCH_SEED to repeat it), so that a slow moment of a shared machine
 hits every command alike. Before every run out/ is emptied and the disk synced, so that no run
-pays for another's writeback. Times: wall clock and processor time (user + system) of the
+pays for another's writeback, and every input is read into the page cache. Times: wall clock and processor time (user + system) of the
 command, from wait4. After the last round every command runs once more, untimed, under GNU time
 for its peak resident size (a process started from Python would count Python's pages), and its
 output is checked against the source.
@@ -47,6 +47,20 @@ def clean(out):
         else:
             os.unlink(path)
     os.sync()
+
+
+def warm(work, out):
+    """Reads every file the commands read (all of WORK but out/) into the page cache. A machine
+    may page out file pages that look cold (this development machine runs a memory reclaimer that
+    does): a command that found its input gone would pay for a disk read the others did not."""
+    buffer = bytearray(1 << 20)
+    for folder, subfolders, files in os.walk(work):
+        if os.path.samefile(folder, work):
+            subfolders[:] = [d for d in subfolders if not os.path.samefile(os.path.join(folder, d), out)]
+        for name in files:
+            with open(os.path.join(folder, name), "rb", buffering=0) as f:
+                while f.readinto(buffer):
+                    pass
 
 
 def run(command):
@@ -124,6 +138,7 @@ def main():
         shuffle.shuffle(order)
         for name, command, _ in order:
             clean(out)
+            warm(work, out)
             w, c = run(command)
             wall[name].append(w)
             cpu[name].append(c)

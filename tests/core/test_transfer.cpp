@@ -1,6 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -128,39 +131,28 @@ TEST(KernelCopy, MovesChunksAndRefusesASourceThatEndsEarly) {
     EXPECT_EQ(ReadFile(dir / "out").substr(0, 200004), "head" + bytes.substr(1000, 200000));
 }
 
-// Where the kernel refuses (here: a source on another file system), the chunk and the rest of
-// the run go through the buffer with the same result.
-TEST(KernelCopy, FilesTheKernelCannotCopyUseTheBuffer) {
+// A source on another file system (here: tmpfs) is moved by the kernel just the same.
+TEST(KernelCopy, MovesBetweenFileSystems) {
     TempDir dir;
     const std::string other = "/dev/shm/partivo-transfer-" + std::to_string(::getpid());
-    const std::string bytes = PatternBytes(300000, 4);
+    const std::string bytes = PatternBytes(3000000, 4);
     WriteFile(other, bytes);
     struct Cleanup {
         std::string path;
         ~Cleanup() { ::unlink(path.c_str()); }
     } cleanup{other};
-    {
-        const int in = ::open(other.c_str(), O_RDONLY | O_CLOEXEC);
-        const int out = ::open((dir / "probe").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        const ssize_t n =
-            in >= 0 && out >= 0 ? ::copy_file_range(in, nullptr, out, nullptr, 1, 0) : 0;
-        const int error = errno;
-        if (in >= 0) ::close(in);
-        if (out >= 0) ::close(out);
-        if (n >= 0 || error != EXDEV) GTEST_SKIP() << "the kernel copies between /dev/shm and /tmp";
-    }
     auto source = FileStream::OpenRead(other);
     auto target = FileStream::Create(dir / "out");
     ScriptedHost host;
     TransferBuffer buffer(1 << 30);
     int64_t Done = 0;
     int64_t PieceDone = 0;
-    ASSERT_TRUE(TransferLoop(host, Done, PieceDone, 300000, 300000, *source, *target, buffer));
-    EXPECT_FALSE(buffer.KernelCopy());
-    EXPECT_EQ(Done, 300000);
+    ASSERT_TRUE(TransferLoop(host, Done, PieceDone, 3000000, 3000000, *source, *target, buffer));
+    EXPECT_TRUE(buffer.KernelCopy());
+    EXPECT_EQ(Done, 3000000);
     EXPECT_EQ(host.pumps, 1);
     target->Close();
-    EXPECT_EQ(ReadFile(dir / "out"), bytes);
+    EXPECT_TRUE(ReadFile(dir / "out") == bytes);
 }
 
 // A run that hashes what it writes reads every byte into the hasher, also between files the
@@ -190,6 +182,55 @@ TEST(KernelCopy, HashingHoldsItBack) {
     EXPECT_TRUE(buffer.KernelCopy()) << "the kernel moved the last chunk";
     target->Close();
     EXPECT_TRUE(ReadFile(dir / "out") == bytes);
+}
+
+// A disk that fills up during a chunk: the kernel copy ends with the write error and its reason,
+// what reached the target is the start of the source, and the counters stay where the chunk
+// began. The disk is a 1 MiB tmpfs in a mount namespace of its own, made by a child process so
+// that nothing leaks; without the rights to make one, the test is skipped.
+TEST(KernelCopy, AFullDiskEndsTheChunkWithItsReason) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3 * kMiB, 8);
+    WriteFile(dir / "in", bytes);
+    const std::string small = dir / "small";
+    ASSERT_EQ(::mkdir(small.c_str(), 0700), 0);
+    enum Outcome { kOk, kNoError, kOtherMessage, kCountersMoved, kWrongBytes, kNoDisk };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=1m") != 0)
+            ::_exit(kNoDisk);
+        int64_t Done = 5;
+        int64_t PieceDone = 0;
+        Outcome outcome = kNoError;
+        try {
+            auto source = FileStream::OpenRead(dir / "in");
+            auto target = FileStream::Create(small + "/out");
+            TransferBuffer buffer(4 * kMiB);
+            CopyChunk(Done, PieceDone, 3 * kMiB, *source, *target, buffer);
+        } catch (const RunError& error) {
+            const std::string message = error.what();
+            const std::string written = ReadFile(small + "/out");
+            if (message.find(small + "/out") == std::string::npos ||
+                message.find(text::ErrorReason(ENOSPC)) == std::string::npos)
+                outcome = kOtherMessage;
+            else if (Done != 5 || PieceDone != 0)
+                outcome = kCountersMoved;
+            else if (written.empty() || written != bytes.substr(0, written.size()))
+                outcome = kWrongBytes;
+            else
+                outcome = kOk;
+        }
+        ::_exit(outcome);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoDisk) GTEST_SKIP() << "no rights to mount a small disk";
+    EXPECT_EQ(WEXITSTATUS(status), kOk)
+        << "1: no error, 2: another message, 3: counters moved, 4: bytes not the source's start";
 }
 
 TEST(KernelCopy, StreamsThatAreNoFilesUseTheBuffer) {

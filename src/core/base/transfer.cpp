@@ -124,20 +124,48 @@ int64_t FileStream::Write(const char* buffer, int64_t count) {
     return done;
 }
 
-int64_t FileStream::CopyFrom(FileStream& source, int64_t count) {
+namespace {
+
+// What splice answers for files it cannot move between; anything else is a real failure.
+bool KernelRefuses(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+}  // namespace
+
+int64_t FileStream::CopyFrom(FileStream& source, int64_t count, KernelPipe& pipe) {
     int64_t done = 0;
     while (done < count) {
-        const ssize_t n = ::copy_file_range(source.fd_, nullptr, fd_, nullptr,
-                                            static_cast<size_t>(count - done), 0);
-        if (n < 0) {
+        const int64_t ask = std::min(count - done, pipe.Capacity());
+        const ssize_t in =
+            ::splice(source.fd_, nullptr, pipe.In(), nullptr, static_cast<size_t>(ask), 0);
+        if (in < 0) {
             if (errno == EINTR) continue;
-            if (done == 0 &&
-                (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL))
-                return -1;
-            throw RunError(text::CannotWrite(path_, errno));
+            const int error = errno;
+            if (done == 0 && KernelRefuses(error)) return -1;
+            pipe.Close();
+            throw RunError(text::CannotRead(source.path_, error));
         }
-        if (n == 0) break;
-        done += n;
+        if (in == 0) break;  // the source's end
+        for (int64_t left = in; left > 0;) {
+            const ssize_t out = ::splice(pipe.Out(), nullptr, fd_, nullptr,
+                                         static_cast<size_t>(std::min(left, kPipeWrite)), 0);
+            if (out > 0) {
+                left -= out;
+                continue;
+            }
+            if (out < 0 && errno == EINTR) continue;
+            const int error = out < 0 ? errno : 0;
+            // What is still in the pipe never reached this file: it goes with the pipe.
+            pipe.Close();
+            if (done == 0 && left == in && KernelRefuses(error)) {
+                // Nothing was written: the source goes back to where the chunk starts, and the
+                // buffer takes over.
+                if (::lseek(source.fd_, -static_cast<off_t>(in), SEEK_CUR) < 0)
+                    throw RunError(text::CannotRead(source.path_, errno));
+                return -1;
+            }
+            throw RunError(text::CannotWrite(path_, error));
+        }
+        done += in;
     }
     return done;
 }
@@ -168,6 +196,33 @@ void FileStream::Close() {
 }
 
 TransferBuffer::TransferBuffer(int64_t bufferSize) : bufferSize_(bufferSize < 1 ? 1 : bufferSize) {}
+
+KernelPipe::~KernelPipe() { Close(); }
+
+bool KernelPipe::Open(int64_t capacity) {
+    Close();
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    out_ = ends[0];
+    in_ = ends[1];
+    // A smaller pipe than asked for (the system's limit, or a user who has many) still works,
+    // in more trips.
+    if (capacity > 0) ::fcntl(in_, F_SETPIPE_SZ, static_cast<int>(capacity));
+    const int size = ::fcntl(in_, F_GETPIPE_SZ);
+    if (size <= 0) {
+        Close();
+        return false;
+    }
+    capacity_ = size;
+    return true;
+}
+
+void KernelPipe::Close() {
+    if (in_ >= 0) ::close(in_);
+    if (out_ >= 0) ::close(out_);
+    in_ = out_ = -1;
+    capacity_ = 0;
+}
 
 char* TransferBuffer::Get(int64_t count) {
     if (count > capacity_) {
@@ -203,11 +258,13 @@ bool CopyThroughBuffer(int64_t count, Stream& source, Stream& target, TransferBu
 
 // Moves count bytes inside the kernel. The count it moved, or -1 (nothing moved) when these
 // streams cannot be copied that way.
-int64_t CopyThroughKernel(int64_t count, Stream& source, Stream& target) {
+int64_t CopyThroughKernel(int64_t count, Stream& source, Stream& target, TransferBuffer& buffer) {
     auto* from = dynamic_cast<FileStream*>(&source);
     auto* to = dynamic_cast<FileStream*>(&target);
     if (from == nullptr || to == nullptr) return -1;
-    return to->CopyFrom(*from, count);
+    KernelPipe& pipe = buffer.Pipe();
+    if (!pipe.IsOpen() && !pipe.Open(std::min(buffer.BufferSize(), kPipeCapacity))) return -1;
+    return to->CopyFrom(*from, count, pipe);
 }
 
 }  // namespace
@@ -233,7 +290,7 @@ void CopyChunk(int64_t& Done, int64_t& PieceDone, int64_t limit, Stream& source,
     }
     int64_t copied = 0;
     if (buffer.KernelCopy()) {
-        copied = CopyThroughKernel(n, source, target);
+        copied = CopyThroughKernel(n, source, target, buffer);
         // Refused (-1): these files need the buffer, and so will the rest of the run. Short: the
         // kernel found the source's end early. The read below then either confirms the end (the
         // source was cut short) or finds bytes the kernel would not copy, and the run keeps to

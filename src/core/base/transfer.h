@@ -11,6 +11,44 @@ namespace partivo {
 
 class SliceHasher;
 
+// The pipe through which the kernel moves a run's bytes from file to file: a slice of the source
+// goes in as references to its pages in the page cache and comes out into the target, one copy
+// in all, and the bytes never pass through this program. Opened at the first kernel copy, as
+// large as the chunk allows up to kPipeCapacity, and closed with the run.
+class KernelPipe {
+  public:
+    KernelPipe() = default;
+    ~KernelPipe();
+    KernelPipe(const KernelPipe&) = delete;
+    KernelPipe& operator=(const KernelPipe&) = delete;
+
+    // A pipe of about capacity bytes (the system may give less); false when none can be made.
+    bool Open(int64_t capacity);
+    bool IsOpen() const { return in_ >= 0; }
+    // Drops the pipe and whatever is still in it.
+    void Close();
+    int In() const { return in_; }    // the end the source is spliced into
+    int Out() const { return out_; }  // the end the target is spliced from
+    int64_t Capacity() const { return capacity_; }
+
+  private:
+    int in_ = -1;
+    int out_ = -1;
+    int64_t capacity_ = 0;
+};
+
+// The pipe's size, and the most bytes one trip out of it writes. A large pipe takes few trips in;
+// small writes out keep the file system from giving the target large blocks of memory at once,
+// which on the 2-core development machine (a virtual machine) made every write of a large piece
+// three to four times slower with 1 MiB writes. Processor time of splitting 1 GiB into
+// 1457664-byte pieces, medians of six interleaved runs: 0.345 s with a 1 MiB pipe and 256 KiB
+// writes, 0.365 s with 512 KiB and 256 KiB, 0.375 s with 256 KiB and 256 KiB, 0.43 s with
+// copy_file_range (a 64 KiB pipe inside the kernel), 0.63 s for GNU split; with 512 MiB pieces
+// all but the 1 MiB writes took the time of cp. 1 MiB is also the most an ordinary user may ask
+// for (/proc/sys/fs/pipe-max-size).
+constexpr int64_t kPipeCapacity = 1024 * 1024;
+constexpr int64_t kPipeWrite = 256 * 1024;
+
 // A file being read or written. Read and Write move what they can and report the count; the
 // callers treat anything short as an error. Errors raise RunError with the user's message.
 class Stream {
@@ -46,10 +84,11 @@ class FileStream : public Stream {
     void Close() override;
     void Sync() override;
     const std::string& Path() const override { return path_; }
-    // Moves up to count bytes from source's position to this file's position inside the kernel;
-    // fewer only at the source's end. -1, with nothing moved, when the kernel cannot copy between
-    // these two files (another file system, no support); RunError on any other failure.
-    int64_t CopyFrom(FileStream& source, int64_t count);
+    // Moves up to count bytes from source's position to this file's position inside the kernel,
+    // through pipe (open, empty); fewer only at the source's end. -1, with nothing moved and both
+    // positions as they were, when the kernel cannot move bytes between these two files (a file
+    // system without support); RunError on any other failure, and the pipe is closed then.
+    int64_t CopyFrom(FileStream& source, int64_t count, KernelPipe& pipe);
 
   private:
     FileStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -58,9 +97,9 @@ class FileStream : public Stream {
 };
 
 // How the chunks of one run move, and the one buffer they may need. By default the kernel moves
-// the bytes from file to file (copy_file_range): they never pass through this program, and a
-// split, a join and a restore run at the speed of a copy. The buffer is used only where the
-// kernel refuses (another file system, streams that are not files on disk); it holds at most one
+// the bytes from file to file through a pipe (KernelPipe): they never pass through this program,
+// and a split, a join and a restore run at the speed of a copy. The buffer is used only where the
+// kernel refuses (a file system without support, streams that are not files); it holds at most one
 // slice (kTransferSlice, or less when BufferSize is smaller), is allocated on first use and kept
 // until the run ends. A run that hashes what it writes reads into the hasher's buffers instead.
 class TransferBuffer {
@@ -79,12 +118,15 @@ class TransferBuffer {
     void HashWith(SliceHasher* hasher) { hasher_ = hasher; }
     SliceHasher* Hasher() const { return hasher_; }
 
+    KernelPipe& Pipe() { return pipe_; }
+
   private:
     int64_t bufferSize_;
     int64_t capacity_ = 0;
     std::unique_ptr<char[]> data_;
     bool kernelCopy_ = true;
     SliceHasher* hasher_ = nullptr;
+    KernelPipe pipe_;
 };
 
 // The most bytes one read or write of the buffer moves. A chunk larger than this (the buffer
