@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include "config_folder.h"
 #include "core/base/host.h"
 #include "fake_dialogs.h"
 #include "gui/app/application.h"
@@ -34,6 +36,7 @@ using partivo::gui::DialogAnswer;
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
 using partivo::testing::LogLines;
+using partivo::testing::OrdinaryUserRights;
 using partivo::testing::PatternData;
 using partivo::testing::ReadBytes;
 using partivo::testing::WhileRunning;
@@ -452,10 +455,22 @@ class SplitRunTest : public QObject {
     void errorEndsTheRun() {
         QFETCH(QString, fault);
         QFETCH(QString, reason);
-        if (fault == QLatin1String("readonly") && ::geteuid() == 0)
-            QSKIP("root writes into a read-only folder");
+        const bool readOnly = fault == QLatin1String("readonly");
         const QString out = dir_->filePath(QStringLiteral("out"));
         QVERIFY(QDir().mkpath(out));
+        if (readOnly) {
+            // Root writes into a read-only folder: this run goes with an ordinary user's rights,
+            // so the source must be readable by others and the destination the user's own.
+            const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                              QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                              QFileDevice::ExeGroup;
+            QVERIFY(QFile::setPermissions(dir_->path(), open));
+            QVERIFY(OrdinaryUserRights::HandOver(out));
+            QVERIFY(QFile::setPermissions(source_, QFileDevice::ReadOwner |
+                                                       QFileDevice::WriteOwner |
+                                                       QFileDevice::ReadOther));
+        }
         partivo::gui::ApplicationWindows windows({source_});
         TfrmMain& main = windows.Main();
         QVERIFY(ShowAndWait(main));
@@ -473,7 +488,11 @@ class SplitRunTest : public QObject {
         });
         ErrorWitness dialogs;
         dialogs.ExpectMessage(DialogKind::Error);
-        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        {
+            std::optional<OrdinaryUserRights> ordinary;
+            if (readOnly) ordinary.emplace();
+            QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        }
         QFile::setPermissions(
             out, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 

@@ -44,6 +44,11 @@ OrdinaryUserRights::OrdinaryUserRights() {
     switched_ = true;
 }
 
+bool OrdinaryUserRights::HandOver(const QString& path) {
+    if (::geteuid() != 0) return true;
+    return ::chown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0;
+}
+
 OrdinaryUserRights::~OrdinaryUserRights() {
     if (!switched_) return;
     ::setfsuid(0);

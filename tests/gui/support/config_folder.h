@@ -42,6 +42,11 @@ class OrdinaryUserRights {
     OrdinaryUserRights(const OrdinaryUserRights&) = delete;
     OrdinaryUserRights& operator=(const OrdinaryUserRights&) = delete;
 
+    // Gives path to the ordinary user when the tests run as root, so that the path's
+    // permissions can also be changed while these rights are in force. True when it is done or
+    // not needed.
+    static bool HandOver(const QString& path);
+
   private:
     bool switched_ = false;
 };
