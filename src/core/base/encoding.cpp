@@ -28,12 +28,26 @@ class Converter {
     iconv_t cd_;
 };
 
+bool IsAscii(const std::string& text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
 // Converts as much as it can. On a byte sequence that has no form in the target, calls
 // onInvalid(position of the bad input) which returns how many input bytes to skip and appends
 // its own replacement to out.
 template <typename OnInvalid>
 bool Convert(const char* to, const char* from, const std::string& in, std::string& out,
              OnInvalid onInvalid) {
+    // UTF-8 and CP932, the two encodings this program converts between, both keep ASCII as it
+    // is. A text of ASCII alone (most names) needs no converter: opening one loads the CP932
+    // tables, about 2 ms of every join that writes its combine-data file.
+    if (IsAscii(in)) {
+        out = in;
+        return true;
+    }
     Converter converter(to, from);
     if (!converter.ok()) return false;
     out.clear();
