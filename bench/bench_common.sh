@@ -5,7 +5,7 @@
 # Settings (environment):
 #   PARTIVO_CLI    the program (default build/src/cli/partivo-cli)
 #   BENCH_SIZE_MB  the source's size in MiB (default 1024)
-#   BENCH_ROUNDS   interleaved rounds (default 5)
+#   BENCH_ROUNDS   interleaved rounds (default 9)
 #   BENCH_SEED     the seed of the rounds' orders (default: random, printed)
 #   BENCH_DIR      the folder for the files (default build/bench; needs three times the size
 #                  free, on a disk, not tmpfs: the bench measures writing files)
@@ -18,7 +18,7 @@ bench_setup() {  # NAME
   [ -x "$cli" ] || { echo "$bench_name: build partivo-cli first ($cli)" >&2; exit 1; }
   cli=$(realpath "$cli")
   size_mb=${BENCH_SIZE_MB:-1024}
-  rounds=${BENCH_ROUNDS:-5}
+  rounds=${BENCH_ROUNDS:-9}
   for tool in python3 sha256sum split cat cp head sync; do
     command -v "$tool" >/dev/null || { echo "$bench_name: $tool is missing" >&2; exit 1; }
   done
