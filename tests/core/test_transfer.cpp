@@ -308,21 +308,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReasonCase>& row) { return std::string(row.param.name); });
 
 TEST(ErrorReason, NoPermissionInAReadOnlyFolder) {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
     TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
     ASSERT_EQ(::mkdir((dir / "locked").c_str(), 0555), 0);
-    try {
-        FileStream::Create(dir / "locked/x.000");
-        FAIL() << "no error";
-    } catch (const RunError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  CreateFirst(dir / "locked/x.000") + "\r\nアクセスする権限がありません。");
-    }
+    const std::string expected =
+        CreateFirst(dir / "locked/x.000") + "\r\nアクセスする権限がありません。";
+    // Run as an ordinary user also when the tests run as root, who writes into any folder.
+    const std::optional<bool> refusedWithReason = testing::RunWithoutRootRights([&] {
+        try {
+            FileStream::Create(dir / "locked/x.000");
+            return false;
+        } catch (const RunError& error) {
+            return std::string(error.what()) == expected;
+        }
+    });
+    if (!refusedWithReason) GTEST_SKIP() << "no ordinary user to test read-only rights with";
+    EXPECT_TRUE(*refusedWithReason) << "expected: " << expected;
 }
 
 // Causes that a test cannot bring about on any machine: a read-only mount, a full disk, a quota,
-// and the
-// general line for the rest, which names the number.
+// and the general line for the rest, which names the number.
 TEST(ErrorReason, ReadOnlyFileSystemQuotaAndTheRest) {
     EXPECT_EQ(text::ErrorReason(EROFS), "読み取り専用のファイルシステムです。");
     EXPECT_EQ(text::ErrorReason(ENOSPC), "ディスクの空き容量が足りません。");
