@@ -26,6 +26,7 @@ class FaultStreamFactory : public StreamFactory {
     int64_t writes = 0;
     int64_t reads = 0;
     int64_t bytesRead = 0;
+    int64_t bytesWritten = 0;
     std::vector<int64_t> sourceSeeks;  // positions the source was moved to
     int open = 0;                      // streams not yet destroyed
     std::vector<std::string> created;  // paths made by Create, in order
@@ -62,6 +63,7 @@ class FaultStreamFactory : public StreamFactory {
             if (owner_.writableBytes >= 0 && n > owner_.writableBytes) n = owner_.writableBytes;
             const int64_t written = n > 0 ? inner_->Write(buffer, n) : 0;
             if (owner_.writableBytes >= 0) owner_.writableBytes -= written;
+            owner_.bytesWritten += written;
             return written;
         }
         void Seek(int64_t position) override {
@@ -69,6 +71,10 @@ class FaultStreamFactory : public StreamFactory {
             inner_->Seek(position);
         }
         int64_t Size() override { return inner_->Size(); }
+        void Truncate(int64_t size) override { inner_->Truncate(size); }
+        bool ExtentAt(int64_t position, bool& hole, int64_t& end) override {
+            return inner_->ExtentAt(position, hole, end);
+        }
         void Close() override { inner_->Close(); }
         void Sync() override {
             owner_.synced.push_back(inner_->Path());

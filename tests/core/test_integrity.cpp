@@ -433,6 +433,57 @@ INSTANTIATE_TEST_SUITE_P(Faults, JoinVerificationFaultTest,
                              return row.param.label;
                          });
 
+struct CutBackCase {
+    const char* label;
+    const char* damaged;  // the piece changed after the split
+    int64_t kept;         // what is left of the target after the stop (-1: nothing)
+};
+
+class JoinCutBackTest : public ::testing::TestWithParam<CutBackCase> {};
+
+// A join stopped by a damaged piece keeps only what was verified, so a later join that continues
+// the target never builds on the damaged bytes. With the good piece back, that join compares the
+// kept bytes, verifies every piece, and only then deletes them.
+TEST_P(JoinCutBackTest, KeepsOnlyVerifiedBytesAndTheNextJoinContinuesSafely) {
+    const CutBackCase& c = GetParam();
+    TempDir dir;
+    const std::string source = SplitWithChecksum(dir);
+    const std::string good = ReadFile(dir / c.damaged);
+    FlipByte(dir / c.damaged, 1000);
+    const std::vector<std::string> join = {"join",         dir / "movie.avi", dir / "movie.000",
+                                           dir / "movie.001", dir / "movie.002", "--delete-joined",
+                                           "--overwrite",  "yes",             "--resume",
+                                           "yes"};
+    CliResult result = RunCli(join);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find(std::string("ファイル ") + c.damaged + " はチェックサムと一致しません。"),
+              std::string::npos)
+        << result.err;
+    if (c.kept < 0) {
+        EXPECT_FALSE(Exists(dir / "movie.avi"));
+    } else {
+        EXPECT_TRUE(ReadFile(dir / "movie.avi") == source.substr(0, static_cast<size_t>(c.kept)));
+    }
+
+    WriteFile(dir / c.damaged, good);
+    result = RunCli(join);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const char* name : {"movie.000", "movie.001", "movie.002", "movie.avi"}) {
+        EXPECT_NE(result.out.find(std::string("検証済み... ") + name), std::string::npos) << name;
+        if (std::string(name) != "movie.avi") {
+            EXPECT_FALSE(Exists(dir / name)) << name;
+        }
+    }
+    EXPECT_TRUE(ReadFile(dir / "movie.avi") == source);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JoinCutBackTest,
+                         ::testing::Values(CutBackCase{"first_piece", "movie.000", -1},
+                                           CutBackCase{"second_piece", "movie.001", 307200}),
+                         [](const ::testing::TestParamInfo<CutBackCase>& row) {
+                             return row.param.label;
+                         });
+
 TEST(JoinVerification, AFileTheListDoesNotHoldTurnsItOffAndSaysSo) {
     TempDir dir;
     const std::string source = SplitWithChecksum(dir);

@@ -348,63 +348,75 @@ std::vector<Listed> FourFiles() {
 struct ResumeCase {
     const char* name;
     int64_t existing;
-    std::vector<std::string> copied;  // rows whose bytes are read again
+    int64_t differsAt;  // the first byte of the target that is not the inputs' (-1: none)
 };
 
 class RunJoinResume : public ::testing::TestWithParam<ResumeCase> {};
 
-TEST_P(RunJoinResume, ContinuesAtTheResumePoint) {
+// The bytes already in the target are compared with the inputs they stand for: where they are
+// equal the join continues after them, from the first that differs it writes again.
+TEST_P(RunJoinResume, ComparesTheKeptBytesThenContinues) {
     const ResumeCase& c = GetParam();
     TempDir dir;
     const auto files = FourFiles();
     JoinInputs inputs = ListOf(dir, files, 64);
     inputs.deleteInputsAfterJoin = true;
-    // The bytes already in the target are marked, so that any file copied again shows.
     const std::string all = Concatenation(files);
-    WriteFile(dir / "out.bin", std::string(static_cast<size_t>(c.existing), 'Z'));
+    std::string kept = all.substr(0, static_cast<size_t>(c.existing));
+    if (c.differsAt >= 0) kept[static_cast<size_t>(c.differsAt)] = 'Z';
+    WriteFile(dir / "out.bin", kept);
     ScriptedHost host;
     host.freeSpace[dir.path()] = kPlenty;
     host.saveAnswers.push_back(dir / "out.bin");
     host.overwriteAnswers.push_back(Answer::Yes);
     host.resumeAnswers.push_back(true);
+    testing::FaultStreamFactory streams;
 
-    ASSERT_EQ(RunJoin(inputs, host), RunEnding::Finished);
-    EXPECT_EQ(ReadFile(dir / "out.bin"),
-              std::string(static_cast<size_t>(c.existing), 'Z') + all.substr(c.existing));
-    // Every file, contained or copied, is deleted as it is passed.
+    ASSERT_EQ(RunJoin(inputs, host, streams), RunEnding::Finished);
+    EXPECT_EQ(ReadFile(dir / "out.bin"), all);
+    const int64_t writtenFrom = c.differsAt >= 0 ? c.differsAt : c.existing;
+    EXPECT_EQ(streams.bytesWritten, 500 - writtenFrom);
+    const bool differenceLogged =
+        std::find(host.log.begin(), host.log.end(),
+                  text::ResumeDiffers(dir / "out.bin", c.differsAt)) != host.log.end();
+    EXPECT_EQ(differenceLogged, c.differsAt >= 0);
+    // Every file, compared or copied, is deleted as it is passed.
     for (const Listed& file : files) EXPECT_FALSE(Exists(dir / file.name)) << file.name;
-    int64_t firstCopiedProgress = -1;
-    for (const auto& step : host.progress) {
-        if (step.second > c.existing) {
-            firstCopiedProgress = step.second;
-            break;
-        }
-    }
     EXPECT_EQ(host.progress.back(), std::make_pair(int64_t(500), int64_t(500)));
-    // The first chunk after the resume point starts exactly there.
-    EXPECT_LE(firstCopiedProgress - c.existing, 64);
-    // Only the named files are read again, each from where the target stops.
-    int chunks = 0;
-    std::vector<std::string> copied;
-    for (size_t i = 0, end = 0; i < files.size(); ++i) {
-        const int64_t start = static_cast<int64_t>(end);
-        end += files[i].bytes.size();
-        if (static_cast<int64_t>(end) <= c.existing) continue;
-        copied.push_back(files[i].name);
-        chunks +=
-            static_cast<int>((static_cast<int64_t>(end) - std::max(start, c.existing) + 63) / 64);
-    }
-    EXPECT_EQ(copied, c.copied);
-    EXPECT_EQ(host.pumps, chunks);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunJoinResume,
-    ::testing::Values(ResumeCase{"EndsExactlyAtResumePoint", 300, {"p3", "p4"}},
-                      ResumeCase{"StraddlingFileContinues", 360, {"p3", "p4"}},
-                      ResumeCase{"InsideTheFirstFile", 1, {"p1", "p2", "p3", "p4"}},
-                      ResumeCase{"InsideTheLastFile", 499, {"p4"}}),
+    ::testing::Values(ResumeCase{"EndsExactlyAtResumePoint", 300, -1},
+                      ResumeCase{"StraddlingFileContinues", 360, -1},
+                      ResumeCase{"InsideTheFirstFile", 1, -1},
+                      ResumeCase{"InsideTheLastFile", 499, -1},
+                      ResumeCase{"DiffersInAnEarlierFile", 360, 150},
+                      ResumeCase{"DiffersAtTheFirstByte", 300, 0},
+                      ResumeCase{"DiffersAtTheLastKeptByte", 499, 498}),
     [](const ::testing::TestParamInfo<ResumeCase>& row) { return std::string(row.param.name); });
+
+// Files of one name from two folders are joined, and the log warns that a restore of the record
+// will stop at that name; without a record there is nothing to warn of.
+TEST(RunJoin, SameNamesAreJoinedWithAWarningForTheRestore) {
+    for (const bool record : {true, false}) {
+        TempDir dir;
+        ASSERT_EQ(::mkdir((dir / "d1").c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir((dir / "d2").c_str(), 0755), 0);
+        WriteFile(dir / "d1/part", "first");
+        WriteFile(dir / "d2/part", "second");
+        JoinInputs inputs;
+        inputs.rows = {MakeJoinRow(dir / "d1/part"), MakeJoinRow(dir / "d2/part")};
+        inputs.writeCombineData = record;
+        ScriptedHost host;
+        host.freeSpace[dir.path()] = kPlenty;
+        host.saveAnswers.push_back(dir / "out.bin");
+        ASSERT_EQ(RunJoin(inputs, host), RunEnding::Finished);
+        EXPECT_EQ(ReadFile(dir / "out.bin"), "firstsecond");
+        EXPECT_EQ(std::count(host.log.begin(), host.log.end(), text::SameNameJoined("part")),
+                  record ? 1 : 0);
+    }
+}
 
 TEST(RunJoin, StoppedJoinResumesByteIdentical) {
     TempDir dir;
@@ -679,7 +691,8 @@ TEST(RunJoin, PositionsBeyondFourGibibytes) {
     WriteFile(dir / "tail", tail);
     // A stopped join left the big file and the first 40 bytes of the tail.
     WriteFile(dir / "out.bin", "");
-    ASSERT_EQ(::truncate((dir / "out.bin").c_str(), big + 40), 0);
+    ASSERT_EQ(::truncate((dir / "out.bin").c_str(), big), 0);
+    std::ofstream(dir / "out.bin", std::ios::binary | std::ios::app) << tail.substr(0, 40);
 
     JoinInputs inputs;
     inputs.rows = {MakeJoinRow(dir / "big"), MakeJoinRow(dir / "tail")};
@@ -690,7 +703,14 @@ TEST(RunJoin, PositionsBeyondFourGibibytes) {
     host.resumeAnswers.push_back(true);
     ASSERT_EQ(RunJoin(inputs, host), RunEnding::Finished);
     EXPECT_EQ(GetFileSize64(dir / "out.bin"), big + 100);
-    EXPECT_EQ(host.pumps, 1);  // only the tail's last 60 bytes were copied
+    // The big file compared chunk by chunk (its holes need no reading), then the tail's kept 40
+    // bytes, then its last 60 bytes copied.
+    EXPECT_EQ(host.pumps, (big + (1 << 20) - 1) / (1 << 20) + 1 + 1);
+    EXPECT_EQ(std::find_if(host.log.begin(), host.log.end(),
+                           [](const std::string& line) {
+                               return line.find("一致しない") != std::string::npos;
+                           }),
+              host.log.end());
     std::ifstream in(dir / "out.bin", std::ios::binary);
     in.seekg(big + 40);
     std::string end(60, '\0');

@@ -192,8 +192,53 @@ TEST(SpecialRestore, StoppedRestoreResumes) {
     EXPECT_EQ(ReadFile(dir / "out/a.dat"), kA);
     EXPECT_EQ(ReadFile(dir / "out/b.dat"), kB);
     EXPECT_EQ(ReadFile(dir / "out/c.txt"), kC);
-    // b.dat continued from byte 400: three chunks (400, 400, 300), then c.txt in two.
-    EXPECT_EQ(again.pumps, 3 + 2);
+    // b.dat's 400 bytes compared in one chunk and continued from there in three (400, 400,
+    // 300), then c.txt in two.
+    EXPECT_EQ(again.pumps, 1 + 3 + 2);
+}
+
+// A restore output to be continued whose bytes are not the joined file's is written again from
+// the first byte that differs.
+TEST(SpecialRestore, ResumedFileThatDiffersIsWrittenAgain) {
+    TempDir dir;
+    const std::string data = MakeJoined(dir);
+    MakeDir(dir / "out");
+    std::string kept = kB.substr(0, 900);
+    kept[700] ^= 0x5A;
+    WriteFile(dir / "out/b.dat", kept);
+    ScriptedHost host;
+    host.freeSpace[dir.path()] = kPlenty;
+    host.folderAnswers.push_back(dir / "out");
+    host.overwriteAnswers = {Answer::Yes};
+    host.resumeAnswers.push_back(true);
+    ASSERT_EQ(RunSpecialRestore(Inputs(data), host), RunEnding::Finished);
+    EXPECT_EQ(ReadFile(dir / "out/b.dat"), kB);
+    EXPECT_NE(std::find(host.log.begin(), host.log.end(),
+                        text::ResumeDiffers(dir / "out/b.dat", 700)),
+              host.log.end());
+}
+
+// Two entries of one name (files of the same name joined from two folders): the restore stops
+// before the second would replace the first, naming the file, and the first stays whole.
+TEST(SpecialRestore, NeverReplacesAFileItWroteItself) {
+    TempDir dir;
+    MakeDir(dir / "data");
+    WriteFile(dir / "data/joined.dat", kA + kB);
+    WriteFile(dir / "data/joined.ini",
+              "[Target]\r\nName=joined.dat\r\nSize=2500\r\nCount=2\r\n[File1]\r\nName=part\r\n"
+              "Size=1000\r\n[File2]\r\nName=part\r\nSize=1500\r\n");
+    MakeDir(dir / "out");
+    ScriptedHost host;
+    host.freeSpace[dir.path()] = kPlenty;
+    host.folderAnswers.push_back(dir / "out");
+    try {
+        RunSpecialRestore(Inputs(dir / "data/joined.ini"), host);
+        ADD_FAILURE() << "the second part was written over the first";
+    } catch (const RunError& error) {
+        EXPECT_EQ(std::string(error.what()), text::RestoreWouldReplaceOwn(dir / "out/part"));
+    }
+    EXPECT_EQ(ReadFile(dir / "out/part"), kA);
+    EXPECT_TRUE(host.overwriteQuestions.empty());
 }
 
 TEST(SpecialRestore, DiskChangeSendsThisAndLaterFilesToTheNewFolder) {

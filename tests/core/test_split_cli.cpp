@@ -227,7 +227,8 @@ TEST(SplitCli, RefusesToGuessWithoutATerminal) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(ReadFile(dir / "data.000"), "mine");
 
-    // A shorter piece raises the resume question, which needs its own flag.
+    // A shorter piece raises the resume question, which needs its own flag. Its bytes are not
+    // the source's, so it is written again from the start.
     WriteFile(dir / "data.001", "half");
     result = RunCli({"split", dir / "data.bin", "--size", "1KB", "--overwrite", "yes"});
     EXPECT_EQ(result.exitCode, 2);
@@ -237,7 +238,10 @@ TEST(SplitCli, RefusesToGuessWithoutATerminal) {
     result = RunCli(
         {"split", dir / "data.bin", "--size", "1KB", "--overwrite", "yes", "--resume", "yes"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(ReadFile(dir / "data.001"), "half" + PatternBytes(3000).substr(1024 + 4, 1020));
+    EXPECT_EQ(ReadFile(dir / "data.001"), PatternBytes(3000).substr(1024, 1024));
+    EXPECT_NE(result.out.find("data.001 の既存のデータは先頭から 0 バイトまでしか"),
+              std::string::npos)
+        << result.out;
 }
 
 TEST(SplitCli, FullDestinationFailsWithoutATerminal) {

@@ -503,27 +503,94 @@ TEST(NormalSplit, StopAfterAChunkKeepsThePartialPiece) {
     EXPECT_EQ(host.endCount, 1);
 }
 
-TEST(NormalSplit, ResumeReadsOnlyTheMissingBytes) {
+TEST(NormalSplit, ResumeComparesTheKeptBytesAndWritesOnlyTheMissingOnes) {
     TempDir dir;
     const SplitInputs inputs = MovieInputs(dir);
-    // Other bytes than the source's: a rewritten piece would show the source's bytes here.
-    const std::string head = PatternBytes(500000, 77);
-    WriteFile(dir / "movie.000", head);
+    const std::string source = PatternBytes(kMovie);
+    WriteFile(dir / "movie.000", source.substr(0, 500000));
     RecordingHost host;
     host.overwriteAnswers = {Answer::Yes};
     host.resumeAnswers = {true};
     FaultStreamFactory streams;
     EXPECT_EQ(NormalSplit(inputs, host, streams).Ending, RunEnding::Finished);
 
-    const std::string source = PatternBytes(kMovie);
     EXPECT_EQ(host.resumeQuestions, std::vector<std::string>{dir / "movie.000"});
-    EXPECT_EQ(ReadFile(dir / "movie.000"), head + source.substr(500000, kFloppy - 500000));
-    EXPECT_EQ(streams.sourceSeeks, std::vector<int64_t>{500000});
-    EXPECT_EQ(streams.bytesRead, kMovie - 500000)
-        << "957664 bytes for movie.000, the rest for the others";
+    EXPECT_EQ(ReadFile(dir / "movie.000"), source.substr(0, kFloppy));
+    EXPECT_TRUE(streams.sourceSeeks.empty());
+    // The source once, and the 500000 kept bytes of movie.000 to compare them with.
+    EXPECT_EQ(streams.bytesRead, kMovie + 500000);
     EXPECT_EQ(ReadFile(dir / "movie.001"), source.substr(kFloppy, kFloppy));
-    // The first chunk after the resume starts from 500000 done.
-    EXPECT_EQ(host.progress.front(), std::make_pair(kMovie, int64_t{500000 + 957664}));
+    // The kept bytes are one chunk of the progress, the missing ones the next.
+    ASSERT_GE(host.progress.size(), 2u);
+    EXPECT_EQ(host.progress[0], std::make_pair(kMovie, int64_t{500000}));
+    EXPECT_EQ(host.progress[1], std::make_pair(kMovie, int64_t{kFloppy}));
+}
+
+struct DifferingResumeCase {
+    const char* name;
+    int64_t existing;   // bytes in movie.001 before the run
+    int64_t differsAt;  // the first byte there that is not the source's
+};
+
+class DifferingResumeTest : public ::testing::TestWithParam<DifferingResumeCase> {};
+
+// A piece to be continued whose bytes are not the source's (left by a split with another piece
+// size, or damaged) is written again from the first byte that differs, and the log says so; the
+// source can then go, since every piece holds its bytes.
+TEST_P(DifferingResumeTest, WritesThePieceAgainFromTheFirstDifference) {
+    const DifferingResumeCase& c = GetParam();
+    TempDir dir;
+    SplitInputs inputs = MovieInputs(dir);
+    inputs.deleteSourceAfterSplit = true;
+    inputs.BufferSize = 65536;
+    const std::string source = PatternBytes(kMovie);
+    std::string kept = source.substr(kFloppy, static_cast<size_t>(c.existing));
+    kept[static_cast<size_t>(c.differsAt)] ^= 0x5A;
+    WriteFile(dir / "movie.001", kept);
+    RecordingHost host;
+    host.overwriteAnswers = {Answer::Yes};
+    host.resumeAnswers = {true};
+    FaultStreamFactory streams;
+    EXPECT_EQ(NormalSplit(inputs, host, streams).Ending, RunEnding::Finished);
+
+    EXPECT_EQ(ReadFile(dir / "movie.001"), source.substr(kFloppy, kFloppy));
+    EXPECT_NE(std::find(host.log.begin(), host.log.end(),
+                        text::ResumeDiffers(dir / "movie.001", c.differsAt)),
+              host.log.end());
+    // Continued from the first difference: the source there is read again.
+    EXPECT_EQ(streams.sourceSeeks, std::vector<int64_t>{kFloppy + c.differsAt});
+    EXPECT_FALSE(Exists(dir / "movie.avi"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DifferingResumeTest,
+    ::testing::Values(DifferingResumeCase{"AtTheFirstByte", 500000, 0},
+                      DifferingResumeCase{"InsideALaterChunk", 500000, 200001},
+                      DifferingResumeCase{"AtTheLastKeptByte", 500000, 499999}),
+    [](const ::testing::TestParamInfo<DifferingResumeCase>& row) {
+        return std::string(row.param.name);
+    });
+
+// Pieces left by a split with a larger piece size: the shorter second piece is offered for
+// resuming but holds other bytes of the source. Every piece rebuilds the source all the same.
+TEST(NormalSplit, PiecesOfAnotherPieceSizeAreNotTakenForTheStart) {
+    TempDir dir;
+    SplitInputs inputs = MovieInputs(dir);
+    inputs.deleteSourceAfterSplit = true;
+    inputs.PieceSize = 1000000;
+    const std::string source = PatternBytes(kMovie);
+    WriteFile(dir / "movie.000", source.substr(0, 2000000));
+    WriteFile(dir / "movie.001", source.substr(2000000, 600000));
+    RecordingHost host;
+    host.overwriteAnswers = {Answer::Yes, Answer::Yes};
+    host.resumeAnswers = {true};
+    EXPECT_EQ(NormalSplit(inputs, host).Ending, RunEnding::Finished);
+    EXPECT_EQ(ReadFile(dir / "movie.000") + ReadFile(dir / "movie.001") +
+                  ReadFile(dir / "movie.002") + ReadFile(dir / "movie.003"),
+              source);
+    EXPECT_NE(std::find(host.log.begin(), host.log.end(),
+                        text::ResumeDiffers(dir / "movie.001", 0)),
+              host.log.end());
 }
 
 TEST(NormalSplit, ResumeAnsweredNoWritesThePieceAnew) {
@@ -870,7 +937,10 @@ TEST_P(LargeSourceTest, CutsAtExact64BitPositions) {
                 << piece << " at " << at;
         }
     }
-    EXPECT_EQ(streams.bytesRead, written) << "only the written ranges are read";
+    // The written ranges are read, and the kept ranges are compared where they hold data: the
+    // gigabytes of holes around the marks are passed over, not read as zeros.
+    EXPECT_GE(streams.bytesRead, written);
+    EXPECT_LT(streams.bytesRead, written + (int64_t(1) << 20));
 }
 
 constexpr int64_t k4G = int64_t(1) << 32;
@@ -944,8 +1014,8 @@ struct KeptSourceCase {
     const char* name;
     bool skipPiece;  // movie.001 exists and is answered No
     // What another program does to the source after the first chunk: "" nothing, "append",
-    // "rewrite" (same size, new modification time), "replace" (another file of the same size
-    // renamed over it).
+    // "rewrite" (same size, new modification time), "rewrite_in_place" (one byte changed, the
+    // modification time put back), "replace" (another file of the same size renamed over it).
     std::string change;
     bool deleted;
 };
@@ -970,6 +1040,15 @@ TEST_P(KeptSourceTest, DeletedOnlyWhenEveryByteIsInThePieces) {
             std::ofstream(source, std::ios::binary | std::ios::app) << "more";
         } else if (c.change == "rewrite") {
             struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+        } else if (c.change == "rewrite_in_place") {
+            struct stat before;
+            ASSERT_EQ(::stat(source.c_str(), &before), 0);
+            const int fd = ::open(source.c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            EXPECT_EQ(::pwrite(fd, "!", 1, kMovie - 1), 1);
+            ::close(fd);
+            struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
             ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
         } else {
             WriteFile(dir / "other", PatternBytes(kMovie, 9));
@@ -1001,6 +1080,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeptSourceCase{"SkippedPiece", true, "", false},
                       KeptSourceCase{"AppendedDuringTheSplit", false, "append", false},
                       KeptSourceCase{"ModificationTimeChanged", false, "rewrite", false},
+                      KeptSourceCase{"RewrittenWithItsTimePutBack", false, "rewrite_in_place",
+                                     false},
                       KeptSourceCase{"ReplacedByAnotherFile", false, "replace", false}),
     [](const ::testing::TestParamInfo<KeptSourceCase>& row) {
         return std::string(row.param.name);

@@ -332,8 +332,10 @@ TEST(ErrorReason, ReadOnlyFileSystemQuotaAndTheRest) {
     EXPECT_EQ(text::ErrorReason(EROFS), "読み取り専用のファイルシステムです。");
     EXPECT_EQ(text::ErrorReason(ENOSPC), "ディスクの空き容量が足りません。");
     EXPECT_EQ(text::ErrorReason(EDQUOT), text::ErrorReason(ENOSPC));
-    EXPECT_EQ(text::ErrorReason(EIO),
-              "システムエラーです (エラー番号 " + std::to_string(EIO) + ")。");
+    // An I/O error (a failing disk, a stick pulled out) is not a full disk.
+    EXPECT_EQ(text::ErrorReason(EIO), "入出力エラーが発生しました(ディスクまたは接続の障害)。");
+    EXPECT_EQ(text::ErrorReason(EXDEV),
+              "システムエラーです (エラー番号 " + std::to_string(EXDEV) + ")。");
     // A write that fell short without an error keeps the guess it always gave.
     EXPECT_EQ(text::CannotWrite("/x"),
               "ファイル /x に書き込めません\r\n"

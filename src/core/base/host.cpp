@@ -62,6 +62,8 @@ std::string ErrorReason(int error) {
             return "ディスクの空き容量が足りません。";
         case ENAMETOOLONG:
             return "ファイル名またはパスが長すぎます。";
+        case EIO:
+            return "入出力エラーが発生しました(ディスクまたは接続の障害)。";
         default:
             return "システムエラーです (エラー番号 " + std::to_string(error) + ")。";
     }
@@ -99,6 +101,10 @@ std::string RemovedStaleCombineData(const std::string& path) {
 }
 std::string ChangedWhileRead(const std::string& path) {
     return "ファイル " + path + " は読み込み中に変更されたので、削除しません。";
+}
+std::string ResumeDiffers(const std::string& path, int64_t equalBytes) {
+    return "ファイル " + path + " の既存のデータは先頭から " + std::to_string(equalBytes) +
+           " バイトまでしか元のデータと一致しないので、そこから書き直します。";
 }
 std::string NotRegularFile(const std::string& path) {
     return "ファイル " + path +

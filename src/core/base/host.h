@@ -126,6 +126,9 @@ std::string RemovedStaleCombineData(const std::string& path);
 // A file that changed while the run read it (appended to, replaced) is not deleted.
 std::string ChangedWhileRead(const std::string& path);
 std::string NotRegularFile(const std::string& path);  // a FIFO, device or socket given to read
+// A file to be continued whose bytes differ from what the run writes there after its first
+// equal bytes: it is written again from there.
+std::string ResumeDiffers(const std::string& path, int64_t equalBytes);
 }  // namespace text
 
 // Calls EndProgress when the run leaves its scope, on every way out.

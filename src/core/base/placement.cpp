@@ -63,13 +63,14 @@ Answer ConfirmOverwrite(Host& host, const std::string& path) {
     return ConfirmOverwrite(host, path, LookUp(path));
 }
 
-void SeekForResume(OpenMode mode, int64_t& PieceDone, int64_t Existing, Stream& target,
-                   Stream& source, int64_t& Done) {
-    if (mode != OpenMode::Continue) return;
-    PieceDone = Existing;
-    target.Seek(Existing);
-    Done += Existing;
-    source.Seek(Done);
+bool SeekForResume(Host& host, OpenMode mode, int64_t& PieceDone, int64_t Existing,
+                   Stream& target, Stream& source, int64_t& Done, int64_t total,
+                   TransferBuffer& buffer) {
+    if (mode != OpenMode::Continue) return true;
+    if (!CompareLoop(host, Done, PieceDone, Existing, total, source, Done, target, 0, buffer))
+        return false;
+    if (PieceDone < Existing) host.AddLog(text::ResumeDiffers(target.Path(), PieceDone));
+    return true;
 }
 
 std::string DiskSizeText(int64_t size) {
@@ -163,6 +164,8 @@ FileSnapshot TakeSnapshot(const std::string& path) {
     snapshot.size = static_cast<int64_t>(st.st_size);
     snapshot.modifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
     snapshot.modifiedNanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    snapshot.changedSeconds = static_cast<int64_t>(st.st_ctim.tv_sec);
+    snapshot.changedNanoseconds = static_cast<int64_t>(st.st_ctim.tv_nsec);
     return snapshot;
 }
 
@@ -170,7 +173,9 @@ bool Unchanged(const FileSnapshot& before, const std::string& path) {
     const FileSnapshot now = TakeSnapshot(path);
     return before.taken && now.taken && now.device == before.device && now.inode == before.inode &&
            now.size == before.size && now.modifiedSeconds == before.modifiedSeconds &&
-           now.modifiedNanoseconds == before.modifiedNanoseconds;
+           now.modifiedNanoseconds == before.modifiedNanoseconds &&
+           now.changedSeconds == before.changedSeconds &&
+           now.changedNanoseconds == before.changedNanoseconds;
 }
 
 }  // namespace partivo

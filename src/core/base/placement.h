@@ -20,10 +20,13 @@ Answer ConfirmOverwrite(Host& host, const std::string& path);
 
 enum class OpenMode { Create, Continue };
 
-// In continue mode: PieceDone := Existing, Done += Existing, the target positioned at its end
-// and the source at Done. Nothing in create mode.
-void SeekForResume(OpenMode mode, int64_t& PieceDone, int64_t Existing, Stream& target,
-                   Stream& source, int64_t& Done);
+// In continue mode: compares the Existing bytes of target (opened at its start) with the source
+// from Done on (CompareLoop), so that PieceDone and Done advance over the bytes that are equal and
+// both streams stand where the copy goes on. Bytes that differ are logged, and the target is
+// written again from the first of them. Nothing in create mode. False after a stop (logged).
+bool SeekForResume(Host& host, OpenMode mode, int64_t& PieceDone, int64_t Existing,
+                   Stream& target, Stream& source, int64_t& Done, int64_t total,
+                   TransferBuffer& buffer);
 
 // The disk-change window's size label: "1.39 MB".
 std::string DiskSizeText(int64_t size);
@@ -92,11 +95,14 @@ struct FileSnapshot {
     int64_t size = 0;
     int64_t modifiedSeconds = 0;
     int64_t modifiedNanoseconds = 0;
+    // A rewrite that puts the modification time back still moves the change time.
+    int64_t changedSeconds = 0;
+    int64_t changedNanoseconds = 0;
 };
 
 // The file at path now; taken is false when nothing can be seen there.
 FileSnapshot TakeSnapshot(const std::string& path);
-// path still names the file of before: same device, inode, size and modification time.
+// path still names the file of before: same device, inode, size, modification and change time.
 bool Unchanged(const FileSnapshot& before, const std::string& path);
 
 }  // namespace partivo

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "core/base/paths.h"
@@ -51,7 +52,7 @@ std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path) {
         ::close(fd);
         throw RunError(text::CannotOpen(path));
     }
-    return std::unique_ptr<FileStream>(new FileStream(fd, path));
+    return std::unique_ptr<FileStream>(new FileStream(fd, path, false));
 }
 
 std::unique_ptr<FileStream> FileStream::Create(const std::string& path) {
@@ -60,7 +61,7 @@ std::unique_ptr<FileStream> FileStream::Create(const std::string& path) {
     // there, costs one call: a new file is made exclusively and never truncated after it was
     // made, which also keeps ext4 from flushing it to disk at close.
     int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
-    if (fd >= 0) return std::unique_ptr<FileStream>(new FileStream(fd, path));
+    if (fd >= 0) return std::unique_ptr<FileStream>(new FileStream(fd, path, true));
     int error = errno;  // why, for the message's second line
     if (error != EEXIST) throw RunError(text::CannotCreate(path, error));
     // Something is there. A symbolic link is replaced itself: a new file goes where the user
@@ -82,12 +83,13 @@ std::unique_ptr<FileStream> FileStream::Create(const std::string& path) {
         error = S_ISDIR(st.st_mode) ? EISDIR : 0;
     }
     if (fd < 0) throw RunError(text::CannotCreate(path, error));
-    return std::unique_ptr<FileStream>(new FileStream(fd, path));
+    return std::unique_ptr<FileStream>(new FileStream(fd, path, true));
 }
 
 std::unique_ptr<FileStream> FileStream::OpenWrite(const std::string& path) {
-    // Continuing a file writes to the regular file at path only, never through a link.
-    const int fd = path.empty() ? -1 : OpenRetrying(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
+    // Continuing a file writes to the regular file at path only, never through a link. It is read
+    // too: its bytes are compared before they are continued.
+    const int fd = path.empty() ? -1 : OpenRetrying(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) throw RunError(text::CannotOpen(path, path.empty() ? 0 : errno));
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
@@ -95,7 +97,7 @@ std::unique_ptr<FileStream> FileStream::OpenWrite(const std::string& path) {
         ::close(fd);
         throw RunError(text::CannotOpen(path));
     }
-    return std::unique_ptr<FileStream>(new FileStream(fd, path));
+    return std::unique_ptr<FileStream>(new FileStream(fd, path, true));
 }
 
 FileStream::~FileStream() {
@@ -171,19 +173,57 @@ int64_t FileStream::CopyFrom(FileStream& source, int64_t count, KernelPipe& pipe
 }
 
 void FileStream::Seek(int64_t position) {
-    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0)
-        throw RunError(text::CannotRead(path_));
+    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) {
+        const int error = errno;
+        throw RunError(writable_ ? text::CannotWrite(path_, error)
+                                 : text::CannotRead(path_, error));
+    }
 }
 
 int64_t FileStream::Size() {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) throw RunError(text::CannotRead(path_));
+    if (::fstat(fd_, &st) != 0) throw RunError(text::CannotRead(path_, errno));
     return static_cast<int64_t>(st.st_size);
+}
+
+bool FileStream::ExtentAt(int64_t position, bool& hole, int64_t& end) {
+    const off_t here = ::lseek(fd_, 0, SEEK_CUR);
+    if (here < 0) return false;
+    bool known = true;
+    const off_t data = ::lseek(fd_, static_cast<off_t>(position), SEEK_DATA);
+    if (data < 0) {
+        // No data from position to the end: a hole up to the end of the file, if anything.
+        struct stat st;
+        known = errno == ENXIO && ::fstat(fd_, &st) == 0 && st.st_size > position;
+        hole = true;
+        end = known ? static_cast<int64_t>(st.st_size) : position;
+    } else if (data > position) {
+        hole = true;
+        end = static_cast<int64_t>(data);
+    } else {
+        const off_t next = ::lseek(fd_, static_cast<off_t>(position), SEEK_HOLE);
+        known = next > position;
+        hole = false;
+        end = known ? static_cast<int64_t>(next) : position;
+    }
+    // Where the stream stood is where the next read must go on.
+    if (::lseek(fd_, here, SEEK_SET) < 0) {
+        const int error = errno;
+        throw RunError(writable_ ? text::CannotWrite(path_, error)
+                                 : text::CannotRead(path_, error));
+    }
+    return known;
+}
+
+void FileStream::Truncate(int64_t size) {
+    while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+        if (errno != EINTR) throw RunError(text::CannotWrite(path_, errno));
+    }
 }
 
 void FileStream::Sync() {
     while (::fsync(fd_) != 0) {
-        if (errno != EINTR) throw RunError(text::CannotWrite(path_));
+        if (errno != EINTR) throw RunError(text::CannotWrite(path_, errno));
     }
 }
 
@@ -192,8 +232,17 @@ void FileStream::Close() {
     const int fd = fd_;
     fd_ = -1;
     // A delayed write error (NFS, a full disk found late) shows only here.
-    if (::close(fd) != 0 && errno != EINTR) throw RunError(text::CannotWrite(path_, errno));
+    if (::close(fd) != 0 && errno != EINTR) {
+        const int error = errno;
+        throw RunError(writable_ ? text::CannotWrite(path_, error)
+                                 : text::CannotRead(path_, error));
+    }
 }
+
+namespace {
+const char* const kOutOfMemory =
+    "メモリが不足しています。\r\n分割/結合に使用するメモリのサイズを小さくしてください。";
+}  // namespace
 
 TransferBuffer::TransferBuffer(int64_t bufferSize) : bufferSize_(bufferSize < 1 ? 1 : bufferSize) {}
 
@@ -231,12 +280,25 @@ char* TransferBuffer::Get(int64_t count) {
             data_.reset(new char[static_cast<size_t>(count)]);
         } catch (const std::bad_alloc&) {
             capacity_ = 0;
-            throw RunError("メモリが不足しています。" + std::string("\r\n") +
-                           "分割/結合に使用するメモリのサイズを小さくしてください。");
+            throw RunError(kOutOfMemory);
         }
         capacity_ = count;
     }
     return data_.get();
+}
+
+char* TransferBuffer::GetSecond(int64_t count) {
+    if (count > secondCapacity_) {
+        second_.reset();
+        try {
+            second_.reset(new char[static_cast<size_t>(count)]);
+        } catch (const std::bad_alloc&) {
+            secondCapacity_ = 0;
+            throw RunError(kOutOfMemory);
+        }
+        secondCapacity_ = count;
+    }
+    return second_.get();
 }
 
 namespace {
@@ -308,6 +370,133 @@ bool TransferLoop(Host& host, int64_t& Done, int64_t& PieceDone, int64_t limit, 
                   Stream& source, Stream& target, TransferBuffer& buffer) {
     while (PieceDone < limit) {
         CopyChunk(Done, PieceDone, limit, source, target, buffer);
+        host.Pump();
+        if (host.AbortRequested()) {
+            host.AddLog(text::kStopped);
+            return false;
+        }
+        host.UpdateProgress(total, Done);
+    }
+    return true;
+}
+
+namespace {
+
+// Where a file's holes are, as far as its file system tells (SEEK_DATA, SEEK_HOLE), so that a
+// comparison passes over a range that is a hole in both files without reading zeros from both: a
+// continued piece of a sparse disk image would otherwise read gigabytes of zeros twice.
+class Extents {
+  public:
+    explicit Extents(Stream& stream) : file_(&stream) {}
+    // The bytes from position on that are known to read as zeros (0 for data, or when unknown).
+    int64_t HoleAt(int64_t position) {
+        if (file_ == nullptr) return 0;
+        if (position < from_ || position >= end_) {
+            from_ = position;
+            if (!file_->ExtentAt(position, hole_, end_)) {
+                file_ = nullptr;  // the file system cannot tell: compare every byte
+                return 0;
+            }
+        }
+        return hole_ ? end_ - position : 0;
+    }
+
+  private:
+    Stream* file_;
+    int64_t from_ = 0;
+    int64_t end_ = 0;
+    bool hole_ = false;
+};
+
+// One comparison of a target's bytes with a source's, in slices through the run's buffers.
+class Comparison {
+  public:
+    Comparison(Stream& source, int64_t sourceAt, Stream& target, int64_t targetAt,
+               TransferBuffer& buffer)
+        : source_(source),
+          target_(target),
+          sourceAt_(sourceAt),
+          targetAt_(targetAt),
+          sourceHoles_(source),
+          targetHoles_(target),
+          hasher_(buffer.Hasher()),
+          sliceSize_(hasher_ != nullptr                     ? hasher_->SliceSize()
+                     : buffer.BufferSize() < kTransferSlice ? buffer.BufferSize()
+                                                            : kTransferSlice),
+          theirs_(buffer.GetSecond(sliceSize_)),
+          own_(hasher_ != nullptr ? nullptr : buffer.Get(sliceSize_)) {}
+
+    // Compares the next count bytes; the count of equal bytes before the first that differs
+    // (count when all are equal). The source's bytes go to the hasher as far as they are equal.
+    int64_t Next(int64_t count) {
+        for (int64_t compared = 0; compared < count;) {
+            const int64_t left = count - compared;
+            const int64_t hole = std::min({left, sourceHoles_.HoleAt(sourceAt_ + compared_),
+                                           targetHoles_.HoleAt(targetAt_ + compared_)});
+            if (hole > 0) {
+                PassHole(hole);
+                compared += hole;
+                continue;
+            }
+            const int64_t slice = std::min(left, sliceSize_);
+            char* data = hasher_ != nullptr ? hasher_->NextBuffer() : own_;
+            if (source_.Read(data, slice) != slice)
+                throw RunError(text::CannotRead(source_.Path()));
+            const int64_t got = target_.Read(theirs_, slice);  // less where the target ends
+            const int64_t equal = std::mismatch(data, data + got, theirs_).first - data;
+            if (hasher_ != nullptr && equal > 0) hasher_->Submit(equal);
+            compared += equal;
+            compared_ += equal;
+            if (equal < slice) {
+                // From the first byte that differs the target is written again.
+                source_.Seek(sourceAt_ + compared_);
+                target_.Seek(targetAt_ + compared_);
+                return compared;
+            }
+        }
+        return count;
+    }
+
+  private:
+    // count bytes that are zeros in both files: nothing to read, only zeros to hash.
+    void PassHole(int64_t count) {
+        for (int64_t passed = 0; hasher_ != nullptr && passed < count;) {
+            const int64_t slice = std::min(count - passed, sliceSize_);
+            std::memset(hasher_->NextBuffer(), 0, static_cast<size_t>(slice));
+            hasher_->Submit(slice);
+            passed += slice;
+        }
+        compared_ += count;
+        source_.Seek(sourceAt_ + compared_);
+        target_.Seek(targetAt_ + compared_);
+    }
+
+    Stream& source_;
+    Stream& target_;
+    const int64_t sourceAt_;
+    const int64_t targetAt_;
+    int64_t compared_ = 0;  // equal bytes so far
+    Extents sourceHoles_;
+    Extents targetHoles_;
+    SliceHasher* hasher_;
+    const int64_t sliceSize_;
+    char* theirs_;
+    char* own_;
+};
+
+}  // namespace
+
+bool CompareLoop(Host& host, int64_t& Done, int64_t& PieceDone, int64_t limit, int64_t total,
+                 Stream& source, int64_t sourceAt, Stream& target, int64_t targetAt,
+                 TransferBuffer& buffer) {
+    if (PieceDone >= limit) return true;
+    Comparison comparison(source, sourceAt, target, targetAt, buffer);
+    while (PieceDone < limit) {
+        const int64_t n = std::min(limit - PieceDone, buffer.BufferSize());
+        const int64_t equal = comparison.Next(n);
+        Done += equal;
+        PieceDone += equal;
+        if (equal < n) return true;
         host.Pump();
         if (host.AbortRequested()) {
             host.AddLog(text::kStopped);

@@ -59,6 +59,11 @@ class Stream {
                           int64_t count) = 0;  // fewer means the write fell short
     virtual void Seek(int64_t position) = 0;
     virtual int64_t Size() = 0;
+    // Cuts the file to size bytes (a target whose last bytes must not stay).
+    virtual void Truncate(int64_t size) = 0;
+    // The stretch of the file at position: a hole (reads as zeros) or data, and where it ends.
+    // The stream's position stays. False when it cannot tell (then every byte is data).
+    virtual bool ExtentAt(int64_t position, bool& hole, int64_t& end) { return false; }
     virtual void Close() = 0;  // idempotent; raises when the last bytes could not be stored
     // Puts the bytes written so far on the disk; raises when they could not be stored. Called
     // before a file whose bytes these are is deleted.
@@ -73,7 +78,8 @@ class FileStream : public Stream {
     static std::unique_ptr<FileStream> OpenRead(const std::string& path);
     // A new target: created, or emptied when it exists. RunError(CannotCreate) on failure.
     static std::unique_ptr<FileStream> Create(const std::string& path);
-    // An existing target continued: opened for writing, its bytes kept. RunError(CannotOpen).
+    // An existing target continued: opened for reading and writing, its bytes kept, so that they
+    // can be compared before the run continues them. RunError(CannotOpen).
     static std::unique_ptr<FileStream> OpenWrite(const std::string& path);
 
     ~FileStream() override;
@@ -81,6 +87,9 @@ class FileStream : public Stream {
     int64_t Write(const char* buffer, int64_t count) override;
     void Seek(int64_t position) override;
     int64_t Size() override;
+    void Truncate(int64_t size) override;
+    // From the file system (SEEK_DATA, SEEK_HOLE); false where it cannot tell.
+    bool ExtentAt(int64_t position, bool& hole, int64_t& end) override;
     void Close() override;
     void Sync() override;
     const std::string& Path() const override { return path_; }
@@ -91,9 +100,11 @@ class FileStream : public Stream {
     int64_t CopyFrom(FileStream& source, int64_t count, KernelPipe& pipe);
 
   private:
-    FileStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    FileStream(int fd, std::string path, bool writable)
+        : fd_(fd), path_(std::move(path)), writable_(writable) {}
     int fd_;
     std::string path_;
+    bool writable_;  // a failure to close a file that was only read is a failure to read it
 };
 
 // How the chunks of one run move, and the one buffer they may need. By default the kernel moves
@@ -107,6 +118,8 @@ class TransferBuffer {
     explicit TransferBuffer(int64_t bufferSize);
     int64_t BufferSize() const { return bufferSize_; }
     char* Get(int64_t count);  // at least count bytes (count <= BufferSize)
+    // A second buffer of at least count bytes, for the target's side of a comparison.
+    char* GetSecond(int64_t count);
 
     // On by default. Off: every chunk goes through the buffer. The run also turns it off for good
     // when the kernel cannot copy between its files.
@@ -124,6 +137,8 @@ class TransferBuffer {
     int64_t bufferSize_;
     int64_t capacity_ = 0;
     std::unique_ptr<char[]> data_;
+    int64_t secondCapacity_ = 0;
+    std::unique_ptr<char[]> second_;
     bool kernelCopy_ = true;
     SliceHasher* hasher_ = nullptr;
     KernelPipe pipe_;
@@ -151,6 +166,18 @@ void CopyChunk(int64_t& Done, int64_t& PieceDone, int64_t limit, Stream& source,
 // "ユーザーによって中断されました。" and returns false; the caller then ends the run.
 bool TransferLoop(Host& host, int64_t& Done, int64_t& PieceDone, int64_t limit, int64_t total,
                   Stream& source, Stream& target, TransferBuffer& buffer);
+
+// Resume compares before it continues: the bytes already in a target count only when they are
+// the bytes this run would write there. Reads the target and the source side by side from their
+// positions (targetAt and sourceAt, where the comparison starts), chunk by chunk as TransferLoop
+// copies (one Pump, one AbortRequested check and one UpdateProgress(total, Done) per chunk), and
+// advances Done and PieceDone over the bytes that are equal, up to limit. The source's bytes go to
+// the buffer's hasher as a copy's would. False after a stop (logged). Otherwise PieceDone < limit
+// means the target differs (or ends) at PieceDone: both streams are then positioned at that
+// byte, and the copy writes the rest from there.
+bool CompareLoop(Host& host, int64_t& Done, int64_t& PieceDone, int64_t limit, int64_t total,
+                 Stream& source, int64_t sourceAt, Stream& target, int64_t targetAt,
+                 TransferBuffer& buffer);
 
 // Logs "元ファイルを削除しています..." with the file's name and deletes it; the outcome is not
 // reported.

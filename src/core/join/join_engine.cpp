@@ -1,8 +1,11 @@
 #include "core/join/join_engine.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,10 @@ std::string TargetIsInput(const std::string& path) {
 }
 std::string InvalidSizeText(const std::string& sizeText) {
     return "'" + sizeText + "' は正しいファイルサイズではありません。";
+}
+std::string SameNameJoined(const std::string& name) {
+    return "同じ名前のファイル " + name + " が複数あるので、この結合元データで特殊復元すると " +
+           name + " のところで中止します。";
 }
 }  // namespace text
 
@@ -37,6 +44,36 @@ void RefuseCombineDataThatIsJoined(const std::vector<JoinRow>& rows, const std::
     bool clash = data == target || SameFile(data, target);
     for (const JoinRow& row : rows) clash = clash || SameFile(data, row.path);
     if (clash) throw RunError(text::CombineDataIsJoined(data));
+}
+
+// Files of the same name in different folders are joined all the same; the combine-data file
+// records names only, and a restore of it would have to write both to one path.
+void LogSameNames(Host& host, const std::vector<JoinRow>& rows) {
+    std::set<std::string> seen;
+    std::set<std::string> told;
+    for (const JoinRow& row : rows) {
+        const std::string name = FileNamePart(row.path);
+        if (!seen.insert(name).second && told.insert(name).second)
+            host.AddLog(text::SameNameJoined(name));
+    }
+}
+
+// After an input that differs from its checksum: what follows the last verified input goes, so
+// that no later run takes those bytes as a start to continue. Nothing verified: the target goes.
+// The mismatch is what the user must hear of, so a failure here is passed over.
+void CutBackToVerified(Host& host, Stream& out, const std::string& target, int64_t verified) {
+    try {
+        if (verified > 0) {
+            out.Truncate(verified);
+            out.Close();
+            host.AddLog("結合先 " + target + " を検証済みの " + std::to_string(verified) +
+                        " バイトまでに切り詰めました。");
+        } else {
+            out.Close();
+            if (::unlink(target.c_str()) == 0) host.AddLog("結合先 " + target + " を削除しました。");
+        }
+    } catch (const RunError&) {
+    }
 }
 
 // The sum of the listed sizes. A text that is not a whole number of bytes cannot be planned for
@@ -109,9 +146,10 @@ RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
     TransferBuffer buffer(inputs.BufferSize);
     // A checksum file beside the pieces: every input is hashed as it is copied, and the inputs
     // are deleted only once everything is checked.
-    const std::unique_ptr<JoinVerification> verification = JoinVerification::Find(
-        host, rows, target, mode == OpenMode::Continue, std::min(buffer.BufferSize(), kHashSlice));
+    const std::unique_ptr<JoinVerification> verification =
+        JoinVerification::Find(host, rows, target, std::min(buffer.BufferSize(), kHashSlice));
     if (verification) buffer.HashWith(&verification->Hasher());
+    if (inputs.writeCombineData) LogSameNames(host, rows);
     std::vector<std::string> toDelete;
     // The combine-data file records what went into the target: each file's size when it was
     // opened, which is what was copied, also when the file changed after it was listed.
@@ -128,30 +166,29 @@ RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
         copied[index].sizeText = std::to_string(size);
         copiedTotal = size > INT64_MAX - copiedTotal ? INT64_MAX : copiedTotal + size;
         int64_t s = 0;
-        bool contained = false;
+        // Done runs as doneBefore + s, which is what the progress display shows.
+        int64_t done = doneBefore;
         if (resuming) {
-            if (size <= existing - doneBefore) {
-                // Already wholly in the target, including a file that ends exactly at the
-                // resume point.
-                contained = true;
-                s = size;
-            } else {
-                // The file that straddles the resume point continues at the matching offset.
-                const int64_t r = existing - doneBefore;
-                in->Seek(r);
-                out->Seek(existing);
-                s = r;
-                resuming = false;
+            // The bytes the target already holds count only where they equal this file's: the
+            // file is compared as far as they reach, and copied from the first byte that differs
+            // or from the resume point.
+            const int64_t kept = std::min(size, existing - doneBefore);
+            if (!CompareLoop(host, done, s, kept, total, *in, 0, *out, doneBefore, buffer))
+                return RunEnding::Stopped;
+            if (s < kept) host.AddLog(text::ResumeDiffers(target, doneBefore + s));
+            if (s < kept || doneBefore + size >= existing) resuming = false;
+        }
+        if (s < size && !TransferLoop(host, done, s, size, total, *in, *out, buffer))
+            return RunEnding::Stopped;
+        in->Close();
+        if (verification) {
+            try {
+                verification->CheckInput(host, index);
+            } catch (const RunError&) {
+                CutBackToVerified(host, *out, target, doneBefore);
+                throw;
             }
         }
-        if (!contained) {
-            // Done runs as doneBefore + s, which is what the progress display shows.
-            int64_t done = doneBefore + s;
-            if (!TransferLoop(host, done, s, size, total, *in, *out, buffer))
-                return RunEnding::Stopped;
-        }
-        in->Close();
-        if (verification) verification->CheckInput(host, index);
         doneBefore += s;
         host.UpdateProgress(total, doneBefore);
         // Reached only when every byte of this file was written: a short write raised above.
@@ -168,6 +205,8 @@ RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
             }
         }
     }
+    // Files that came out shorter than listed leave the end of a continued target behind.
+    if (mode == OpenMode::Continue && existing > doneBefore) out->Truncate(doneBefore);
     if (!toDelete.empty()) out->Sync();
     out->Close();
     if (verification) {

@@ -48,6 +48,8 @@ namespace text {
 std::string TargetIsInput(const std::string& path);
 // A listed size that is not a whole number of bytes.
 std::string InvalidSizeText(const std::string& sizeText);
+// Two listed files of one name: a restore of the combine data will stop at it.
+std::string SameNameJoined(const std::string& name);
 }  // namespace text
 
 }  // namespace partivo

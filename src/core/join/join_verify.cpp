@@ -15,16 +15,12 @@ std::string JoinDiffersFromChecksum(const std::string& name) {
 
 std::unique_ptr<JoinVerification> JoinVerification::Find(Host& host,
                                                          const std::vector<JoinRow>& rows,
-                                                         const std::string& target, bool continuing,
+                                                         const std::string& target,
                                                          int64_t sliceSize) {
     if (rows.empty()) return nullptr;
     const std::string path = ChecksumPathFor(rows.front().path);
     if (!FileExists(path)) return nullptr;
     const std::string name = FileNamePart(path);
-    if (continuing) {
-        host.AddLog("続きから結合するので、チェックサムファイル " + name + " での検証はしません。");
-        return nullptr;
-    }
     ChecksumList list;
     try {
         list = ReadChecksumFile(path);

@@ -18,13 +18,12 @@ namespace partivo {
 class JoinVerification {
   public:
     // The verification of a join of rows into target, or nothing: no checksum file beside the
-    // first row, one that does not list every row, one that cannot be read, or a join that
-    // continues a target (the bytes already there are not read again). Each case but the first
-    // is logged, so the user knows the join was not checked. sliceSize bounds the hashing's
-    // buffers.
+    // first row, one that does not list every row, or one that cannot be read. Each case but
+    // the first is logged, so the user knows the join was not checked. A join that continues a
+    // target is checked too: the inputs the kept bytes cover are read to compare them, and
+    // hashed on the way. sliceSize bounds the hashing's buffers.
     static std::unique_ptr<JoinVerification> Find(Host& host, const std::vector<JoinRow>& rows,
-                                                  const std::string& target, bool continuing,
-                                                  int64_t sliceSize);
+                                                  const std::string& target, int64_t sliceSize);
 
     SliceHasher& Hasher() { return *hasher_; }
     // Row index has been copied in full: logs "検証済み... " with its name, or raises RunError

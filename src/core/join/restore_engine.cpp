@@ -1,6 +1,10 @@
 #include "core/join/restore_engine.h"
 
+#include <sys/stat.h>
+
 #include <climits>
+#include <set>
+#include <utility>
 
 #include "core/base/paths.h"
 #include "core/base/placement.h"
@@ -13,9 +17,23 @@ std::string JoinedFileTooShort(const std::string& joinedPath, const std::string&
     return "ファイル " + joinedPath + " が途中で終わっています。" + std::string("\r\n") + partName +
            " を復元するデータが足りないため、処理を中止しました。";
 }
+std::string RestoreWouldReplaceOwn(const std::string& path) {
+    return "ファイル " + path + " はこの復元で書き出したばかりなので、上書きできません。" +
+           std::string("\r\n") +
+           "結合元データに同じ名前のファイルが複数あるため、処理を中止しました。";
+}
 }  // namespace text
 
 namespace {
+
+// The regular file at path itself (a link there is replaced, never written through): device and
+// inode, or nothing.
+using FileIdentity = std::pair<uint64_t, uint64_t>;
+FileIdentity FileIdentityOf(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FileIdentity(0, 0);
+    return FileIdentity(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
+}
 
 const char* const kCannotProcess = "処理できません";
 
@@ -171,6 +189,9 @@ RunEnding RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreData& 
     host.AddLog(text::kSaveTo + *chosen);
 
     TransferBuffer buffer(inputs.BufferSize);
+    // The files this run has written: two entries of the same name would make the second replace
+    // the first, and one of them would be lost.
+    std::set<FileIdentity> written;
     for (size_t i = 0; i < data.names.size(); ++i) {
         int64_t partSize = 0;
         if (!ParseSizeText(data.sizes[i], partSize))
@@ -188,6 +209,9 @@ RunEnding RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreData& 
             // The joined file and the data file are left in place, whatever the list names.
             if (SameFile(path, joinedPath) || SameFile(path, inputs.dataFile))
                 throw RunError(text::TargetIsInput(path));
+            const FileIdentity there = FileIdentityOf(path);
+            if (there.second != 0 && written.count(there) > 0)
+                throw RunError(text::RestoreWouldReplaceOwn(path));
         };
         plan.folderChanged = [&](const TargetPlan& moved) { restoreFolder = moved.folder; };
         Placement placement;
@@ -215,11 +239,13 @@ RunEnding RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreData& 
         int64_t partDone = 0;
         host.AddLog("分割中... " + partName);
         std::unique_ptr<Stream> out = OpenTarget(streams, plan.Path(), placement.mode);
-        SeekForResume(placement.mode, partDone, placement.existing, *out, *joined, srcPos);
-        if (!TransferLoop(host, srcPos, partDone, partSize, joinedSize, *joined, *out, buffer)) {
+        if (!SeekForResume(host, placement.mode, partDone, placement.existing, *out, *joined,
+                           srcPos, joinedSize, buffer) ||
+            !TransferLoop(host, srcPos, partDone, partSize, joinedSize, *joined, *out, buffer)) {
             return RunEnding::Stopped;
         }
         out->Close();
+        written.insert(FileIdentityOf(plan.Path()));
     }
     joined->Close();
     host.AddLog(text::kFinished);

@@ -61,7 +61,8 @@ struct RestoreInputs {
 // Execute on the special restore page. Refuses an empty path (kind 6), a file that is neither
 // kind of data file or whose names are unusable (kind 7) and a missing piece (kind 1) before
 // anything is written. A joined file that ends before the listed sizes do stops the run with
-// RunError(JoinedFileTooShort) before the file that would come out short is opened.
+// RunError(JoinedFileTooShort) before the file that would come out short is opened; a name the
+// run has already written stops it with RunError(RestoreWouldReplaceOwn) before it is replaced.
 // Refused also covers a cancelled dialog or overwrite question before the run started.
 RunEnding RunSpecialRestore(const RestoreInputs& inputs, Host& host,
                             StreamFactory& streams = DefaultStreamFactory());
@@ -72,6 +73,8 @@ std::string PieceListSaveFolder(const RestoreInputs& inputs);
 namespace text {
 // The joined file holds fewer bytes than the combine-data file lists.
 std::string JoinedFileTooShort(const std::string& joinedPath, const std::string& partName);
+// A listed name whose file this run has already written (two entries of the same name).
+std::string RestoreWouldReplaceOwn(const std::string& path);
 }  // namespace text
 
 }  // namespace partivo

@@ -141,7 +141,7 @@ RunEnding SplitRun::Run() {
         buffer.HashWith(hasher.get());
     }
     std::vector<std::string> pieceNames;
-    std::string unclaimed;  // the first piece this run did not write in full
+    std::string unclaimed;  // the first piece this run left as it found it
     while (Done < Total) {
         if (kind_ != SplitKind::TwoPart) ThisSize = std::min(PieceSize, Total - Done);
         const std::string pieceName = PieceName(SaveDirectory, numbering_.NextPieceExtension());
@@ -169,12 +169,11 @@ RunEnding SplitRun::Run() {
             int64_t PieceDone = 0;
             host_.AddLog("分割中... " + pieceName);
             std::unique_ptr<Stream> target = OpenTarget(streams_, piecePath, placement.mode);
-            SeekForResume(placement.mode, PieceDone, placement.existing, *target, *source, Done);
-            if (PieceDone > 0) {
-                if (unclaimed.empty()) unclaimed = pieceName;
-                buffer.HashWith(nullptr);
-            }
-            if (!TransferLoop(host_, Done, PieceDone, ThisSize, Total, *source, *target, buffer)) {
+            // The bytes already in a piece that is continued count only once they were compared
+            // with the source's; then they are hashed like copied ones.
+            if (!SeekForResume(host_, placement.mode, PieceDone, placement.existing, *target,
+                               *source, Done, Total, buffer) ||
+                !TransferLoop(host_, Done, PieceDone, ThisSize, Total, *source, *target, buffer)) {
                 // The piece keeps what was written; a later run can continue it.
                 target->Close();
                 source->Close();
