@@ -234,6 +234,22 @@ TEST(ChecksumSplit, SkippedPieceGivesNoChecksumFile) {
         << result.out;
 }
 
+// A piece continued from bytes that compared equal is claimed like one written whole: its digest
+// comes from the source's bytes read to compare them.
+TEST(ChecksumSplit, ResumedPieceIsHashedToo) {
+    TempDir dir;
+    const std::string source = PatternBytes(5000);
+    WriteFile(dir / "a.bin", source);
+    WriteFile(dir / "a.001", source.substr(2048, 1000));
+    const CliResult result = RunCli({"split", dir / "a.bin", "--size", "2KB", "--checksum",
+                                     "--overwrite", "yes", "--resume", "yes"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const ChecksumList list = ReadChecksumFile(dir / "a.sha256");
+    ASSERT_EQ(list.entries.size(), 4u);
+    EXPECT_EQ(list.entries[1].digest, Sha256Hex(source.substr(2048, 2048)));
+    EXPECT_EQ(list.entries[3].digest, Sha256Hex(source));
+}
+
 TEST(Verify, NamesTheFileThatDiffersAndListsMissingOnes) {
     TempDir dir;
     WriteFile(dir / "m v.bin", PatternBytes(700000, 3));
@@ -450,14 +466,21 @@ TEST_P(JoinCutBackTest, KeepsOnlyVerifiedBytesAndTheNextJoinContinuesSafely) {
     const std::string source = SplitWithChecksum(dir);
     const std::string good = ReadFile(dir / c.damaged);
     FlipByte(dir / c.damaged, 1000);
-    const std::vector<std::string> join = {"join",         dir / "movie.avi", dir / "movie.000",
-                                           dir / "movie.001", dir / "movie.002", "--delete-joined",
-                                           "--overwrite",  "yes",             "--resume",
+    const std::vector<std::string> join = {"join",
+                                           dir / "movie.avi",
+                                           dir / "movie.000",
+                                           dir / "movie.001",
+                                           dir / "movie.002",
+                                           "--delete-joined",
+                                           "--overwrite",
+                                           "yes",
+                                           "--resume",
                                            "yes"};
     CliResult result = RunCli(join);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find(std::string("ファイル ") + c.damaged + " はチェックサムと一致しません。"),
-              std::string::npos)
+    EXPECT_NE(
+        result.err.find(std::string("ファイル ") + c.damaged + " はチェックサムと一致しません。"),
+        std::string::npos)
         << result.err;
     if (c.kept < 0) {
         EXPECT_FALSE(Exists(dir / "movie.avi"));

@@ -385,16 +385,17 @@ TEST_P(RunJoinResume, ComparesTheKeptBytesThenContinues) {
     EXPECT_EQ(host.progress.back(), std::make_pair(int64_t(500), int64_t(500)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RunJoinResume,
-    ::testing::Values(ResumeCase{"EndsExactlyAtResumePoint", 300, -1},
-                      ResumeCase{"StraddlingFileContinues", 360, -1},
-                      ResumeCase{"InsideTheFirstFile", 1, -1},
-                      ResumeCase{"InsideTheLastFile", 499, -1},
-                      ResumeCase{"DiffersInAnEarlierFile", 360, 150},
-                      ResumeCase{"DiffersAtTheFirstByte", 300, 0},
-                      ResumeCase{"DiffersAtTheLastKeptByte", 499, 498}),
-    [](const ::testing::TestParamInfo<ResumeCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RunJoinResume,
+                         ::testing::Values(ResumeCase{"EndsExactlyAtResumePoint", 300, -1},
+                                           ResumeCase{"StraddlingFileContinues", 360, -1},
+                                           ResumeCase{"InsideTheFirstFile", 1, -1},
+                                           ResumeCase{"InsideTheLastFile", 499, -1},
+                                           ResumeCase{"DiffersInAnEarlierFile", 360, 150},
+                                           ResumeCase{"DiffersAtTheFirstByte", 300, 0},
+                                           ResumeCase{"DiffersAtTheLastKeptByte", 499, 498}),
+                         [](const ::testing::TestParamInfo<ResumeCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 // Files of one name from two folders are joined, and the log warns that a restore of the record
 // will stop at that name; without a record there is nothing to warn of.

@@ -213,9 +213,9 @@ TEST(SpecialRestore, ResumedFileThatDiffersIsWrittenAgain) {
     host.resumeAnswers.push_back(true);
     ASSERT_EQ(RunSpecialRestore(Inputs(data), host), RunEnding::Finished);
     EXPECT_EQ(ReadFile(dir / "out/b.dat"), kB);
-    EXPECT_NE(std::find(host.log.begin(), host.log.end(),
-                        text::ResumeDiffers(dir / "out/b.dat", 700)),
-              host.log.end());
+    EXPECT_NE(
+        std::find(host.log.begin(), host.log.end(), text::ResumeDiffers(dir / "out/b.dat", 700)),
+        host.log.end());
 }
 
 // Two entries of one name (files of the same name joined from two folders): the restore stops

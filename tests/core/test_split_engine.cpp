@@ -562,14 +562,14 @@ TEST_P(DifferingResumeTest, WritesThePieceAgainFromTheFirstDifference) {
     EXPECT_FALSE(Exists(dir / "movie.avi"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DifferingResumeTest,
-    ::testing::Values(DifferingResumeCase{"AtTheFirstByte", 500000, 0},
-                      DifferingResumeCase{"InsideALaterChunk", 500000, 200001},
-                      DifferingResumeCase{"AtTheLastKeptByte", 500000, 499999}),
-    [](const ::testing::TestParamInfo<DifferingResumeCase>& row) {
-        return std::string(row.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, DifferingResumeTest,
+                         ::testing::Values(DifferingResumeCase{"AtTheFirstByte", 500000, 0},
+                                           DifferingResumeCase{"InsideALaterChunk", 500000, 200001},
+                                           DifferingResumeCase{"AtTheLastKeptByte", 500000,
+                                                               499999}),
+                         [](const ::testing::TestParamInfo<DifferingResumeCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 // Pieces left by a split with a larger piece size: the shorter second piece is offered for
 // resuming but holds other bytes of the source. Every piece rebuilds the source all the same.
@@ -588,9 +588,9 @@ TEST(NormalSplit, PiecesOfAnotherPieceSizeAreNotTakenForTheStart) {
     EXPECT_EQ(ReadFile(dir / "movie.000") + ReadFile(dir / "movie.001") +
                   ReadFile(dir / "movie.002") + ReadFile(dir / "movie.003"),
               source);
-    EXPECT_NE(std::find(host.log.begin(), host.log.end(),
-                        text::ResumeDiffers(dir / "movie.001", 0)),
-              host.log.end());
+    EXPECT_NE(
+        std::find(host.log.begin(), host.log.end(), text::ResumeDiffers(dir / "movie.001", 0)),
+        host.log.end());
 }
 
 TEST(NormalSplit, ResumeAnsweredNoWritesThePieceAnew) {

@@ -304,7 +304,20 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{"missing_source", [](const TempDir& d) { return d / "gone.bin"; },
                    [](const std::string& p) { return "ファイル " + p + " は開けません"; },
                    "フォルダまたはファイルが存在しません。",
-                   [](const std::string& p) { FileStream::OpenRead(p); }}),
+                   [](const std::string& p) { FileStream::OpenRead(p); }},
+        // A position the system refuses: reading for a file that is read, writing for a target.
+        ReasonCase{"seek_in_a_source",
+                   [](const TempDir& d) {
+                       WriteFile(d / "in", "x");
+                       return d / "in";
+                   },
+                   [](const std::string& p) { return "ファイル " + p + " を読み込めません"; },
+                   "システムエラーです (エラー番号 22)。",
+                   [](const std::string& p) { FileStream::OpenRead(p)->Seek(-1); }},
+        ReasonCase{"seek_in_a_target", [](const TempDir& d) { return d / "out"; },
+                   [](const std::string& p) { return "ファイル " + p + " に書き込めません"; },
+                   "システムエラーです (エラー番号 22)。",
+                   [](const std::string& p) { FileStream::Create(p)->Seek(-1); }}),
     [](const ::testing::TestParamInfo<ReasonCase>& row) { return std::string(row.param.name); });
 
 TEST(ErrorReason, NoPermissionInAReadOnlyFolder) {

@@ -63,9 +63,8 @@ Answer ConfirmOverwrite(Host& host, const std::string& path) {
     return ConfirmOverwrite(host, path, LookUp(path));
 }
 
-bool SeekForResume(Host& host, OpenMode mode, int64_t& PieceDone, int64_t Existing,
-                   Stream& target, Stream& source, int64_t& Done, int64_t total,
-                   TransferBuffer& buffer) {
+bool SeekForResume(Host& host, OpenMode mode, int64_t& PieceDone, int64_t Existing, Stream& target,
+                   Stream& source, int64_t& Done, int64_t total, TransferBuffer& buffer) {
     if (mode != OpenMode::Continue) return true;
     if (!CompareLoop(host, Done, PieceDone, Existing, total, source, Done, target, 0, buffer))
         return false;

@@ -24,9 +24,8 @@ enum class OpenMode { Create, Continue };
 // from Done on (CompareLoop), so that PieceDone and Done advance over the bytes that are equal and
 // both streams stand where the copy goes on. Bytes that differ are logged, and the target is
 // written again from the first of them. Nothing in create mode. False after a stop (logged).
-bool SeekForResume(Host& host, OpenMode mode, int64_t& PieceDone, int64_t Existing,
-                   Stream& target, Stream& source, int64_t& Done, int64_t total,
-                   TransferBuffer& buffer);
+bool SeekForResume(Host& host, OpenMode mode, int64_t& PieceDone, int64_t Existing, Stream& target,
+                   Stream& source, int64_t& Done, int64_t total, TransferBuffer& buffer);
 
 // The disk-change window's size label: "1.39 MB".
 std::string DiskSizeText(int64_t size);

@@ -70,7 +70,8 @@ void CutBackToVerified(Host& host, Stream& out, const std::string& target, int64
                         " バイトまでに切り詰めました。");
         } else {
             out.Close();
-            if (::unlink(target.c_str()) == 0) host.AddLog("結合先 " + target + " を削除しました。");
+            if (::unlink(target.c_str()) == 0)
+                host.AddLog("結合先 " + target + " を削除しました。");
         }
     } catch (const RunError&) {
     }
