@@ -380,6 +380,10 @@ TEST_P(RunJoinResume, ComparesTheKeptBytesThenContinues) {
         std::find(host.log.begin(), host.log.end(),
                   text::ResumeDiffers(dir / "out.bin", c.differsAt)) != host.log.end();
     EXPECT_EQ(differenceLogged, c.differsAt >= 0);
+    const bool matchLogged =
+        std::find(host.log.begin(), host.log.end(),
+                  text::ResumeMatches(dir / "out.bin", c.existing)) != host.log.end();
+    EXPECT_EQ(matchLogged, c.differsAt < 0);
     // Every file, compared or copied, is deleted as it is passed.
     for (const Listed& file : files) EXPECT_FALSE(Exists(dir / file.name)) << file.name;
     EXPECT_EQ(host.progress.back(), std::make_pair(int64_t(500), int64_t(500)));

@@ -106,6 +106,10 @@ std::string ResumeDiffers(const std::string& path, int64_t equalBytes) {
     return "ファイル " + path + " の既存のデータは先頭から " + std::to_string(equalBytes) +
            " バイトまでしか元のデータと一致しないので、そこから書き直します。";
 }
+std::string ResumeMatches(const std::string& path, int64_t bytes) {
+    return "ファイル " + path + " の既存のデータ " + std::to_string(bytes) +
+           " バイトは元のデータと一致したので、続きから書き込みます。";
+}
 std::string NotRegularFile(const std::string& path) {
     return "ファイル " + path +
            " は通常のファイルではない(デバイスやパイプなど)ので、読み込めません。";

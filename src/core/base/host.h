@@ -129,6 +129,8 @@ std::string NotRegularFile(const std::string& path);  // a FIFO, device or socke
 // A file to be continued whose bytes differ from what the run writes there after its first
 // equal bytes: it is written again from there.
 std::string ResumeDiffers(const std::string& path, int64_t equalBytes);
+// A file to be continued whose bytes all equal what the run writes there.
+std::string ResumeMatches(const std::string& path, int64_t bytes);
 }  // namespace text
 
 // Calls EndProgress when the run leaves its scope, on every way out.

@@ -68,7 +68,8 @@ bool SeekForResume(Host& host, OpenMode mode, int64_t& PieceDone, int64_t Existi
     if (mode != OpenMode::Continue) return true;
     if (!CompareLoop(host, Done, PieceDone, Existing, total, source, Done, target, 0, buffer))
         return false;
-    if (PieceDone < Existing) host.AddLog(text::ResumeDiffers(target.Path(), PieceDone));
+    host.AddLog(PieceDone < Existing ? text::ResumeDiffers(target.Path(), PieceDone)
+                                     : text::ResumeMatches(target.Path(), Existing));
     return true;
 }
 

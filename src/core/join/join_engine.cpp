@@ -176,8 +176,13 @@ RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
             const int64_t kept = std::min(size, existing - doneBefore);
             if (!CompareLoop(host, done, s, kept, total, *in, 0, *out, doneBefore, buffer))
                 return RunEnding::Stopped;
-            if (s < kept) host.AddLog(text::ResumeDiffers(target, doneBefore + s));
-            if (s < kept || doneBefore + size >= existing) resuming = false;
+            if (s < kept) {
+                host.AddLog(text::ResumeDiffers(target, doneBefore + s));
+                resuming = false;
+            } else if (doneBefore + size >= existing) {
+                host.AddLog(text::ResumeMatches(target, existing));
+                resuming = false;
+            }
         }
         if (s < size && !TransferLoop(host, done, s, size, total, *in, *out, buffer))
             return RunEnding::Stopped;
