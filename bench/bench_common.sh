@@ -47,6 +47,13 @@ bench_command() {
   printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$work/rows.tsv"
 }
 
+# NAME COMMAND: a shell command line run before every run of the command NAME, untimed, once out/
+# is empty: it lays out what that run finds there (the pieces a stopped split left, say).
+bench_prepare() {
+  case "$1$2" in *$'\t'* | *$'\n'*) echo "$bench_name: no tab or line break in a row" >&2; exit 1 ;; esac
+  printf '%s\t%s\n' "$1" "$2" >>"$work/prepare.tsv"
+}
+
 # NUMERATOR DENOMINATOR GOAL: the ratio of their median wall times, at most GOAL ("-": no goal).
 bench_ratio() {
   printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$work/ratios.tsv"

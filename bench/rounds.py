@@ -4,8 +4,9 @@
     rounds.py WORK ROUNDS
 
 WORK holds what bench_common.sh wrote: rows.tsv (name, command, output check), ratios.tsv
-(numerator, denominator, goal), expected.txt (the SHA-256 of the source) and out/, the folder
-every command writes to. Each round runs every command once, in an order of its own (shuffled
+(numerator, denominator, goal), prepare.tsv (name, a command that lays out/ ready for that
+command, untimed, after out/ was emptied), expected.txt (the SHA-256 of the source) and out/, the
+folder every command writes to. Each round runs every command once, in an order of its own (shuffled
 with a seed that is printed, BENCH_SEED to repeat it), so that a slow moment of a shared machine
 hits every command alike. Before every run out/ is emptied and the disk synced, so that no run
 pays for another's writeback, and every input is read into the page cache. Times: wall clock and processor time (user + system) of the
@@ -119,6 +120,15 @@ def main():
     out = os.path.join(work, "out")
     rows = read_table(os.path.join(work, "rows.tsv"), 3)
     ratios = read_table(os.path.join(work, "ratios.tsv"), 3)
+    prepare_path = os.path.join(work, "prepare.tsv")
+    prepare = dict(read_table(prepare_path, 2)) if os.path.exists(prepare_path) else {}
+
+    def ready(name):
+        clean(out)
+        if name in prepare:
+            subprocess.run(["bash", "-c", prepare[name]], check=True)
+            os.sync()
+
     expected = open(os.path.join(work, "expected.txt")).read().split()[0]
     names = [name for name, _, _ in rows]
     for numerator, denominator, _ in ratios:
@@ -137,7 +147,7 @@ def main():
         order = rows[:]
         shuffle.shuffle(order)
         for name, command, _ in order:
-            clean(out)
+            ready(name)
             warm(work, out)
             w, c = run(command)
             wall[name].append(w)
@@ -148,7 +158,7 @@ def main():
 
     failed = []
     for name, command, rule in rows:
-        clean(out)
+        ready(name)
         peak[name] = peak_kib(command, work)
         found = check(rule, out)
         if found is not None and found != expected:
