@@ -3,7 +3,8 @@
 # Usage: scripts/setup.sh [gui]   ("gui" adds Qt 6 and a Japanese font)
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libgtest-dev libssl-dev clang-format)
+# xfsprogs and btrfs-progs make the file systems that share extents, for the copy tests.
+packages=(g++ cmake ninja-build pkg-config libgtest-dev libssl-dev clang-format xfsprogs btrfs-progs)
 if [ "${1:-}" = "gui" ]; then
   packages+=(qt6-base-dev libgl-dev fonts-noto-cjk xvfb xauth qt6-translations-l10n
     appstream desktop-file-utils x11-utils dpkg-dev)

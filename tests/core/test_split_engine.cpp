@@ -516,9 +516,9 @@ TEST(NormalSplit, ResumeComparesTheKeptBytesAndWritesOnlyTheMissingOnes) {
 
     EXPECT_EQ(host.resumeQuestions, std::vector<std::string>{dir / "movie.000"});
     EXPECT_EQ(ReadFile(dir / "movie.000"), source.substr(0, kFloppy));
-    EXPECT_NE(std::find(host.log.begin(), host.log.end(),
-                        text::ResumeMatches(dir / "movie.000", 500000)),
-              host.log.end());
+    EXPECT_NE(
+        std::find(host.log.begin(), host.log.end(), text::ResumeMatches(dir / "movie.000", 500000)),
+        host.log.end());
     EXPECT_TRUE(streams.sourceSeeks.empty());
     // The source once, and the 500000 kept bytes of movie.000 to compare them with.
     EXPECT_EQ(streams.bytesRead, kMovie + 500000);

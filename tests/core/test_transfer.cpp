@@ -1,12 +1,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -232,6 +236,105 @@ TEST(KernelCopy, AFullDiskEndsTheChunkWithItsReason) {
     EXPECT_EQ(WEXITSTATUS(status), kOk)
         << "1: no error, 2: another message, 3: counters moved, 4: bytes not the source's start";
 }
+
+// Whether the first extent of the file at path is shared with another file.
+bool FirstExtentShared(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    alignas(struct fiemap) char space[sizeof(struct fiemap) + sizeof(struct fiemap_extent)] = {};
+    auto* map = reinterpret_cast<struct fiemap*>(space);
+    map->fm_length = FIEMAP_MAX_OFFSET;
+    map->fm_flags = FIEMAP_FLAG_SYNC;
+    map->fm_extent_count = 1;
+    const bool shared = ::ioctl(fd, FS_IOC_FIEMAP, map) == 0 && map->fm_mapped_extents == 1 &&
+                        (map->fm_extents[0].fe_flags & FIEMAP_EXTENT_SHARED) != 0;
+    ::close(fd);
+    return shared;
+}
+
+struct SharedExtentsCase {
+    const char* name;
+    const char* mkfs;  // makes the file system on the image named last
+};
+
+class SharedExtentsTest : public ::testing::TestWithParam<SharedExtentsCase> {};
+
+// On a file system that shares extents, pieces cut at block boundaries and a join of them take
+// no copy: they share the source's extents. They are true copies all the same: after the source
+// is overwritten and deleted, and the file system mounted afresh, they hold the source's bytes.
+// The file system is a loop image mounted in a mount namespace of the child's own; without the
+// rights or the tools to make one, the test is skipped.
+TEST_P(SharedExtentsTest, PiecesAndJoinsShareExtentsAndStayTrueCopies) {
+    TempDir dir;
+    const std::string image = dir / "fs.img";
+    const std::string mnt = dir / "mnt";
+    ASSERT_EQ(::mkdir(mnt.c_str(), 0700), 0);
+    WriteFile(image, "");
+    ASSERT_EQ(::truncate(image.c_str(), int64_t(320) << 20), 0);
+    const std::string bytes = PatternBytes(4 * kMiB, 6);
+    enum Outcome { kOk, kNotShared, kWrongBytes, kFailed, kNoFileSystem };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string quiet = " >/dev/null 2>&1";
+        const std::string mount = "mount -o loop " + image + " " + mnt + quiet;
+        if (std::system((std::string(GetParam().mkfs) + " " + image + quiet).c_str()) != 0 ||
+            ::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            std::system(mount.c_str()) != 0)
+            ::_exit(kNoFileSystem);
+        Outcome outcome = kOk;
+        try {
+            WriteFile(mnt + "/src", bytes);
+            auto source = FileStream::OpenRead(mnt + "/src");
+            ScriptedHost host;
+            TransferBuffer buffer(kMiB);
+            int64_t Done = 0;
+            auto joined = FileStream::Create(mnt + "/joined");
+            for (int i = 0; i < 4; ++i) {
+                const std::string piece = mnt + "/p." + std::to_string(i);
+                auto target = FileStream::Create(piece);
+                int64_t PieceDone = 0;
+                TransferLoop(host, Done, PieceDone, kMiB, 4 * kMiB, *source, *target, buffer);
+                target->Close();
+                auto in = FileStream::OpenRead(piece);
+                int64_t joinedDone = 0;
+                int64_t inDone = 0;
+                TransferLoop(host, joinedDone, inDone, kMiB, kMiB, *in, *joined, buffer);
+            }
+            joined->Close();
+            source->Close();
+            if (!buffer.SharedExtents() || !FirstExtentShared(mnt + "/p.2") ||
+                !FirstExtentShared(mnt + "/joined"))
+                outcome = kNotShared;
+            WriteFile(mnt + "/src", PatternBytes(4 * kMiB, 7));
+            ::unlink((mnt + "/src").c_str());
+            const std::string remount = "umount " + mnt + quiet + " && " + mount;
+            if (std::system(remount.c_str()) != 0) ::_exit(kFailed);
+            std::string pieces;
+            for (int i = 0; i < 4; ++i) pieces += ReadFile(mnt + "/p." + std::to_string(i));
+            if (outcome == kOk && (pieces != bytes || ReadFile(mnt + "/joined") != bytes))
+                outcome = kWrongBytes;
+        } catch (const RunError&) {
+            outcome = kFailed;
+        }
+        if (std::system(("umount " + mnt + quiet).c_str()) != 0) outcome = kFailed;
+        ::_exit(outcome);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoFileSystem)
+        GTEST_SKIP() << "cannot make and mount a " << GetParam().name << " image here";
+    EXPECT_EQ(WEXITSTATUS(status), kOk) << "1: not shared, 2: wrong bytes, 3: an error";
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, SharedExtentsTest,
+                         ::testing::Values(SharedExtentsCase{"xfs", "mkfs.xfs -q -f -m reflink=1"},
+                                           SharedExtentsCase{"btrfs", "mkfs.btrfs -q -f"}),
+                         [](const ::testing::TestParamInfo<SharedExtentsCase>& row) {
+                             return row.param.name;
+                         });
 
 TEST(KernelCopy, StreamsThatAreNoFilesUseTheBuffer) {
     TempDir dir;

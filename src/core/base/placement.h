@@ -23,7 +23,8 @@ enum class OpenMode { Create, Continue };
 // In continue mode: compares the Existing bytes of target (opened at its start) with the source
 // from Done on (CompareLoop), so that PieceDone and Done advance over the bytes that are equal and
 // both streams stand where the copy goes on. The outcome is logged: continued after the equal
-// bytes, or written again from the first byte that differs. Nothing in create mode. False after a stop (logged).
+// bytes, or written again from the first byte that differs. Nothing in create mode. False after a
+// stop (logged).
 bool SeekForResume(Host& host, OpenMode mode, int64_t& PieceDone, int64_t Existing, Stream& target,
                    Stream& source, int64_t& Done, int64_t total, TransferBuffer& buffer);
 

@@ -172,6 +172,27 @@ int64_t FileStream::CopyFrom(FileStream& source, int64_t count, KernelPipe& pipe
     return done;
 }
 
+int64_t FileStream::ShareFrom(FileStream& source, int64_t count) {
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::copy_file_range(source.fd_, nullptr, fd_, nullptr,
+                                            static_cast<size_t>(count - done), 0);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n == 0) break;  // the source's end
+        if (errno == EINTR) continue;
+        const int error = errno;
+        // Refused (another file system, one without support): the pipe takes over from where
+        // this stopped, so what was moved so far stands.
+        if (KernelRefuses(error) || error == EXDEV) return done == 0 ? -1 : done;
+        // The error may be the source's or the target's; a full or failing disk is the usual one.
+        throw RunError(text::CannotWrite(path_, error));
+    }
+    return done;
+}
+
 void FileStream::Seek(int64_t position) {
     if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) {
         const int error = errno;
@@ -324,6 +345,11 @@ int64_t CopyThroughKernel(int64_t count, Stream& source, Stream& target, Transfe
     auto* from = dynamic_cast<FileStream*>(&source);
     auto* to = dynamic_cast<FileStream*>(&target);
     if (from == nullptr || to == nullptr) return -1;
+    if (buffer.SharedExtents()) {
+        const int64_t shared = to->ShareFrom(*from, count);
+        if (shared >= 0) return shared;
+        buffer.UseSharedExtents(false);
+    }
     KernelPipe& pipe = buffer.Pipe();
     if (!pipe.IsOpen() && !pipe.Open(std::min(buffer.BufferSize(), kPipeCapacity))) return -1;
     return to->CopyFrom(*from, count, pipe);

@@ -98,6 +98,13 @@ class FileStream : public Stream {
     // positions as they were, when the kernel cannot move bytes between these two files (a file
     // system without support); RunError on any other failure, and the pipe is closed then.
     int64_t CopyFrom(FileStream& source, int64_t count, KernelPipe& pipe);
+    // Moves up to count bytes from source's position to this file's position with
+    // copy_file_range: where the file system can, the two files then share the bytes' extents (a
+    // reflink on btrfs and XFS: nothing is copied, and a later change to either file does not
+    // reach the other); elsewhere the kernel copies them. Fewer only at the source's end. -1,
+    // with nothing moved, when the kernel cannot do it for these two files; RunError on any other
+    // failure.
+    int64_t ShareFrom(FileStream& source, int64_t count);
 
   private:
     FileStream(int fd, std::string path, bool writable)
@@ -125,6 +132,11 @@ class TransferBuffer {
     // when the kernel cannot copy between its files.
     void UseKernelCopy(bool on) { kernelCopy_ = on; }
     bool KernelCopy() const { return kernelCopy_; }
+    // The first way the kernel is asked: copy_file_range, which lets the file system share
+    // extents. The run turns it off for good when the kernel refuses it for its files; the pipe
+    // then moves the bytes.
+    void UseSharedExtents(bool on) { sharedExtents_ = on; }
+    bool SharedExtents() const { return sharedExtents_; }
 
     // Hands every slice copied from now on to hasher (nullptr: none). The slices are then read
     // into the hasher's buffers, which the kernel copy would bypass, so it is off meanwhile.
@@ -140,6 +152,7 @@ class TransferBuffer {
     int64_t secondCapacity_ = 0;
     std::unique_ptr<char[]> second_;
     bool kernelCopy_ = true;
+    bool sharedExtents_ = true;
     SliceHasher* hasher_ = nullptr;
     KernelPipe pipe_;
 };
