@@ -9,6 +9,10 @@
 #   BENCH_SEED     the seed of the rounds' orders (default: random, printed)
 #   BENCH_DIR      the folder for the files (default build/bench; needs three times the size
 #                  free, on a disk, not tmpfs: the bench measures writing files)
+#   BENCH_FS       ext4 (default: the files go to BENCH_DIR as it is), xfs or btrfs: the files go
+#                  to a loop image of that file system made in BENCH_DIR, mounted for the run and
+#                  removed after it (needs root, and xfsprogs or btrfs-progs: scripts/setup.sh
+#                  bench)
 
 bench_setup() {  # NAME
   bench_name=$1
@@ -24,8 +28,32 @@ bench_setup() {  # NAME
   done
   local dir=${BENCH_DIR:-build/bench}
   mkdir -p "$dir"
-  work=$(mktemp -d "$(realpath "$dir")/partivo-$bench_name.XXXXXX")
-  trap 'rm -rf "$work"' EXIT
+  bench_fs=${BENCH_FS:-ext4}
+  case "$bench_fs" in
+    ext4)
+      work=$(mktemp -d "$(realpath "$dir")/partivo-$bench_name.XXXXXX")
+      trap 'rm -rf "$work"' EXIT
+      ;;
+    xfs | btrfs)
+      # Room for the source, two outputs and the file system's own: four times the source.
+      image=$(mktemp "$(realpath "$dir")/partivo-$bench_name-$bench_fs.XXXXXX")
+      mount_dir=$image.mnt
+      trap 'umount "$mount_dir" 2>/dev/null; rmdir "$mount_dir" 2>/dev/null; rm -f "$image"' EXIT
+      truncate -s $((size_mb * 4 + 512))M "$image"
+      if [ "$bench_fs" = xfs ]; then
+        mkfs.xfs -q -f -m reflink=1 "$image"
+      else
+        mkfs.btrfs -q -f "$image"
+      fi
+      mkdir "$mount_dir"
+      mount -o loop "$image" "$mount_dir"
+      work=$(mktemp -d "$mount_dir/partivo-$bench_name.XXXXXX")
+      ;;
+    *)
+      echo "$bench_name: BENCH_FS is ext4, xfs or btrfs, not $bench_fs" >&2
+      exit 1
+      ;;
+  esac
   mkdir "$work/out"
   : >"$work/rows.tsv"
   : >"$work/ratios.tsv"

@@ -64,6 +64,13 @@ def warm(work, out):
                     pass
 
 
+def used_bytes(folder):
+    """The bytes in use on the file system of folder, once everything written is on it."""
+    os.sync()
+    st = os.statvfs(folder)
+    return (st.f_blocks - st.f_bfree) * st.f_frsize
+
+
 def run(command):
     """Wall seconds and processor seconds of one run of a shell command."""
     start = time.perf_counter()
@@ -140,6 +147,7 @@ def main():
     shuffle = random.Random(seed)
     wall = {name: [] for name in names}
     cpu = {name: [] for name in names}
+    space = {name: [] for name in names}
     peak = {}
     print(f"load average before: {open('/proc/loadavg').read().split(' ', 3)[:3]}  "
           f"({rounds} rounds, seed {seed})", flush=True)
@@ -149,9 +157,11 @@ def main():
         for name, command, _ in order:
             ready(name)
             warm(work, out)
+            before = used_bytes(out)
             w, c = run(command)
             wall[name].append(w)
             cpu[name].append(c)
+            space[name].append(used_bytes(out) - before)
         print(f"  round {r + 1}: " + ", ".join(f"{n} {wall[n][-1]:.2f}" for n, _, _ in order),
               flush=True)
     load_after = open("/proc/loadavg").read().split(" ", 3)[:3]
@@ -167,11 +177,18 @@ def main():
 
     width = max(len(n) for n in names)
     print()
-    print(f"{'command':{width}}  median s   min s  cpu s (median)  peak MiB")
+    print(f"{'command':{width}}  median s   min s  cpu s (median)  peak MiB  disk MiB")
     for name in names:
-        print(f"{name:{width}}  {statistics.median(wall[name]):8.3f} {min(wall[name]):7.3f}"
+        median = statistics.median(wall[name])
+        # A median more than twice the fastest run: most runs of it were slowed by something.
+        flag = "  SLOW RUNS: median > 2 x fastest" if median > 2 * min(wall[name]) else ""
+        print(f"{name:{width}}  {median:8.3f} {min(wall[name]):7.3f}"
               f"  {statistics.median(cpu[name]):14.3f}  "
-              + (f"{peak[name] / 1024:8.1f}" if peak[name] is not None else "     n/a"))
+              + (f"{peak[name] / 1024:8.1f}" if peak[name] is not None else "     n/a")
+              + f"  {statistics.median(space[name]) / (1 << 20):8.1f}" + flag)
+    print("all runs, sorted (s):")
+    for name in names:
+        print(f"  {name:{width}}  " + " ".join(f"{w:.2f}" for w in sorted(wall[name])))
     print()
     print("ratios of medians (wall; processor time in brackets):")
     missed = 0
