@@ -141,12 +141,25 @@ TEST(ChecksumFile, OutsideFilesAreReducedOrRefused) {
     EXPECT_EQ(list.badLines, 6);
 }
 
+// The message of a reader's refusal, or "" when it read the file.
+std::string ChecksumRefusal(const std::string& path) {
+    try {
+        ReadChecksumFile(path);
+        return "";
+    } catch (const RunError& error) {
+        return error.what();
+    }
+}
+
 TEST(ChecksumFile, ReaderRefusesWhatIsNoSmallRegularFile) {
     TempDir dir;
-    EXPECT_THROW(ReadChecksumFile(dir / "missing.sha256"), RunError);
-    EXPECT_THROW(ReadChecksumFile(dir.path()), RunError);
+    // Each refusal says why, as every reader of outside files does.
+    EXPECT_EQ(ChecksumRefusal(dir / "missing.sha256"),
+              text::CannotOpen(dir / "missing.sha256", ENOENT));
+    EXPECT_EQ(ChecksumRefusal(dir.path()), text::CannotOpen(dir.path(), EISDIR));
     ASSERT_EQ(::mkfifo((dir / "fifo.sha256").c_str(), 0600), 0);
-    EXPECT_THROW(ReadChecksumFile(dir / "fifo.sha256"), RunError);  // and does not hang
+    // Looked at before it is opened, and never waited on.
+    EXPECT_EQ(ChecksumRefusal(dir / "fifo.sha256"), text::NotRegularFile(dir / "fifo.sha256"));
     WriteFile(dir / "big.sha256", std::string(static_cast<size_t>(kChecksumFileLimit) + 1, '\n'));
     EXPECT_THROW(ReadChecksumFile(dir / "big.sha256"), RunError);
 }

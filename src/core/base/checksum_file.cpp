@@ -8,6 +8,7 @@
 
 #include "core/base/host.h"
 #include "core/base/paths.h"
+#include "core/base/regular_file.h"
 #include "core/base/sha256.h"
 
 namespace partivo {
@@ -121,37 +122,23 @@ ChecksumList ParseChecksumText(const std::string& text) {
 }
 
 ChecksumList ReadChecksumFile(const std::string& path) {
-    // Without blocking, so that a FIFO or a device named like a checksum file cannot hang the run;
-    // only a regular file is read.
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw RunError(text::CannotOpen(path));
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw RunError(text::CannotOpen(path));
-    }
+    // Like every file from outside: only a regular file, looked at before it is opened, so that
+    // a FIFO or a device named like a checksum file cannot hang the run; the bytes are counted as
+    // they are read, the size from stat being only a hint.
     std::string text;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            throw RunError(text::CannotRead(path));
-        }
-        if (n == 0) break;
-        // Counted as read: the size from stat is only a hint.
-        if (static_cast<int64_t>(text.size()) + n > kChecksumFileLimit) {
-            ::close(fd);
+    switch (ReadRegularFile(path, kChecksumFileLimit, text)) {
+        case RegularFileStatus::Ok:
+            return ParseChecksumText(text);
+        case RegularFileStatus::NotRegular:
+            throw RunError(text::NotRegularFile(path));
+        case RegularFileStatus::TooLarge:
             throw RunError(text::ChecksumFileTooLarge(path));
-        }
-        text.append(chunk, static_cast<size_t>(n));
+        case RegularFileStatus::ReadError:
+            throw RunError(text::CannotRead(path, errno));
+        case RegularFileStatus::CannotOpen:
+            break;
     }
-    ::close(fd);
-    return ParseChecksumText(text);
+    throw RunError(text::CannotOpen(path, path.empty() ? 0 : errno));
 }
 
 }  // namespace partivo

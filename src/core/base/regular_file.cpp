@@ -40,9 +40,11 @@ RegularFileStatus Read(const std::string& path, int64_t limit, std::string& byte
     const RegularFileStatus status = OpenRegularFile(path, fd);
     if (status != RegularFileStatus::Ok) return status;
     const bool read = ReadUpTo(fd, limit, bytes);
+    const int error = errno;  // the read's, for the caller's message
     ::close(fd);
     if (!read) {
         bytes.clear();
+        errno = error;
         return RegularFileStatus::ReadError;
     }
     return RegularFileStatus::Ok;
@@ -57,7 +59,12 @@ RegularFileStatus OpenRegularFile(const std::string& path, int& fd) {
     // effects of its own); looked at again on the descriptor, since the name may have changed
     // in between.
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return RegularFileStatus::CannotOpen;
+    // errno tells the caller why (a folder: EISDIR).
+    if (::stat(path.c_str(), &st) != 0) return RegularFileStatus::CannotOpen;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return RegularFileStatus::CannotOpen;
+    }
     if (!S_ISREG(st.st_mode)) return RegularFileStatus::NotRegular;
     int opened;
     do {

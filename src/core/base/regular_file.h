@@ -20,7 +20,8 @@ enum class RegularFileStatus {
 
 // Opens path read-only without blocking and without taking it as the controlling terminal,
 // refuses anything but a regular file (links are followed), then puts the descriptor back into
-// blocking mode for ordinary reads. fd is set (close-on-exec) only for Ok.
+// blocking mode for ordinary reads. fd is set (close-on-exec) only for Ok. After CannotOpen and
+// ReadError, errno says why.
 RegularFileStatus OpenRegularFile(const std::string& path, int& fd);
 
 // The whole file, when it holds at most maxBytes bytes; TooLarge otherwise. Reading stops one
