@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -193,6 +194,29 @@ int64_t FileStream::ShareFrom(FileStream& source, int64_t count) {
     return done;
 }
 
+bool FileStream::SharesExtents() {
+    if (sharesExtents_ < 0) {
+        struct statfs fs;
+        sharesExtents_ = 0;
+        if (::fstatfs(fd_, &fs) == 0) {
+            switch (static_cast<uint64_t>(fs.f_type)) {
+                case 0x9123683EU:  // btrfs
+                case 0x58465342U:  // XFS
+                case 0xCA451A4EU:  // bcachefs
+                case 0x7461636FU:  // OCFS2
+                case 0x6969U:      // NFS
+                case 0xFE534D42U:  // SMB2
+                case 0xFF534D42U:  // CIFS
+                    sharesExtents_ = 1;
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    return sharesExtents_ == 1;
+}
+
 void FileStream::Seek(int64_t position) {
     if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) {
         const int error = errno;
@@ -345,7 +369,7 @@ int64_t CopyThroughKernel(int64_t count, Stream& source, Stream& target, Transfe
     auto* from = dynamic_cast<FileStream*>(&source);
     auto* to = dynamic_cast<FileStream*>(&target);
     if (from == nullptr || to == nullptr) return -1;
-    if (buffer.SharedExtents()) {
+    if (buffer.SharedExtents() && to->SharesExtents()) {
         const int64_t shared = to->ShareFrom(*from, count);
         if (shared >= 0) return shared;
         buffer.UseSharedExtents(false);

@@ -105,13 +105,18 @@ class FileStream : public Stream {
     // with nothing moved, when the kernel cannot do it for these two files; RunError on any other
     // failure.
     int64_t ShareFrom(FileStream& source, int64_t count);
+    // This file lies on a file system where copy_file_range does better than the pipe: one that
+    // shares extents (btrfs, XFS, bcachefs, OCFS2) or copies on the server (NFS, SMB). Elsewhere
+    // (ext4 above all) the kernel copies the bytes either way, and the pipe measured faster.
+    bool SharesExtents();
 
   private:
     FileStream(int fd, std::string path, bool writable)
         : fd_(fd), path_(std::move(path)), writable_(writable) {}
     int fd_;
     std::string path_;
-    bool writable_;  // a failure to close a file that was only read is a failure to read it
+    bool writable_;
+    int sharesExtents_ = -1;  // not yet known  // a failure to close a file that was only read is a failure to read it
 };
 
 // How the chunks of one run move, and the one buffer they may need. By default the kernel moves
