@@ -10,7 +10,6 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 namespace partivo {
 namespace {
@@ -84,9 +83,16 @@ bool ReadFlag(const std::string& path) {
 }  // namespace
 
 bool ParseMountinfoLine(const std::string& line, MountEntry& entry, std::string& majorMinor) {
-    std::istringstream in(line);
+    // Fields are parted by one blank each. The kernel escapes only blank, tab, newline and
+    // backslash, so any other white space (a vertical tab, a CR) belongs to the field it stands
+    // in, and an empty source leaves an empty field between two blanks.
     std::vector<std::string> fields;
-    for (std::string field; in >> field;) fields.push_back(field);
+    for (size_t start = 0;;) {
+        const size_t blank = line.find(' ', start);
+        fields.push_back(line.substr(start, blank - start));
+        if (blank == std::string::npos) break;
+        start = blank + 1;
+    }
     // id parent major:minor root mount-point options [optional...] - type source super-options
     const auto dash = std::find(fields.begin(), fields.end(), "-");
     if (fields.size() < 6 || dash == fields.end() || dash - fields.begin() < 6 ||
