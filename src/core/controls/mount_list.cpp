@@ -14,7 +14,8 @@
 namespace partivo {
 namespace {
 
-// mountinfo writes blanks, tabs, newlines and backslashes of paths as octal escapes ("\040").
+// mountinfo writes blanks, tabs, newlines and backslashes of paths, sources and types (a FUSE
+// subtype is the user's text) as octal escapes ("\040").
 std::string UnescapeOctal(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -100,7 +101,7 @@ bool ParseMountinfoLine(const std::string& line, MountEntry& entry, std::string&
         return false;
     majorMinor = fields[2];
     entry.mountPoint = UnescapeOctal(fields[4]);
-    entry.fsType = *(dash + 1);
+    entry.fsType = UnescapeOctal(*(dash + 1));
     entry.source = UnescapeOctal(*(dash + 2));
     entry.kind = MountKind::Fixed;
     entry.label.clear();
