@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct MountinfoLineCase {
     std::string source;
     std::string majorMinor;
 };
+
+void PrintTo(const MountinfoLineCase& c, std::ostream* os) { *os << c.name; }
 
 class MountinfoLine : public ::testing::TestWithParam<MountinfoLineCase> {};
 

@@ -97,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Parts(std::string(reinterpret_cast<const char*>(data), size));
     const partivo::fuzz::ScratchFile file(parts[0]);
     partivo::IniFile before(file.path());
-    partivo::IniFile ini(file.path());
-    if (!before.Load() || !ini.Load()) std::abort();
+    if (!before.Load()) std::abort();
+    partivo::IniFile ini = before;
 
     std::map<std::string, Written> written;  // by lower-case section and key
     for (size_t p = 1; p + 2 < parts.size() && p < 1 + 3 * 16; p += 3) {
