@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "core/controls/mount_list.h"
 #include "test_util.h"
 
@@ -10,19 +14,62 @@ namespace {
 using testing::TempDir;
 using testing::WriteFile;
 
-TEST(MountList, ParsesEscapesAndOptionalFields) {
+struct MountinfoLineCase {
+    const char* name;
+    std::string line;
+    bool ok;
+    std::string mountPoint;
+    std::string fsType;
+    std::string source;
+    std::string majorMinor;
+};
+
+void PrintTo(const MountinfoLineCase& c, std::ostream* os) { *os << c.name; }
+
+class MountinfoLine : public ::testing::TestWithParam<MountinfoLineCase> {};
+
+TEST_P(MountinfoLine, Fields) {
+    const MountinfoLineCase& c = GetParam();
     MountEntry entry;
     std::string majorMinor;
-    ASSERT_TRUE(ParseMountinfoLine(
-        "36 35 8:17 / /media/my\\040stick rw,nosuid shared:1 master:2 - vfat /dev/sdb1 rw", entry,
-        majorMinor));
-    EXPECT_EQ(entry.mountPoint, "/media/my stick");
-    EXPECT_EQ(entry.fsType, "vfat");
-    EXPECT_EQ(entry.source, "/dev/sdb1");
-    EXPECT_EQ(majorMinor, "8:17");
-    EXPECT_FALSE(ParseMountinfoLine("garbage line", entry, majorMinor));
-    EXPECT_FALSE(ParseMountinfoLine("1 2 3:4 / /x rw no-dash ext4 /dev/x rw", entry, majorMinor));
+    ASSERT_EQ(ParseMountinfoLine(c.line, entry, majorMinor), c.ok);
+    if (!c.ok) return;
+    EXPECT_EQ(entry.mountPoint, c.mountPoint);
+    EXPECT_EQ(entry.fsType, c.fsType);
+    EXPECT_EQ(entry.source, c.source);
+    EXPECT_EQ(majorMinor, c.majorMinor);
 }
+
+// The kernel escapes only blank, tab, newline and backslash; every other byte of a path, other
+// white space included, stands in the line as it is.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MountinfoLine,
+    ::testing::Values(
+        MountinfoLineCase{"EscapesAndOptionalFields",
+                          "36 35 8:17 / /media/my\\040stick rw,nosuid shared:1 master:2 - vfat "
+                          "/dev/sdb1 rw",
+                          true, "/media/my stick", "vfat", "/dev/sdb1", "8:17"},
+        MountinfoLineCase{"EveryKernelEscape",
+                          "36 35 8:17 / /m/a\\011b\\012c\\134d rw - ext4 /dev/x rw", true,
+                          "/m/a\tb\nc\\d", "ext4", "/dev/x", "8:17"},
+        MountinfoLineCase{"VerticalTabInPath", "36 35 8:17 / /media/a\vb rw - vfat /dev/sdb1 rw",
+                          true, "/media/a\vb", "vfat", "/dev/sdb1", "8:17"},
+        MountinfoLineCase{"FormFeedInPath", "36 35 8:17 / /media/a\fb rw - vfat /dev/sdb1 rw", true,
+                          "/media/a\fb", "vfat", "/dev/sdb1", "8:17"},
+        MountinfoLineCase{"CarriageReturnEndsPath",
+                          "36 35 8:17 / /media/a\r rw - vfat /dev/sdb1 rw", true, "/media/a\r",
+                          "vfat", "/dev/sdb1", "8:17"},
+        MountinfoLineCase{"EscapedBlankInType",
+                          "41 21 0:61 / /mnt/f rw - fuse.my\\040fs my\\040fs rw", true, "/mnt/f",
+                          "fuse.my fs", "my fs", "0:61"},
+        MountinfoLineCase{"EmptySource", "40 21 0:60 / /mnt/t rw - tmpfs  rw", true, "/mnt/t",
+                          "tmpfs", "", "0:60"},
+        MountinfoLineCase{"Garbage", "garbage line", false, "", "", "", ""},
+        MountinfoLineCase{"NoDash", "1 2 3:4 / /x rw no-dash ext4 /dev/x rw", false, "", "", "",
+                          ""}),
+    [](const ::testing::TestParamInfo<MountinfoLineCase>& row) {
+        return std::string(row.param.name);
+    });
 
 TEST(MountList, KindsLabelsOrderAndPseudoFileSystems) {
     TempDir dir;

@@ -11,8 +11,7 @@
 #include "scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const partivo::fuzz::ScratchFile file(data, size, ".ini");
-    if (!file.ok()) return 0;
+    const partivo::fuzz::ScratchFile file(data, size);
     const std::string& path = file.path();
 
     partivo::IniFile ini(path);

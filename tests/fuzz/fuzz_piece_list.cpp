@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();  // outputs are emptied on failure
     }
 
-    const partivo::fuzz::ScratchFile file(data, size, ".rez");
-    if (!file.ok()) return 0;
+    const partivo::fuzz::ScratchFile file(data, size);
     const std::string& path = file.path();
     const partivo::RestorePreview preview = partivo::PreviewRestore(path);
     const std::string folder = partivo::DirectoryPart(path);

@@ -46,8 +46,7 @@ bool SameAsWritten(const partivo::Settings& w, const partivo::Settings& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const partivo::fuzz::ScratchFile file(data, size, ".ini");
-    if (!file.ok()) return 0;
+    const partivo::fuzz::ScratchFile file(data, size);
 
     // A start: both readers over the same bytes (the file could be either).
     partivo::IniFile ini(file.path());
@@ -55,20 +54,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const partivo::Settings settings = partivo::ReadSettings(ini);
     // Counts in the thousands (the cap of 100,000 presets, ten thousand real ones) are the unit
     // tests' business: here they would slow the search to a few inputs a second.
-    if (ini.ReadInteger("CutSize", "Count", 0) > 2000) return 0;
+    const int64_t count = ini.ReadInteger("CutSize", "Count", 0);
+    if (count > 2000) return 0;
     const std::vector<partivo::typCutSize> sizes = partivo::ReadUserCutSizes(ini);
-    if (static_cast<int64_t>(sizes.size()) > partivo::kMaxUserCutSizes) std::abort();
-    if (static_cast<int64_t>(sizes.size()) > ini.ReadInteger("CutSize", "Count", 0)) std::abort();
+    const int64_t read = static_cast<int64_t>(sizes.size());
+    if (read > partivo::kMaxUserCutSizes) std::abort();
+    // A count of zero or less (a damaged or hand-edited file) lists no presets at all; a larger
+    // one bounds them, and no "Size" section within it lies past the last one read.
+    if (count <= 0 ? read != 0 : read > count) std::abort();
+    if (read < count && ini.SectionExists("Size" + std::to_string(read + 1))) std::abort();
 
-    // A close: everything written back into the same file and saved.
+    // A close: everything written back into the same text.
     partivo::DialogFolders folders;
     folders.ReadInitDir = settings.ReadInitDir;
     partivo::WriteSettings(ini, settings, folders);
     partivo::WriteUserCutSizes(ini, sizes);
-    if (!ini.Save()) return 0;
 
-    // The next start reads what the close wrote.
-    partivo::IniFile again(file.path());
+    // The next start reads what the close wrote: Save() writes exactly these bytes.
+    const partivo::fuzz::ScratchFile saved(ini.Serialise());
+    partivo::IniFile again(saved.path());
     if (!again.Load()) std::abort();
     if (!SameAsWritten(settings, partivo::ReadSettings(again))) std::abort();
     const std::vector<partivo::typCutSize> reread = partivo::ReadUserCutSizes(again);

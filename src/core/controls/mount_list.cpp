@@ -10,12 +10,12 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 namespace partivo {
 namespace {
 
-// mountinfo writes blanks, tabs, newlines and backslashes of paths as octal escapes ("\040").
+// mountinfo writes blanks, tabs, newlines and backslashes of paths, sources and types (a FUSE
+// subtype is the user's text) as octal escapes ("\040").
 std::string UnescapeOctal(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -84,9 +84,16 @@ bool ReadFlag(const std::string& path) {
 }  // namespace
 
 bool ParseMountinfoLine(const std::string& line, MountEntry& entry, std::string& majorMinor) {
-    std::istringstream in(line);
+    // Fields are parted by one blank each. The kernel escapes only blank, tab, newline and
+    // backslash, so any other white space (a vertical tab, a CR) belongs to the field it stands
+    // in, and an empty source leaves an empty field between two blanks.
     std::vector<std::string> fields;
-    for (std::string field; in >> field;) fields.push_back(field);
+    for (size_t start = 0;;) {
+        const size_t blank = line.find(' ', start);
+        fields.push_back(line.substr(start, blank - start));
+        if (blank == std::string::npos) break;
+        start = blank + 1;
+    }
     // id parent major:minor root mount-point options [optional...] - type source super-options
     const auto dash = std::find(fields.begin(), fields.end(), "-");
     if (fields.size() < 6 || dash == fields.end() || dash - fields.begin() < 6 ||
@@ -94,7 +101,7 @@ bool ParseMountinfoLine(const std::string& line, MountEntry& entry, std::string&
         return false;
     majorMinor = fields[2];
     entry.mountPoint = UnescapeOctal(fields[4]);
-    entry.fsType = *(dash + 1);
+    entry.fsType = UnescapeOctal(*(dash + 1));
     entry.source = UnescapeOctal(*(dash + 2));
     entry.kind = MountKind::Fixed;
     entry.label.clear();
