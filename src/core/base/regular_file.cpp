@@ -12,24 +12,21 @@ namespace partivo {
 
 namespace {
 
-// Reads into bytes until the end of the file or until limit bytes are there.
+// Reads into bytes until the end of the file or until limit bytes are there. The string grows by
+// what each read brought, so a small file costs one small allocation.
 bool ReadUpTo(int fd, int64_t limit, std::string& bytes) {
     bytes.clear();
     constexpr int64_t kStep = 64 * 1024;
+    char chunk[kStep];
     while (static_cast<int64_t>(bytes.size()) < limit) {
-        const int64_t want = limit - static_cast<int64_t>(bytes.size()) < kStep
-                                 ? limit - static_cast<int64_t>(bytes.size())
-                                 : kStep;
-        const size_t before = bytes.size();
-        bytes.resize(before + static_cast<size_t>(want));
-        const ssize_t n = ::read(fd, &bytes[before], static_cast<size_t>(want));
+        const int64_t left = limit - static_cast<int64_t>(bytes.size());
+        const ssize_t n = ::read(fd, chunk, static_cast<size_t>(left < kStep ? left : kStep));
         if (n < 0) {
-            bytes.resize(before);
             if (errno == EINTR) continue;
             return false;
         }
-        bytes.resize(before + static_cast<size_t>(n));
         if (n == 0) break;
+        bytes.append(chunk, static_cast<size_t>(n));
     }
     return true;
 }
