@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,48 @@ TEST(Verify, NamesTheFileThatDiffersAndListsMissingOnes) {
     EXPECT_EQ(RunCli({"verify", dir / "none.sha256"}).exitCode, 1);
     EXPECT_EQ(RunCli({"verify"}).exitCode, 2);
 }
+
+struct CutChecksumCase {
+    const char* name;
+    std::function<std::string(const std::string& text)> damage;  // the checksum file's new text
+};
+
+void PrintTo(const CutChecksumCase& c, std::ostream* os) { *os << c.name; }
+
+class VerifyDamagedListTest : public ::testing::TestWithParam<CutChecksumCase> {};
+
+// A checksum file cut short keeps its first lines, and each of them still matches its file: the
+// line that cannot be read fails the check, and says so.
+TEST_P(VerifyDamagedListTest, ALineThatListsNothingFailsTheCheck) {
+    TempDir dir;
+    WriteFile(dir / "c.bin", PatternBytes(700000, 6));
+    ASSERT_EQ(RunCli({"split", dir / "c.bin", "--size", "300KB", "--checksum"}).exitCode, 0);
+    const std::string sums = dir / "c.sha256";
+    WriteFile(sums, GetParam().damage(ReadFile(sums)));
+
+    const CliResult result = RunCli({"verify", sums});
+    EXPECT_EQ(result.exitCode, 1) << result.Output();
+    EXPECT_NE(result.out.find("検証済み... c.000"), std::string::npos) << result.out;
+    EXPECT_NE(
+        result.err.find("チェックサムファイル " + sums + " に読み取れない行が 1 行あります。"),
+        std::string::npos)
+        << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, VerifyDamagedListTest,
+                         ::testing::Values(CutChecksumCase{"cut_inside_the_second_line",
+                                                           [](const std::string& text) {
+                                                               return text.substr(
+                                                                   0, text.find('\n') + 30);
+                                                           }},
+                                           CutChecksumCase{"a_line_of_no_checksum",
+                                                           [](const std::string& text) {
+                                                               return text +
+                                                                      "not a checksum line\n";
+                                                           }}),
+                         [](const ::testing::TestParamInfo<CutChecksumCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 // Names a shell would act on if they were ever outside single quotes.
 const char* const kHostileNames[] = {"it's a 'quoted' file.bin", "$(touch PWNED-dollar).bin",

@@ -127,9 +127,14 @@ ChecksumList ReadChecksumFile(const std::string& path) {
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw RunError(text::CannotOpen(path));
+    if (fd < 0) throw RunError(text::CannotOpen(path, errno));
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw RunError(text::CannotOpen(path, error));
+    }
+    if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         throw RunError(text::CannotOpen(path));
     }
@@ -139,8 +144,9 @@ ChecksumList ReadChecksumFile(const std::string& path) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            const int error = errno;
             ::close(fd);
-            throw RunError(text::CannotRead(path));
+            throw RunError(text::CannotRead(path, error));
         }
         if (n == 0) break;
         // Counted as read: the size from stat is only a hint.
