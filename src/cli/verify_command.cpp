@@ -19,8 +19,9 @@ const char* const kVerifyHelp =
     "だけを検査できます)。\n"
     "  --help               この説明を表示する\n"
     "\n"
-    "終了コード: 0 1つ以上検査してすべて一致, 1 一致しないファイル・読み込めないファイルがある\n"
-    "            か検査したファイルがない・エラー, 2 指定の誤り, 130 Ctrl+C による中断\n";
+    "終了コード: 0 1つ以上検査してすべて一致, 1 一致しないファイル・読み込めないファイルや\n"
+    "            チェックサムファイルに読み取れない行がある・検査したファイルがない・エラー,\n"
+    "            2 指定の誤り, 130 Ctrl+C による中断\n";
 
 }  // namespace
 
@@ -46,11 +47,12 @@ int RunVerifyCommand(int argc, char** argv) {
     const int code = RunOnTerminal(host, [&] { return VerifyChecksumFile(path, host, outcome); });
     if (code != kExitOk) return code;
 
-    if (outcome.badLines > 0)
-        host.AddLog(std::to_string(outcome.badLines) + " 行はチェックサムの形式ではありません。");
     host.AddLog("一致: " + std::to_string(outcome.matching.size()) +
                 ", 不一致: " + std::to_string(outcome.differing.size()) + ", 検査していない: " +
                 std::to_string(outcome.missing.size() + outcome.unreadable.size()));
+    // A line that lists no file may be one the check never saw: a checksum file cut short ends
+    // in half a line, and the files of the lines after it were never listed at all.
+    if (outcome.badLines > 0) host.PrintError(text::ChecksumLinesUnread(path, outcome.badLines));
     if (outcome.Passed()) return kExitOk;
     if (outcome.matching.empty() && outcome.differing.empty())
         host.PrintError("検査できたファイルがありません。");

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,12 +44,19 @@ class FaultStreamFactory : public StreamFactory {
     std::unique_ptr<Stream> OpenWrite(const std::string& path) override {
         return Wrap(StreamFactory::OpenWrite(path), false);
     }
+    // The temporary file of a file written whole fails like any target; its sync, which every
+    // such file gets, is left out of synced, which lists the run's targets.
+    std::unique_ptr<Stream> CreateTemporary(const std::string& target,
+                                            std::optional<mode_t> permissions) override {
+        return Wrap(StreamFactory::CreateTemporary(target, permissions), false, true);
+    }
 
   private:
     class Faulty : public Stream {
       public:
-        Faulty(std::unique_ptr<Stream> inner, FaultStreamFactory& owner, bool source)
-            : inner_(std::move(inner)), owner_(owner), source_(source) {
+        Faulty(std::unique_ptr<Stream> inner, FaultStreamFactory& owner, bool source,
+               bool temporary)
+            : inner_(std::move(inner)), owner_(owner), source_(source), temporary_(temporary) {
             ++owner_.open;
         }
         ~Faulty() override { --owner_.open; }
@@ -77,7 +85,7 @@ class FaultStreamFactory : public StreamFactory {
         }
         void Close() override { inner_->Close(); }
         void Sync() override {
-            owner_.synced.push_back(inner_->Path());
+            if (!temporary_) owner_.synced.push_back(inner_->Path());
             if (owner_.failSync) throw RunError(text::CannotWrite(inner_->Path()));
             inner_->Sync();
         }
@@ -87,10 +95,12 @@ class FaultStreamFactory : public StreamFactory {
         std::unique_ptr<Stream> inner_;
         FaultStreamFactory& owner_;
         bool source_;
+        bool temporary_;
     };
 
-    std::unique_ptr<Stream> Wrap(std::unique_ptr<Stream> inner, bool source) {
-        return std::make_unique<Faulty>(std::move(inner), *this, source);
+    std::unique_ptr<Stream> Wrap(std::unique_ptr<Stream> inner, bool source,
+                                 bool temporary = false) {
+        return std::make_unique<Faulty>(std::move(inner), *this, source, temporary);
     }
 };
 

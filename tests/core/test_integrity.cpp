@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,48 @@ TEST(Verify, NamesTheFileThatDiffersAndListsMissingOnes) {
     EXPECT_EQ(RunCli({"verify"}).exitCode, 2);
 }
 
+struct CutChecksumCase {
+    const char* name;
+    std::function<std::string(const std::string& text)> damage;  // the checksum file's new text
+};
+
+void PrintTo(const CutChecksumCase& c, std::ostream* os) { *os << c.name; }
+
+class VerifyDamagedListTest : public ::testing::TestWithParam<CutChecksumCase> {};
+
+// A checksum file cut short keeps its first lines, and each of them still matches its file: the
+// line that cannot be read fails the check, and says so.
+TEST_P(VerifyDamagedListTest, ALineThatListsNothingFailsTheCheck) {
+    TempDir dir;
+    WriteFile(dir / "c.bin", PatternBytes(700000, 6));
+    ASSERT_EQ(RunCli({"split", dir / "c.bin", "--size", "300KB", "--checksum"}).exitCode, 0);
+    const std::string sums = dir / "c.sha256";
+    WriteFile(sums, GetParam().damage(ReadFile(sums)));
+
+    const CliResult result = RunCli({"verify", sums});
+    EXPECT_EQ(result.exitCode, 1) << result.Output();
+    EXPECT_NE(result.out.find("検証済み... c.000"), std::string::npos) << result.out;
+    EXPECT_NE(
+        result.err.find("チェックサムファイル " + sums + " に読み取れない行が 1 行あります。"),
+        std::string::npos)
+        << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, VerifyDamagedListTest,
+                         ::testing::Values(CutChecksumCase{"cut_inside_the_second_line",
+                                                           [](const std::string& text) {
+                                                               return text.substr(
+                                                                   0, text.find('\n') + 30);
+                                                           }},
+                                           CutChecksumCase{"a_line_of_no_checksum",
+                                                           [](const std::string& text) {
+                                                               return text +
+                                                                      "not a checksum line\n";
+                                                           }}),
+                         [](const ::testing::TestParamInfo<CutChecksumCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
 // Names a shell would act on if they were ever outside single quotes.
 const char* const kHostileNames[] = {"it's a 'quoted' file.bin", "$(touch PWNED-dollar).bin",
                                      "`touch PWNED-tick`.bin",
@@ -335,6 +378,85 @@ TEST(RestoreScript, RebuildsHostileNamesInAFolderOfOnlyThePieces) {
             EXPECT_FALSE(Exists(folder + made) || Exists(dir / made)) << made;
     }
 }
+
+struct OnePassCase {
+    const char* name;
+    const char* shell;  // runs the script
+    const char* tool;   // the only SHA-256 tool on PATH
+};
+
+void PrintTo(const OnePassCase& c, std::ostream* os) { *os << c.name; }
+
+// The first of the folders a program lies in on these systems; empty when none has it.
+std::string FindProgram(const std::string& name) {
+    for (const char* folder : {"/usr/bin/", "/bin/", "/usr/local/bin/"}) {
+        if (::access((folder + name).c_str(), X_OK) == 0) return folder + name;
+    }
+    return std::string();
+}
+
+class RestoreScriptOnePassTest : public ::testing::TestWithParam<OnePassCase> {};
+
+// The tool runs once for all the pieces and once for the rebuilt file, whatever the count of
+// pieces: a run per piece, each reading the whole checksum file, took minutes for ten thousand.
+// The name holds what a shell or the tools could stumble on: quotes, $(...), backticks, a line
+// break, a backslash and bytes that are no UTF-8.
+TEST_P(RestoreScriptOnePassTest, OneRunOfTheToolChecksEveryPiece) {
+    const OnePassCase& c = GetParam();
+    const std::string tool = FindProgram(c.tool);
+    if (::access(c.shell, X_OK) != 0 || tool.empty())
+        GTEST_SKIP() << c.shell << " or " << c.tool << " is not installed";
+    TempDir dir;
+    // PATH holds only what the script needs, with the tool behind a wrapper that counts its runs.
+    ASSERT_EQ(::mkdir((dir / "tools").c_str(), 0755), 0);
+    for (const char* program : {"awk", "cat", "grep", "mv", "rm"}) {
+        const std::string found = FindProgram(program);
+        ASSERT_FALSE(found.empty()) << program;
+        ASSERT_EQ(::symlink(found.c_str(), (dir / ("tools/" + std::string(program))).c_str()), 0);
+    }
+    const std::string runs = dir / "runs";
+    const std::string wrapper = dir / ("tools/" + std::string(c.tool));
+    WriteFile(wrapper, "#!/bin/sh\nprintf 'run\\n' >> " + ShellQuoted(runs) + "\nexec " +
+                           ShellQuoted(tool) + " \"$@\"\n");
+    ASSERT_EQ(::chmod(wrapper.c_str(), 0755), 0);
+
+    const std::string stem = "it's $(touch PWNED-dollar) `touch PWNED-tick`\nline \\ \xff\xfe";
+    const std::string source = PatternBytes(12 * 1000 + 7, 12);
+    WriteFile(dir / (stem + ".bin"), source);
+    const CliResult split = RunCli({"split", dir / (stem + ".bin"), "--size", "1000B", "--checksum",
+                                    "--sh-script", "--no-batch"});
+    ASSERT_EQ(split.exitCode, 0) << split.err;
+    ::unlink((dir / (stem + ".bin")).c_str());
+    const std::string run =
+        "PATH=" + ShellQuoted(dir / "tools") + " " + c.shell + " ./" + ShellQuoted(stem + ".sh");
+
+    // A changed piece: named, nothing put in place, the pieces checked by one run.
+    FlipByte(dir / (stem + ".007"), 10);
+    std::string out;
+    EXPECT_EQ(Shell(dir.path(), run, &out), 1) << out;
+    EXPECT_NE(out.find("ファイル " + stem + ".007 はチェックサムと一致しません。"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("ファイル " + stem + ".006 は正常です。"), std::string::npos) << out;
+    EXPECT_FALSE(Exists(dir / (stem + ".bin")));
+    EXPECT_EQ(ReadFile(runs), "run\n");
+    FlipByte(dir / (stem + ".007"), 10);
+
+    ::unlink(runs.c_str());
+    EXPECT_EQ(Shell(dir.path(), run, &out), 0) << out;
+    EXPECT_TRUE(ReadFile(dir / (stem + ".bin")) == source);
+    EXPECT_EQ(ReadFile(runs), "run\nrun\n") << "one run for the 13 pieces, one for the file";
+    for (const char* made : {"PWNED-dollar", "PWNED-tick"}) EXPECT_FALSE(Exists(dir / made));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, RestoreScriptOnePassTest,
+                         ::testing::Values(OnePassCase{"dash_sha256sum", "/bin/dash", "sha256sum"},
+                                           OnePassCase{"bash_sha256sum", "/bin/bash", "sha256sum"},
+                                           OnePassCase{"dash_shasum", "/bin/dash", "shasum"},
+                                           OnePassCase{"bash_shasum", "/bin/bash", "shasum"}),
+                         [](const ::testing::TestParamInfo<OnePassCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST(RestoreScript, MissingPieceRefusesAndNoChecksumRestoresSayingSo) {
     TempDir dir;

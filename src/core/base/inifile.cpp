@@ -1,17 +1,9 @@
 #include "core/base/inifile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <random>
-
 #include "core/base/ascii.h"
 #include "core/base/encoding.h"
-#include "core/base/paths.h"
+#include "core/base/host.h"
 #include "core/base/regular_file.h"
-#include "core/base/write_all.h"
 
 namespace partivo {
 
@@ -290,55 +282,11 @@ std::string IniFile::Serialise() const {
     return EncodeForFile(text);
 }
 
-namespace {
-
-// A temporary file beside path, under a name nobody could have prepared: created exclusively,
-// never through a link. -1 when no such file can be made.
-int CreateTemporaryBeside(const std::string& path, mode_t mode, std::string& temp) {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device random;
-    const std::string stem = DirectoryPart(path) + "." + FileNamePart(path) + ".partivo-";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix;
-        for (int i = 0; i < 8; ++i) suffix += kLetters[random() % (sizeof(kLetters) - 1)];
-        temp = stem + suffix;
-        int fd;
-        do {
-            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        } while (fd < 0 && errno == EINTR);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) return -1;
-    }
-    return -1;
-}
-
-}  // namespace
-
-bool IniFile::Save() {
+bool IniFile::Save(LinkAtTarget links) {
     if (path_.empty()) return false;
-    struct stat st;
-    mode_t mode = 0644;
-    bool replacing = false;
-    if (::stat(path_.c_str(), &st) == 0) {
-        // The rights this process writes with (effective and file-system ids), not the real
-        // user's: the rename below would otherwise replace a file that may not be written.
-        if (S_ISDIR(st.st_mode) || ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0)
-            return false;
-        mode = st.st_mode & 07777;
-        replacing = true;
-    }
-    const std::string bytes = Serialise();
-    std::string temp;
-    const int fd = CreateTemporaryBeside(path_, mode, temp);
-    if (fd < 0) return false;
-    // The new text reaches the disk before it replaces an old file, so that a crash leaves one
-    // or the other. A new file has nothing to lose, and there the flush is left out: on ext4 it
-    // commits the journal and waits for every file written before it, which after a join means
-    // the whole joined file.
-    const bool written = WriteAll(fd, bytes) && (!replacing || ::fsync(fd) == 0);
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), path_.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    try {
+        WriteWholeFile(path_, Serialise(), links);
+    } catch (const RunError&) {
         return false;
     }
     return true;

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/base/whole_file.h"
+
 namespace partivo {
 
 // The largest settings file that is read (16 MiB): ten thousand presets take about 500 KB.
@@ -57,12 +59,13 @@ class IniFile {
     bool WriteInteger(const std::string& section, const std::string& key, int64_t value);
     bool WriteBool(const std::string& section, const std::string& key, bool value);
 
-    // Writes the whole text to the file (creating it), through a temporary file in the same
-    // folder that replaces the old one only when completely written. The temporary file gets a
-    // name of its own, created exclusively, so that nothing planted at a fixed name (a link
-    // pointing elsewhere) is written through. False on any failure, including a read-only file
-    // or folder; the file on disk is then as it was.
-    bool Save();
+    // Writes the whole text to the file (creating it) with WriteWholeFile: through a temporary
+    // file of a name of its own beside it, which replaces the old one only when completely
+    // written and synced. False on any failure, including a read-only file or folder; the file on
+    // disk is then as it was. By default a symbolic link at the path is written through and stays
+    // a link, as the settings files (partivo.ini, cutsize.ini) are often links kept by a dotfile
+    // manager; a file a run writes (the combine-data file) asks for LinkAtTarget::Replace.
+    bool Save(LinkAtTarget links = LinkAtTarget::WriteThrough);
 
     // The file's bytes as Save() would write them.
     std::string Serialise() const;

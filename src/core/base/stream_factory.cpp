@@ -1,5 +1,7 @@
 #include "core/base/stream_factory.h"
 
+#include "core/base/whole_file.h"
+
 namespace partivo {
 
 std::unique_ptr<Stream> StreamFactory::OpenRead(const std::string& path) {
@@ -10,6 +12,11 @@ std::unique_ptr<Stream> StreamFactory::Create(const std::string& path) {
 }
 std::unique_ptr<Stream> StreamFactory::OpenWrite(const std::string& path) {
     return FileStream::OpenWrite(path);
+}
+
+std::unique_ptr<Stream> StreamFactory::CreateTemporary(const std::string& target,
+                                                       std::optional<mode_t> permissions) {
+    return CreateTemporaryFile(target, permissions);
 }
 
 StreamFactory& DefaultStreamFactory() {

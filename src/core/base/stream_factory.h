@@ -2,7 +2,10 @@
 // tests can hand them streams that fail on purpose; the program itself uses the files on disk.
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/base/placement.h"
@@ -17,6 +20,10 @@ class StreamFactory {
     virtual std::unique_ptr<Stream> OpenRead(const std::string& path);
     virtual std::unique_ptr<Stream> Create(const std::string& path);
     virtual std::unique_ptr<Stream> OpenWrite(const std::string& path);
+    // The temporary file of a file written whole (WriteWholeFile): the same contract as
+    // CreateTemporaryFile.
+    virtual std::unique_ptr<Stream> CreateTemporary(const std::string& target,
+                                                    std::optional<mode_t> permissions);
 };
 
 // Files on disk.

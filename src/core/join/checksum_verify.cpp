@@ -24,6 +24,11 @@ std::string NotCheckedMissing(const std::string& name) {
 std::string NotCheckedUnreadable(const std::string& name) {
     return "ファイル " + name + " を読み込めないので、検査していません。";
 }
+std::string ChecksumLinesUnread(const std::string& path, int64_t lines) {
+    return "チェックサムファイル " + path + " に読み取れない行が " + std::to_string(lines) +
+           " 行あります。" + "\r\n" +
+           "壊れているか途中で切れている可能性があり、すべてのファイルを検査できたとは言えません。";
+}
 }  // namespace text
 
 namespace {

@@ -49,7 +49,9 @@ bool WriteCombineData(Host& host, const std::string& target, int64_t total,
         written = ini.WriteString(section, "Name", rows[i].Name()) &&
                   ini.WriteString(section, "Size", rows[i].sizeText);
     }
-    if (written && ini.Save()) return true;
+    // The combine-data file is an output of the join: a link at its path is replaced, never
+    // written through.
+    if (written && ini.Save(LinkAtTarget::Replace)) return true;
     host.AddLog(kCannotWriteIni);
     // The file of an earlier join of this name would now describe parts that are not in the
     // target: a restore would cut at the wrong places and report success.

@@ -2,6 +2,7 @@
 
 #include "core/base/paths.h"
 #include "core/base/placement.h"
+#include "core/base/whole_file.h"
 
 namespace partivo {
 
@@ -122,11 +123,7 @@ void RestoreBatch::WriteBatchFile(Host& host, bool makeBat, const std::string& s
     // A batch path that names the kept source would replace the source with the batch.
     if (SameFile(saveDirectory, sourceFileName))
         throw RunError(text::TargetIsSource(saveDirectory));
-    std::unique_ptr<Stream> file = streams.Create(saveDirectory);
-    if (file->Write(bytes.data(), static_cast<int64_t>(bytes.size())) !=
-        static_cast<int64_t>(bytes.size()))
-        throw RunError(text::CannotWrite(saveDirectory));
-    file->Close();
+    WriteWholeFile(saveDirectory, bytes, LinkAtTarget::Replace, streams);
 }
 
 }  // namespace partivo

@@ -33,8 +33,9 @@ class RestoreBatch {
     std::string BatchFileBytes(const std::string& targetName) const;
 
     // When makeBat is on: logs "バッチファイルを作成しています... ", asks ConfirmOverwrite for
-    // saveDirectory (the batch file's path) and on Yes creates the file. The pieces are dropped
-    // in every case. A file that cannot be created or written raises RunError.
+    // saveDirectory (the batch file's path) and on Yes writes the file whole (WriteWholeFile):
+    // a failure leaves the old file or none. The pieces are dropped in every case. A file that
+    // cannot be created or written raises RunError.
     void WriteBatchFile(Host& host, bool makeBat, const std::string& sourceFileName,
                         const std::string& saveDirectory,
                         StreamFactory& streams = DefaultStreamFactory());

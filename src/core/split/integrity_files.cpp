@@ -2,6 +2,7 @@
 
 #include "core/base/paths.h"
 #include "core/base/placement.h"
+#include "core/base/whole_file.h"
 #include "core/split/restore_script.h"
 
 namespace partivo {
@@ -23,11 +24,7 @@ void WriteTextFile(Host& host, const std::string& path, const std::string& bytes
         host.AddLog("ファイル " + FileNamePart(path) + " は分割元のファイルなので、作成しません。");
         return;
     }
-    std::unique_ptr<Stream> file = streams.Create(path);
-    if (file->Write(bytes.data(), static_cast<int64_t>(bytes.size())) !=
-        static_cast<int64_t>(bytes.size()))
-        throw RunError(text::CannotWrite(path));
-    file->Close();
+    WriteWholeFile(path, bytes, LinkAtTarget::Replace, streams);
 }
 
 }  // namespace

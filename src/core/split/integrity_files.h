@@ -12,8 +12,9 @@
 namespace partivo {
 
 // Logs "チェックサムファイルを作成しています... ", asks ConfirmOverwrite for path and on Yes
-// writes the entries. A path that names the source is left alone, with a log line: the split
-// stands and the source is kept. A file that cannot be created or written raises RunError.
+// writes the entries, the file whole (WriteWholeFile): a failure leaves the old file or none. A
+// path that names the source is left alone, with a log line: the split stands and the source is
+// kept. A file that cannot be created or written raises RunError.
 void WriteChecksumFile(Host& host, const std::string& path,
                        const std::vector<ChecksumEntry>& entries, const std::string& sourceFileName,
                        StreamFactory& streams = DefaultStreamFactory());

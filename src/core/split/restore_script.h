@@ -1,6 +1,7 @@
 // The restore script NAME.sh: the batch file's counterpart for Linux and macOS. A POSIX sh script
-// that joins the pieces with cat into a temporary name beside them, checks the result against the
-// checksum file when it and a SHA-256 tool are there, and only then gives it the source's name.
+// that, when the checksum file and a SHA-256 tool are there, checks every piece against it with
+// one run of the tool, joins the pieces with cat into a temporary name beside them, checks the
+// result too, and only then gives it the source's name.
 #pragma once
 
 #include <string>
