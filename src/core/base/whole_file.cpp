@@ -55,6 +55,10 @@ class TemporaryFileStream : public Stream {
         if (::fstat(fd_, &st) != 0) throw RunError(text::CannotWrite(target_, errno));
         return static_cast<int64_t>(st.st_size);
     }
+    void Truncate(int64_t size) override {
+        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+            throw RunError(text::CannotWrite(target_, errno));
+    }
     void Close() override {
         if (fd_ < 0) return;
         const int fd = fd_;
