@@ -493,7 +493,11 @@ class Comparison {
             if (source_.Read(data, slice) != slice)
                 throw RunError(text::CannotRead(source_.Path()));
             const int64_t got = target_.Read(theirs_, slice);  // less where the target ends
-            const int64_t equal = std::mismatch(data, data + got, theirs_).first - data;
+            // memcmp runs over whole words; the byte that differs is looked for only when one does.
+            const int64_t equal =
+                got == slice && std::memcmp(data, theirs_, static_cast<size_t>(slice)) == 0
+                    ? slice
+                    : std::mismatch(data, data + got, theirs_).first - data;
             if (hasher_ != nullptr && equal > 0) hasher_->Submit(equal);
             compared += equal;
             compared_ += equal;
