@@ -1,5 +1,7 @@
 #include "gui/split/gui_host.h"
 
+#include <time.h>
+
 #include <exception>
 #include <new>
 #include <utility>
@@ -24,6 +26,11 @@ std::function<int64_t(const std::string&)>& FreeSpaceOverride() {
     return freeSpace;
 }
 
+std::optional<int64_t>& FrameIntervalOverride() {
+    static std::optional<int64_t> interval;
+    return interval;
+}
+
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
 std::string DecimalSeparator() { return QLocale().decimalPoint().toStdString(); }
@@ -40,7 +47,12 @@ QString ResumeQuestion() {
         "できます。\r\nレジューム機能を使用しますか?");
 }
 
-GuiHost::GuiHost(RunOwner& owner) : owner_(owner), progress_(frmDlgCut), diskChange_(frmDiskSet) {
+GuiHost::GuiHost(RunOwner& owner)
+    : owner_(owner),
+      progress_(frmDlgCut),
+      diskChange_(frmDiskSet),
+      decimalSeparator_(DecimalSeparator()),
+      frameInterval_(FrameInterval()) {
     if (progress_ == nullptr) {
         ownProgress_ = std::make_unique<TfrmDlgCut>();
         progress_ = ownProgress_.get();
@@ -63,11 +75,23 @@ void GuiHost::BeginProgress() {
     progress_->AbortRequested = false;
     progress_->pgbDlg->setValue(0);
     progress_->lblDlgSize->setText(QStringLiteral("0"));
+    pendingLog_.clear();
+    logPending_ = false;
+    progressPending_ = false;
+    shownTotal_ = -1;
+    shownDone_ = -1;
+    decimalSeparator_ = DecimalSeparator();
+    // The first chunk's frame comes at once.
+    frameInterval_ = FrameInterval();
+    nextEvents_ = 0;
+    nextPaint_ = 0;
 }
 
 void GuiHost::EndProgress() {
-    // No event is handled during the pause: the last line stays as it is, painted, and a click
-    // on the stop button now has nothing left to stop.
+    // The last lines and the final counts go into the window before the pause paints it. No
+    // event is handled during the pause: the last line stays as it is, painted, and a click on
+    // the stop button now has nothing left to stop.
+    ShowPending();
     progress_->HoldLastLine(EndPauseMilliseconds());
     progress_->SetRunning(false);
     progress_->hide();
@@ -80,29 +104,83 @@ int GuiHost::EndPauseMilliseconds() {
     return qEnvironmentVariableIsSet("PARTIVO_TEST_FAST_END") ? 10 : 1000;
 }
 
+int64_t GuiHost::FrameInterval() {
+    const std::optional<int64_t>& interval = FrameIntervalOverride();
+    return interval ? *interval : kFrameNanoseconds;
+}
+
+void GuiHost::OverrideFrameInterval(std::optional<int64_t> nanoseconds) {
+    FrameIntervalOverride() = nanoseconds;
+}
+
+int64_t GuiHost::Now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 void GuiHost::AddLog(const std::string& line) {
-    progress_->AppendLog(FromUtf8(line));
-    progress_->txtLog->repaint();
+    if (logPending_) pendingLog_ += '\n';
+    pendingLog_ += line;
+    logPending_ = true;
+    // A line is painted at once when no frame was painted for a frame's time: the line before
+    // work that lets no event through (a sync, the batch file) shows while that work runs.
+    lastNow_ = Now();
+    if (lastNow_ >= nextPaint_) Paint(lastNow_);
 }
 
 void GuiHost::UpdateProgress(int64_t total, int64_t done) {
-    const std::string separator = DecimalSeparator();
-    const ByteSizeText max = FormatByteSize(total, SizePattern::TwoDecimals, separator);
-    progress_->lblMax->setText(FromUtf8(max.number));
-    progress_->lblMaxCount->setText(FromUtf8(max.unit));
+    total_ = total;
+    done_ = done;
+    progressPending_ = true;
+    if (lastNow_ >= nextPaint_) Paint(lastNow_);
+}
+
+void GuiHost::Pump() {
+    lastNow_ = Now();
+    if (lastNow_ < nextEvents_) return;
+    nextEvents_ = lastNow_ + frameInterval_;
+    QCoreApplication::processEvents();
+}
+
+void GuiHost::Paint(int64_t now) {
+    nextPaint_ = now + frameInterval_;
+    ShowPending();
+    // The controls that changed have asked to be painted; the request is served now, in one
+    // pass over the window, while the event loop's other work waits for Pump.
+    QCoreApplication::sendPostedEvents(progress_, QEvent::UpdateRequest);
+}
+
+void GuiHost::ShowPending() {
+    if (logPending_) {
+        // The lines of a frame go into the log in one append.
+        progress_->AppendLog(FromUtf8(pendingLog_));
+        pendingLog_.clear();
+        logPending_ = false;
+    }
+    if (!progressPending_) return;
+    progressPending_ = false;
+    if (total_ != shownTotal_) {
+        const ByteSizeText max =
+            FormatByteSize(total_, SizePattern::TwoDecimals, decimalSeparator_);
+        progress_->lblMax->setText(FromUtf8(max.number));
+        progress_->lblMaxCount->setText(FromUtf8(max.unit));
+        shownTotal_ = total_;
+    }
     // An empty run (a join of empty files) is all done.
     int64_t percent = 100;
-    if (total > 0) percent = static_cast<int64_t>(static_cast<__int128>(done) * 100 / total);
+    if (total_ > 0) percent = static_cast<int64_t>(static_cast<__int128>(done_) * 100 / total_);
     if (percent < 0) percent = 0;
     if (percent > 100) percent = 100;
     progress_->pgbDlg->setValue(static_cast<int>(percent));
-    const ByteSizeText sofar = FormatByteSize(done, SizePattern::TwoDecimals, separator);
-    progress_->lblDlgSize->setText(FromUtf8(sofar.number));
-    progress_->lblDlgCount->setText(FromUtf8(sofar.unit));
-    progress_->repaint();
+    if (done_ != shownDone_) {
+        const ByteSizeText sofar =
+            FormatByteSize(done_, SizePattern::TwoDecimals, decimalSeparator_);
+        progress_->lblDlgSize->setText(FromUtf8(sofar.number));
+        progress_->lblDlgCount->setText(FromUtf8(sofar.unit));
+        shownDone_ = done_;
+    }
 }
-
-void GuiHost::Pump() { QCoreApplication::processEvents(); }
 
 bool GuiHost::AbortRequested() { return progress_->AbortRequested; }
 
@@ -111,11 +189,15 @@ QWidget* GuiHost::QuestionOwner() const {
     return &owner_.RunWindow();
 }
 
+// Every question first puts the lines and counts gathered so far into the window behind it, which
+// its own event loop then paints: the user answers with the run as it stands in view.
 void GuiHost::ShowInputError(InputError, const std::string& message) {
+    ShowPending();
     Dialogs::Current().ShowError(QuestionOwner(), FromUtf8(message));
 }
 
 Answer GuiHost::AskOverwrite(const std::string& path) {
+    ShowPending();
     switch (Dialogs::Current().AskYesNoCancel(QuestionOwner(), OverwriteQuestion(FromUtf8(path)))) {
         case DialogAnswer::Yes:
             return Answer::Yes;
@@ -127,15 +209,18 @@ Answer GuiHost::AskOverwrite(const std::string& path) {
 }
 
 bool GuiHost::AskResume(const std::string&) {
+    ShowPending();
     return Dialogs::Current().AskYesNo(QuestionOwner(), ResumeQuestion()) == DialogAnswer::Yes;
 }
 
 DiskChangeResult GuiHost::ShowDiskChange(const DiskChangeRequest& request) {
+    ShowPending();
     return diskChange_->Execute(request,
                                 [this](const std::string& path) { return DriveFreeSpace(path); });
 }
 
 std::optional<std::string> GuiHost::AskSaveFile(const std::string& initialName) {
+    ShowPending();
     FileDialogState& dialog = owner_.RunSaveDialog();
     dialog.fileName = FromUtf8(initialName);
     if (!Dialogs::Current().ExecuteSave(QuestionOwner(), dialog)) return std::nullopt;
@@ -143,6 +228,7 @@ std::optional<std::string> GuiHost::AskSaveFile(const std::string& initialName) 
 }
 
 std::optional<std::string> GuiHost::BrowseForFolder() {
+    ShowPending();
     const std::optional<QString> folder = Dialogs::Current().BrowseForFolder(
         QuestionOwner(), QStringLiteral("フォルダを選択してください。"));
     if (!folder) return std::nullopt;
@@ -161,6 +247,7 @@ void GuiHost::OverrideDriveFreeSpace(std::function<int64_t(const std::string& pa
 }
 
 void GuiHost::ShowError(const std::string& message) {
+    ShowPending();
     Dialogs::Current().ShowError(QuestionOwner(), FromUtf8(message));
 }
 

@@ -144,8 +144,8 @@ void TfrmDlgCut::HoldLastLine(int milliseconds) {
 
 void TfrmDlgCut::btnStopCutClick() { AbortRequested = true; }
 
-void TfrmDlgCut::AppendLog(const QString& line) {
-    txtLog->appendPlainText(line);
+void TfrmDlgCut::AppendLog(const QString& lines) {
+    txtLog->appendPlainText(lines);
     txtLog->moveCursor(QTextCursor::End);
     txtLog->ensureCursorVisible();
 }

@@ -41,8 +41,9 @@ class TfrmDlgCut : public QDialog {
     }
     bool Running() const { return running_; }
 
-    // Appends a line to the log and scrolls it into view.
-    void AppendLog(const QString& line);
+    // Appends lines (one, or several separated by line feeds) to the log in one go and scrolls
+    // the last into view.
+    void AppendLog(const QString& lines);
 
     // The pause at the end of a run: the window stays as it is for milliseconds, painted with
     // its last line also when the window manager puts it on the screen only now; no key or click
