@@ -245,6 +245,22 @@ class ProgressPaceTest : public QObject {
         QCOMPARE(LogLines().last(), QStringLiteral("処理が終了しました。"));
     }
 
+    // Alt+E runs the split within the key press itself, not after Qt's pressed-button
+    // animation; the run is over when the key has been handled.
+    void altEStartsTheRunAtOnce() {
+        QVERIFY(partivo::testing::WriteBytes(source_, PatternData(kMovieSize)));
+        partivo::gui::ApplicationWindows windows({source_});
+        TfrmMain& main = windows.Main();
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        FakeDialogs dialogs;
+        QTest::keyClick(main.windowHandle(), Qt::Key_E, Qt::AltModifier);
+        QVERIFY(!LogLines().isEmpty());
+        QCOMPARE(LogLines().last(), QStringLiteral("処理が終了しました。"));
+        QVERIFY(QFile::exists(dir_->filePath(QStringLiteral("movie.bat"))));
+    }
+
     // Chunks that take longer than a frame (a large memory setting, a slow disk): each count is
     // painted when the engine reports it, with no turn of the event loop in between, not a chunk
     // later.
