@@ -1,8 +1,10 @@
-// The progress window at the window's own pace: runs of many small chunks, driven through the
-// real main window. Every line shows, in order; the final state is what is painted before the
-// end pause; a question sees the run as it stands; a stop in a fast run is honoured between two
-// chunks; and paints and event turns stay far fewer than chunks.
+// The progress window at the window's own pace, the engine on its own thread: runs of many small
+// chunks, driven through the real main window. Every line shows, in order; the final state is
+// what is painted before the end pause; a question sees the run as it stands; a stop in a fast
+// run is honoured between two chunks, and the close box's question holds the run; paints and
+// event turns stay far fewer than chunks; Alt+E starts at once.
 #include <cstdint>
+#include <utility>
 
 #include <QComboBox>
 #include <QLabel>
@@ -20,7 +22,6 @@
 #include "gui/app/main_window.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/win_spin_edit.h"
-#include "gui/split/gui_host.h"
 #include "gui/split/progress_window.h"
 #include "gui_test_main.h"
 #include "split_run_helpers.h"
@@ -105,6 +106,24 @@ class QuestionWitness : public FakeDialogs {
     QString size;
 };
 
+// The close box's stop question, answered after a moment in which a running engine would copy
+// megabytes; the piece's size when it came and when it was answered.
+class HeldStopQuestion : public FakeDialogs {
+  public:
+    explicit HeldStopQuestion(QString piece) : piece_(std::move(piece)) {}
+    DialogAnswer AskYesNo(QWidget* parent, const QString& text) override {
+        atOpen = QFileInfo(piece_).size();
+        QThread::msleep(50);
+        atAnswer = QFileInfo(piece_).size();
+        return FakeDialogs::AskYesNo(parent, text);
+    }
+    int64_t atOpen = -1;
+    int64_t atAnswer = -1;
+
+  private:
+    QString piece_;
+};
+
 }  // namespace
 
 class ProgressPaceTest : public QObject {
@@ -174,16 +193,18 @@ class ProgressPaceTest : public QObject {
     }
 
     void stopInAFastRun_data() {
-        QTest::addColumn<bool>("byEscape");
-        QTest::newRow("stop button") << false;
-        QTest::newRow("Esc") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("stop button") << QStringLiteral("button");
+        QTest::newRow("Esc") << QStringLiteral("escape");
+        QTest::newRow("close box, Yes") << QStringLiteral("close");
     }
 
-    // A two-part equal split of 256 MiB (sparse) at 1 KB: the loop of small fast chunks still
-    // lets events through again and again. A stop at the third turn lands between two chunks of
-    // the first piece.
+    // A two-part equal split of 256 MiB (sparse) at 1 KB: the window handles its events and
+    // paints the counts again and again while the engine runs its fast loop of small chunks. A
+    // stop at the third turn lands between two chunks of the first piece, soon after the
+    // chunks written by then; the close box's question holds the run until it is answered.
     void stopInAFastRun() {
-        QFETCH(bool, byEscape);
+        QFETCH(QString, how);
         QFile big(source_);
         QVERIFY(big.open(QIODevice::ReadWrite) && big.resize(int64_t(256) << 20));
         big.close();
@@ -195,29 +216,47 @@ class ProgressPaceTest : public QObject {
         SetBuffer(main, 1, 1);
         const QString piece0 = dir_->filePath(QStringLiteral("movie.000"));
 
+        PaintWatch painted;
         int turns = 0;
         int64_t sizeAtStop = -1;
+        QString shownAtStop;
         WhileRunning user([&] {
             if (!frmDlgCut->isVisible() || ++turns < 3) return false;
             sizeAtStop = QFileInfo(piece0).size();
-            if (byEscape) {
+            shownAtStop = painted.size;
+            if (how == QLatin1String("escape")) {
                 QWidget* target =
                     frmDlgCut->focusWidget() != nullptr ? frmDlgCut->focusWidget() : frmDlgCut;
                 QTest::keyClick(target, Qt::Key_Escape);
+            } else if (how == QLatin1String("close")) {
+                frmDlgCut->windowHandle()->close();
             } else {
                 QTest::mouseClick(frmDlgCut->btnStopCut, Qt::LeftButton);
             }
             return true;
         });
-        FakeDialogs dialogs;
+        HeldStopQuestion dialogs(piece0);
+        if (how == QLatin1String("close"))
+            dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
         QTest::mouseClick(main.btnCut, Qt::LeftButton);
 
         QVERIFY(user.Done());
+        QVERIFY(dialogs.Verify());
         QCOMPARE(LogLines().last(), QStringLiteral("ユーザーによって中断されました。"));
-        QCOMPARE(QFileInfo(piece0).size(), sizeAtStop);
-        QCOMPARE(sizeAtStop % kKilobyte, 0);
-        QVERIFY2(sizeAtStop > 2 * kKilobyte && sizeAtStop < (int64_t(128) << 20),
-                 qPrintable(QString::number(sizeAtStop)));
+        // The counts were painted while the run went on.
+        QVERIFY2(!shownAtStop.isEmpty() && shownAtStop != QStringLiteral("0B"),
+                 qPrintable(shownAtStop));
+        const int64_t stoppedAt = QFileInfo(piece0).size();
+        QCOMPARE(stoppedAt % kKilobyte, 0);
+        QVERIFY2(sizeAtStop > 2 * kKilobyte && stoppedAt >= sizeAtStop &&
+                     stoppedAt < (int64_t(128) << 20),
+                 qPrintable(QStringLiteral("%1 %2").arg(sizeAtStop).arg(stoppedAt)));
+        if (how == QLatin1String("close")) {
+            // At most the chunk under way when the question came; nothing after it.
+            QVERIFY2(dialogs.atAnswer - dialogs.atOpen <= kKilobyte,
+                     qPrintable(QStringLiteral("%1 %2").arg(dialogs.atOpen).arg(dialogs.atAnswer)));
+            QCOMPARE(stoppedAt, dialogs.atAnswer);
+        }
         QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.001"))));
         QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.bat"))));
         QVERIFY(main.isVisible() && main.isEnabled());
@@ -259,27 +298,6 @@ class ProgressPaceTest : public QObject {
         QVERIFY(!LogLines().isEmpty());
         QCOMPARE(LogLines().last(), QStringLiteral("処理が終了しました。"));
         QVERIFY(QFile::exists(dir_->filePath(QStringLiteral("movie.bat"))));
-    }
-
-    // Chunks that take longer than a frame (a large memory setting, a slow disk): each count is
-    // painted when the engine reports it, with no turn of the event loop in between, not a chunk
-    // later.
-    void slowChunkPaintedWhenReported() {
-        partivo::gui::ApplicationWindows windows({});
-        TfrmMain& main = windows.Main();
-        QVERIFY(ShowAndWait(main));
-        partivo::gui::GuiHost host(main);
-        host.BeginProgress();
-        QVERIFY(QTest::qWaitForWindowExposed(frmDlgCut));
-        PaintWatch painted;
-        for (const int64_t done : {int64_t(300), int64_t(700)}) {
-            QThread::msleep(20);  // the chunk's copy, longer than a frame
-            host.Pump();
-            host.UpdateProgress(1000, done);
-            QCOMPARE(painted.size, QStringLiteral("%1.00B").arg(done));
-            QCOMPARE(painted.total, QStringLiteral("1000.00B"));
-        }
-        host.EndProgress();
     }
 
   private:

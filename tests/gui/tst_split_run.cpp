@@ -76,8 +76,8 @@ class SplitRunTest : public QObject {
   private slots:
     void init() {
         // These runs are watched and stopped between two chunks, at a place the test chooses:
-        // every chunk is a frame, as in a run whose chunks each take longer than a frame.
-        // tst_progress_pace runs at the window's own pace.
+        // every chunk is a frame, the engine waiting for it. tst_progress_pace runs at the
+        // window's own pace.
         partivo::gui::GuiHost::OverrideFrameInterval(0);
         dir_.reset(new QTemporaryDir);
         QVERIFY(dir_->isValid());

@@ -1,8 +1,5 @@
 #include "gui/split/gui_host.h"
 
-#include <time.h>
-
-#include <exception>
 #include <new>
 #include <utility>
 
@@ -51,8 +48,9 @@ GuiHost::GuiHost(RunOwner& owner)
     : owner_(owner),
       progress_(frmDlgCut),
       diskChange_(frmDiskSet),
+      windowThread_(std::this_thread::get_id()),
       decimalSeparator_(DecimalSeparator()),
-      frameInterval_(FrameInterval()) {
+      frameInterval_(std::chrono::nanoseconds(FrameInterval())) {
     if (progress_ == nullptr) {
         ownProgress_ = std::make_unique<TfrmDlgCut>();
         progress_ = ownProgress_.get();
@@ -65,45 +63,6 @@ GuiHost::GuiHost(RunOwner& owner)
 
 GuiHost::~GuiHost() = default;
 
-void GuiHost::BeginProgress() {
-    QWidget& window = owner_.RunWindow();
-    window.hide();
-    window.setEnabled(false);
-    progress_->SetRunning(true);
-    progress_->show();
-    progress_->activateWindow();
-    progress_->AbortRequested = false;
-    progress_->pgbDlg->setValue(0);
-    progress_->lblDlgSize->setText(QStringLiteral("0"));
-    pendingLog_.clear();
-    logPending_ = false;
-    progressPending_ = false;
-    shownTotal_ = -1;
-    shownDone_ = -1;
-    decimalSeparator_ = DecimalSeparator();
-    // The first chunk's frame comes at once.
-    frameInterval_ = FrameInterval();
-    nextEvents_ = 0;
-    nextPaint_ = 0;
-}
-
-void GuiHost::EndProgress() {
-    // The last lines and the final counts go into the window before the pause paints it. No
-    // event is handled during the pause: the last line stays as it is, painted, and a click on
-    // the stop button now has nothing left to stop.
-    ShowPending();
-    progress_->HoldLastLine(EndPauseMilliseconds());
-    progress_->SetRunning(false);
-    progress_->hide();
-    QWidget& window = owner_.RunWindow();
-    window.setEnabled(true);
-    window.show();
-}
-
-int GuiHost::EndPauseMilliseconds() {
-    return qEnvironmentVariableIsSet("PARTIVO_TEST_FAST_END") ? 10 : 1000;
-}
-
 int64_t GuiHost::FrameInterval() {
     const std::optional<int64_t>& interval = FrameIntervalOverride();
     return interval ? *interval : kFrameNanoseconds;
@@ -113,129 +72,275 @@ void GuiHost::OverrideFrameInterval(std::optional<int64_t> nanoseconds) {
     FrameIntervalOverride() = nanoseconds;
 }
 
-int64_t GuiHost::Now() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+// ---- Between the engine's thread and the window's -----------------------------------------
+
+void GuiHost::OnWindowThread(const std::function<void()>& work) {
+    if (std::this_thread::get_id() == windowThread_) {
+        ShowPending();
+        work();
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    work_ = work;
+    workDone_ = false;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return workDone_; });
+    if (workError_) std::rethrow_exception(std::exchange(workError_, nullptr));
+}
+
+template <typename Result>
+Result GuiHost::AskOnWindowThread(const std::function<Result()>& question) {
+    std::optional<Result> answer;
+    OnWindowThread([&] { answer = question(); });
+    return std::move(*answer);
+}
+
+void GuiHost::ServeRun() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        if (work_) {
+            const std::function<void()> work = std::exchange(work_, nullptr);
+            lock.unlock();
+            // The window shows the run as it stands before a question comes over it.
+            ShowPending();
+            std::exception_ptr error;
+            try {
+                work();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            workError_ = error;
+            workDone_ = true;
+            changed_.notify_all();
+            continue;
+        }
+        if (engineDone_) return;
+        // Frames only while the progress window shows. Before it and after it the window
+        // handles nothing but the engine's calls, as when the engine ran on this thread; with
+        // every chunk a frame, the engine asks for each.
+        if (everyChunkAFrame_ || !progress_->Running()) {
+            changed_.wait(lock);
+            continue;
+        }
+        if (changed_.wait_until(lock, nextFrame_) == std::cv_status::no_timeout) continue;
+        lock.unlock();
+        Frame();
+        nextFrame_ = Clock::now() + frameInterval_;
+        lock.lock();
+    }
+}
+
+bool GuiHost::Run(const std::function<void(GuiHost&)>& engine) {
+    std::string message;
+    bool failed = false;
+    std::exception_ptr escaped;
+    frameInterval_ = std::chrono::nanoseconds(FrameInterval());
+    everyChunkAFrame_ = frameInterval_ == Clock::duration::zero();
+    engineDone_ = false;
+    engineThreadRuns_ = true;
+    std::thread engineThread([&] {
+        // The engine has run EndProgress before an error leaves it, so the box comes over the
+        // main window that is back.
+        try {
+            engine(*this);
+        } catch (const RunError& error) {
+            message = error.what();
+            failed = true;
+        } catch (const std::bad_alloc&) {
+            message = "メモリが不足しています。";
+            failed = true;
+        } catch (const std::exception& error) {
+            message = error.what();
+            failed = true;
+        } catch (...) {
+            escaped = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        engineDone_ = true;
+        changed_.notify_all();
+    });
+    ServeRun();
+    engineThread.join();
+    engineThreadRuns_ = false;
+    if (escaped) std::rethrow_exception(escaped);
+    if (!failed) return true;
+    // An engine that left without ending its progress still gives the main window back.
+    if (progress_->Running()) EndProgress();
+    ShowError(message);
+    return false;
+}
+
+// ---- Progress ------------------------------------------------------------------------------
+
+void GuiHost::BeginProgress() {
+    OnWindowThread([this] {
+        QWidget& window = owner_.RunWindow();
+        window.hide();
+        window.setEnabled(false);
+        progress_->SetRunning(true);
+        progress_->show();
+        progress_->activateWindow();
+        progress_->AbortRequested = false;
+        progress_->pgbDlg->setValue(0);
+        progress_->lblDlgSize->setText(QStringLiteral("0"));
+        shownTotal_ = -1;
+        shownDone_ = -1;
+        decimalSeparator_ = DecimalSeparator();
+        // The first frame comes at once: the window paints as it appears.
+        nextFrame_ = Clock::now();
+    });
+}
+
+void GuiHost::EndProgress() {
+    // The last lines and the final counts are in the window before the pause paints it. No
+    // event is handled during the pause: the last line stays as it is, painted, and a click on
+    // the stop button now has nothing left to stop.
+    OnWindowThread([this] {
+        progress_->HoldLastLine(EndPauseMilliseconds());
+        progress_->SetRunning(false);
+        progress_->hide();
+        QWidget& window = owner_.RunWindow();
+        window.setEnabled(true);
+        window.show();
+    });
+}
+
+int GuiHost::EndPauseMilliseconds() {
+    return qEnvironmentVariableIsSet("PARTIVO_TEST_FAST_END") ? 10 : 1000;
 }
 
 void GuiHost::AddLog(const std::string& line) {
-    if (logPending_) pendingLog_ += '\n';
-    pendingLog_ += line;
-    logPending_ = true;
-    // A line is painted at once when no frame was painted for a frame's time: the line before
-    // work that lets no event through (a sync, the batch file) shows while that work runs.
-    lastNow_ = Now();
-    if (lastNow_ >= nextPaint_) Paint(lastNow_);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (logPending_) pendingLog_ += '\n';
+        pendingLog_ += line;
+        logPending_ = true;
+    }
+    if (!engineThreadRuns_) ShowPending();
 }
 
 void GuiHost::UpdateProgress(int64_t total, int64_t done) {
-    total_ = total;
-    done_ = done;
-    progressPending_ = true;
-    if (lastNow_ >= nextPaint_) Paint(lastNow_);
+    total_.store(total, std::memory_order_relaxed);
+    done_.store(done, std::memory_order_relaxed);
+    progressPending_.store(true, std::memory_order_release);
+    if (!engineThreadRuns_) ShowPending();
 }
 
 void GuiHost::Pump() {
-    lastNow_ = Now();
-    if (lastNow_ < nextEvents_) return;
-    nextEvents_ = lastNow_ + frameInterval_;
+    if (!engineThreadRuns_) {
+        Frame();
+        return;
+    }
+    if (everyChunkAFrame_) {
+        OnWindowThread([this] { Frame(); });
+        return;
+    }
+    // While the stop question is open the engine waits for the answer, as it did when the
+    // question came in the middle of its Pump.
+    if (progress_->AskingToStop.load(std::memory_order_relaxed)) OnWindowThread([] {});
+}
+
+bool GuiHost::AbortRequested() { return progress_->AbortRequested.load(std::memory_order_relaxed); }
+
+void GuiHost::Frame() {
+    ShowPending();
     QCoreApplication::processEvents();
 }
 
-void GuiHost::Paint(int64_t now) {
-    nextPaint_ = now + frameInterval_;
-    ShowPending();
-    // The controls that changed have asked to be painted; the request is served now, in one
-    // pass over the window, while the event loop's other work waits for Pump.
-    QCoreApplication::sendPostedEvents(progress_, QEvent::UpdateRequest);
-}
-
 void GuiHost::ShowPending() {
-    if (logPending_) {
-        // The lines of a frame go into the log in one append.
-        progress_->AppendLog(FromUtf8(pendingLog_));
-        pendingLog_.clear();
-        logPending_ = false;
+    std::string lines;
+    bool logPending = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::swap(lines, pendingLog_);
+        std::swap(logPending, logPending_);
     }
-    if (!progressPending_) return;
-    progressPending_ = false;
-    if (total_ != shownTotal_) {
-        const ByteSizeText max =
-            FormatByteSize(total_, SizePattern::TwoDecimals, decimalSeparator_);
+    // The lines of a frame go into the log in one append.
+    if (logPending) progress_->AppendLog(FromUtf8(lines));
+    if (!progressPending_.exchange(false, std::memory_order_acquire)) return;
+    const int64_t total = total_.load(std::memory_order_relaxed);
+    const int64_t done = done_.load(std::memory_order_relaxed);
+    if (total != shownTotal_) {
+        const ByteSizeText max = FormatByteSize(total, SizePattern::TwoDecimals, decimalSeparator_);
         progress_->lblMax->setText(FromUtf8(max.number));
         progress_->lblMaxCount->setText(FromUtf8(max.unit));
-        shownTotal_ = total_;
+        shownTotal_ = total;
     }
     // An empty run (a join of empty files) is all done.
     int64_t percent = 100;
-    if (total_ > 0) percent = static_cast<int64_t>(static_cast<__int128>(done_) * 100 / total_);
+    if (total > 0) percent = static_cast<int64_t>(static_cast<__int128>(done) * 100 / total);
     if (percent < 0) percent = 0;
     if (percent > 100) percent = 100;
     progress_->pgbDlg->setValue(static_cast<int>(percent));
-    if (done_ != shownDone_) {
+    if (done != shownDone_) {
         const ByteSizeText sofar =
-            FormatByteSize(done_, SizePattern::TwoDecimals, decimalSeparator_);
+            FormatByteSize(done, SizePattern::TwoDecimals, decimalSeparator_);
         progress_->lblDlgSize->setText(FromUtf8(sofar.number));
         progress_->lblDlgCount->setText(FromUtf8(sofar.unit));
-        shownDone_ = done_;
+        shownDone_ = done;
     }
 }
 
-bool GuiHost::AbortRequested() { return progress_->AbortRequested; }
+// ---- Questions -----------------------------------------------------------------------------
 
 QWidget* GuiHost::QuestionOwner() const {
     if (progress_->isVisible()) return progress_;
     return &owner_.RunWindow();
 }
 
-// Every question first puts the lines and counts gathered so far into the window behind it, which
-// its own event loop then paints: the user answers with the run as it stands in view.
 void GuiHost::ShowInputError(InputError, const std::string& message) {
-    ShowPending();
-    Dialogs::Current().ShowError(QuestionOwner(), FromUtf8(message));
+    OnWindowThread([&] { Dialogs::Current().ShowError(QuestionOwner(), FromUtf8(message)); });
 }
 
 Answer GuiHost::AskOverwrite(const std::string& path) {
-    ShowPending();
-    switch (Dialogs::Current().AskYesNoCancel(QuestionOwner(), OverwriteQuestion(FromUtf8(path)))) {
-        case DialogAnswer::Yes:
-            return Answer::Yes;
-        case DialogAnswer::No:
-            return Answer::No;
-        default:
-            return Answer::Cancel;  // closing the box counts as Cancel
-    }
+    return AskOnWindowThread<Answer>([&] {
+        switch (
+            Dialogs::Current().AskYesNoCancel(QuestionOwner(), OverwriteQuestion(FromUtf8(path)))) {
+            case DialogAnswer::Yes:
+                return Answer::Yes;
+            case DialogAnswer::No:
+                return Answer::No;
+            default:
+                return Answer::Cancel;  // closing the box counts as Cancel
+        }
+    });
 }
 
 bool GuiHost::AskResume(const std::string&) {
-    ShowPending();
-    return Dialogs::Current().AskYesNo(QuestionOwner(), ResumeQuestion()) == DialogAnswer::Yes;
+    return AskOnWindowThread<bool>([&] {
+        return Dialogs::Current().AskYesNo(QuestionOwner(), ResumeQuestion()) == DialogAnswer::Yes;
+    });
 }
 
 DiskChangeResult GuiHost::ShowDiskChange(const DiskChangeRequest& request) {
-    ShowPending();
-    return diskChange_->Execute(request,
-                                [this](const std::string& path) { return DriveFreeSpace(path); });
+    return AskOnWindowThread<DiskChangeResult>([&] {
+        return diskChange_->Execute(
+            request, [this](const std::string& path) { return DriveFreeSpace(path); });
+    });
 }
 
 std::optional<std::string> GuiHost::AskSaveFile(const std::string& initialName) {
-    ShowPending();
-    FileDialogState& dialog = owner_.RunSaveDialog();
-    dialog.fileName = FromUtf8(initialName);
-    if (!Dialogs::Current().ExecuteSave(QuestionOwner(), dialog)) return std::nullopt;
-    return dialog.fileName.toStdString();
+    return AskOnWindowThread<std::optional<std::string>>([&]() -> std::optional<std::string> {
+        FileDialogState& dialog = owner_.RunSaveDialog();
+        dialog.fileName = FromUtf8(initialName);
+        if (!Dialogs::Current().ExecuteSave(QuestionOwner(), dialog)) return std::nullopt;
+        return dialog.fileName.toStdString();
+    });
 }
 
 std::optional<std::string> GuiHost::BrowseForFolder() {
-    ShowPending();
-    const std::optional<QString> folder = Dialogs::Current().BrowseForFolder(
-        QuestionOwner(), QStringLiteral("フォルダを選択してください。"));
-    if (!folder) return std::nullopt;
-    return folder->toStdString();
+    return AskOnWindowThread<std::optional<std::string>>([&]() -> std::optional<std::string> {
+        const std::optional<QString> folder = Dialogs::Current().BrowseForFolder(
+            QuestionOwner(), QStringLiteral("フォルダを選択してください。"));
+        if (!folder) return std::nullopt;
+        return folder->toStdString();
+    });
 }
 
-void GuiHost::SetSaveTarget(const std::string& text) { owner_.RunSaveTargetMoved(FromUtf8(text)); }
+void GuiHost::SetSaveTarget(const std::string& text) {
+    OnWindowThread([&] { owner_.RunSaveTargetMoved(FromUtf8(text)); });
+}
 
 int64_t GuiHost::DriveFreeSpace(const std::string& path) {
     if (FreeSpaceOverride()) return FreeSpaceOverride()(path);
@@ -247,28 +352,7 @@ void GuiHost::OverrideDriveFreeSpace(std::function<int64_t(const std::string& pa
 }
 
 void GuiHost::ShowError(const std::string& message) {
-    ShowPending();
-    Dialogs::Current().ShowError(QuestionOwner(), FromUtf8(message));
-}
-
-bool GuiHost::Run(const std::function<void(GuiHost&)>& engine) {
-    // The engine has run EndProgress before an error leaves it, so the box comes over the main
-    // window that is back.
-    std::string message;
-    try {
-        engine(*this);
-        return true;
-    } catch (const RunError& error) {
-        message = error.what();
-    } catch (const std::bad_alloc&) {
-        message = "メモリが不足しています。";
-    } catch (const std::exception& error) {
-        message = error.what();
-    }
-    // An engine that left without ending its progress still gives the main window back.
-    if (progress_->Running()) EndProgress();
-    ShowError(message);
-    return false;
+    OnWindowThread([&] { Dialogs::Current().ShowError(QuestionOwner(), FromUtf8(message)); });
 }
 
 }  // namespace partivo::gui
