@@ -9,6 +9,9 @@ running there), waits until its main window shows and has the focus, then presse
 after the last piece, appears. Once the run has ended (the main window is back after the end
 pause), the window is closed with Alt+F4 and the program must end.
 
+The key goes to an xdotool started beforehand that reads its commands from its input: a new
+xdotool for the key would put its own start (some 20 ms here) into the program's time.
+
 Writes "WALL CPU PEAK_KIB" into $BENCH_REPORT (see rounds.py): the seconds from the key to the
 batch file, the processor seconds of the program's threads in that time, and the program's peak
 resident size.
@@ -84,9 +87,18 @@ def main():
     wait_for(lambda: xdotool("getactivewindow") == [main_window], "active main window", program)
     time.sleep(0.5)
 
+    keys = subprocess.Popen(["xdotool", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            text=True)
+    # Ready once it answers (a command that prints at once, unlike those that name windows).
+    keys.stdin.write("getmouselocation\n")
+    keys.stdin.flush()
+    if not keys.stdout.readline():
+        fail("xdotool does not answer", program)
+
     cpu_before = processor_seconds(pid)
     start = time.perf_counter()
-    xdotool("key", "alt+e")
+    keys.stdin.write("key alt+e\n")
+    keys.stdin.flush()
     deadline = time.monotonic() + TIMEOUT
     while not os.path.exists(batch):
         if program.poll() is not None:
@@ -97,6 +109,8 @@ def main():
     wall = time.perf_counter() - start
     cpu = processor_seconds(pid) - cpu_before
     peak = peak_kib(pid)
+    keys.stdin.close()
+    keys.wait()
 
     # The run ends after its pause: only the main window shows again. Then it is closed as a user
     # closes it, and the program ends.

@@ -74,6 +74,13 @@ void GuiHost::OverrideFrameInterval(std::optional<int64_t> nanoseconds) {
 
 // ---- Between the engine's thread and the window's -----------------------------------------
 
+uint64_t GuiHost::HandOver(const std::function<void()>& work) {
+    // Under mutex_.
+    work_.push_back(work);
+    changed_.notify_all();
+    return ++workHandedOver_;
+}
+
 void GuiHost::OnWindowThread(const std::function<void()>& work) {
     if (std::this_thread::get_id() == windowThread_) {
         ShowPending();
@@ -81,11 +88,18 @@ void GuiHost::OnWindowThread(const std::function<void()>& work) {
         return;
     }
     std::unique_lock<std::mutex> lock(mutex_);
-    work_ = work;
-    workDone_ = false;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return workDone_; });
+    const uint64_t ticket = HandOver(work);
+    changed_.wait(lock, [this, ticket] { return workDone_ >= ticket; });
     if (workError_) std::rethrow_exception(std::exchange(workError_, nullptr));
+}
+
+void GuiHost::LaterOnWindowThread(const std::function<void()>& work) {
+    if (std::this_thread::get_id() == windowThread_) {
+        work();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    HandOver(work);
 }
 
 template <typename Result>
@@ -98,8 +112,9 @@ Result GuiHost::AskOnWindowThread(const std::function<Result()>& question) {
 void GuiHost::ServeRun() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        if (work_) {
-            const std::function<void()> work = std::exchange(work_, nullptr);
+        if (!work_.empty()) {
+            const std::function<void()> work = std::move(work_.front());
+            work_.pop_front();
             lock.unlock();
             // The window shows the run as it stands before a question comes over it.
             ShowPending();
@@ -110,8 +125,8 @@ void GuiHost::ServeRun() {
                 error = std::current_exception();
             }
             lock.lock();
-            workError_ = error;
-            workDone_ = true;
+            if (error && !workError_) workError_ = error;
+            ++workDone_;
             changed_.notify_all();
             continue;
         }
@@ -137,6 +152,14 @@ bool GuiHost::Run(const std::function<void(GuiHost&)>& engine) {
     std::exception_ptr escaped;
     frameInterval_ = std::chrono::nanoseconds(FrameInterval());
     everyChunkAFrame_ = frameInterval_ == Clock::duration::zero();
+    // The progress window starts from nothing done and no stop, set while it is still hidden:
+    // the engine goes on while the window appears.
+    progress_->AbortRequested = false;
+    progress_->pgbDlg->setValue(0);
+    progress_->lblDlgSize->setText(QStringLiteral("0"));
+    shownTotal_ = -1;
+    shownDone_ = -1;
+    decimalSeparator_ = DecimalSeparator();
     engineDone_ = false;
     engineThreadRuns_ = true;
     std::thread engineThread([&] {
@@ -174,19 +197,14 @@ bool GuiHost::Run(const std::function<void(GuiHost&)>& engine) {
 // ---- Progress ------------------------------------------------------------------------------
 
 void GuiHost::BeginProgress() {
-    OnWindowThread([this] {
+    // The engine does not wait for the window to appear (Run has cleared its counts).
+    LaterOnWindowThread([this] {
         QWidget& window = owner_.RunWindow();
         window.hide();
         window.setEnabled(false);
         progress_->SetRunning(true);
         progress_->show();
         progress_->activateWindow();
-        progress_->AbortRequested = false;
-        progress_->pgbDlg->setValue(0);
-        progress_->lblDlgSize->setText(QStringLiteral("0"));
-        shownTotal_ = -1;
-        shownDone_ = -1;
-        decimalSeparator_ = DecimalSeparator();
         // The first frame comes at once: the window paints as it appears.
         nextFrame_ = Clock::now();
     });

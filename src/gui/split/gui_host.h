@@ -5,16 +5,18 @@
 // Run puts the engine on a thread of its own, so that painting the window never slows the copy:
 // a chunk costs the host a few stores (the counts) and a load (the stop button). The window's
 // thread meanwhile paints what the engine reported, at most once a screen frame, and handles the
-// window's events in the same turn. Every call that touches a window (the progress window's
-// showing and end, every question, the disk-change window) is carried to the window's thread,
-// and the engine waits for it, as it did when it ran there; so does the stop question while it is
-// open. Called on the window's thread without Run (as tests do), every call acts at once.
+// window's events in the same turn. Every call that touches a window is carried to the window's
+// thread, in the order of the calls; the engine waits for each (the progress window's end, every
+// question, the disk-change window), as it did when it ran there, but for the progress window's
+// showing; it also waits while the stop question is open. Called on the window's thread without
+// Run (as tests do), every call acts at once.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -81,9 +83,15 @@ class GuiHost : public partivo::Host {
     // A screen frame at 60 frames a second.
     static constexpr int64_t kFrameNanoseconds = 1000000000 / 60;
     static int64_t FrameInterval();
-    // Runs work on the window's thread and waits for it; at once where the call already is
-    // there. An exception work raises is raised again in the caller.
+    // Runs work on the window's thread, after the work handed over before, and waits for it; at
+    // once where the call already is there. An exception work raises is raised again in the
+    // caller.
     void OnWindowThread(const std::function<void()>& work);
+    // The same without waiting: the engine goes on at once. An exception is raised again in the
+    // next call that waits.
+    void LaterOnWindowThread(const std::function<void()>& work);
+    // Hands work over; the number to wait for.
+    uint64_t HandOver(const std::function<void()>& work);
     template <typename Result>
     Result AskOnWindowThread(const std::function<Result()>& question);
     // The window's thread during a run: does the work the engine hands over and shows a frame
@@ -108,11 +116,13 @@ class GuiHost : public partivo::Host {
     const std::thread::id windowThread_;
 
     // Between the engine's thread and the window's, under mutex_: the work handed over and not
-    // yet done, its end and its exception, the engine's end, and the log lines not yet shown.
+    // yet done, how many were handed over and done, the first exception not yet raised again,
+    // the engine's end, and the log lines not yet shown.
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::function<void()> work_;
-    bool workDone_ = false;
+    std::deque<std::function<void()>> work_;
+    uint64_t workHandedOver_ = 0;
+    uint64_t workDone_ = 0;
     std::exception_ptr workError_;
     bool engineDone_ = false;
     std::string pendingLog_;  // lines separated by line feeds
