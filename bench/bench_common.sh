@@ -1,4 +1,4 @@
-# What split_bench.sh and join_bench.sh share; sourced, not run. A bench script calls
+# What the bench scripts share; sourced, not run. A bench script calls
 # bench_setup, makes its files in "$work" (the source is "$work/source.bin"), lists its commands
 # with bench_command and its ratios with bench_ratio, then calls bench_run.
 #

@@ -13,6 +13,10 @@ pays for another's writeback, and every input is read into the page cache. Times
 command, from wait4. After the last round every command runs once more, untimed, under GNU time
 for its peak resident size (a process started from Python would count Python's pages), and its
 output is checked against the source.
+
+A command that times only a part of itself (the window bench: from the key to the batch file)
+writes "WALL CPU PEAK_KIB" (seconds, seconds, KiB) into the file named by $BENCH_REPORT; these
+figures then stand for the run instead of those of the whole command.
 """
 import glob
 import hashlib
@@ -71,8 +75,23 @@ def used_bytes(folder):
     return (st.f_blocks - st.f_bfree) * st.f_frsize
 
 
-def run(command):
-    """Wall seconds and processor seconds of one run of a shell command."""
+def self_report(work):
+    """What a command that times itself reported ([wall, cpu, peak KiB]), or None; the report
+    is taken away, so that the next run starts without one."""
+    path = os.path.join(work, "report.txt")
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        figures = [float(x) for x in f.read().split()]
+    os.unlink(path)
+    if len(figures) != 3:
+        sys.exit(f"rounds.py: a report holds wall, cpu and peak: {figures}")
+    return figures
+
+
+def run(command, work):
+    """Wall seconds and processor seconds of one run of a shell command, or of the part of it
+    that the command timed itself."""
     start = time.perf_counter()
     child = subprocess.Popen(["bash", "-c", command])
     _, status, usage = os.wait4(child.pid, 0)
@@ -80,6 +99,9 @@ def run(command):
     child.returncode = os.waitstatus_to_exitcode(status)
     if child.returncode != 0:
         sys.exit(f"rounds.py: exit code {child.returncode}: {command}")
+    report = self_report(work)
+    if report is not None:
+        return report[0], report[1]
     return wall, usage.ru_utime + usage.ru_stime
 
 
@@ -88,10 +110,14 @@ def peak_kib(command, work):
     without GNU time."""
     if not os.access("/usr/bin/time", os.X_OK):
         subprocess.run(["bash", "-c", command], check=True)
-        return None
-    report = os.path.join(work, "peak.txt")
-    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report, "bash", "-c", command], check=True)
-    return int(open(report).read().split()[-1])
+        report = self_report(work)
+        return int(report[2]) if report is not None else None
+    path = os.path.join(work, "peak.txt")
+    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", path, "bash", "-c", command], check=True)
+    report = self_report(work)
+    if report is not None:
+        return int(report[2])
+    return int(open(path).read().split()[-1])
 
 
 def digest(paths):
@@ -106,8 +132,10 @@ def digest(paths):
 def check(rule, out):
     """The digest of what a command wrote. file:NAME is one file in out/; pieces:PREFIX is every
     file in out/ whose name starts with PREFIX (side files such as the batch left out), joined
-    in the order of their numbers; none is a command that writes nothing (None)."""
+    in the order of their numbers; none is a command that writes nothing (None). A third part,
+    :SOURCE, names the file in WORK that the output must equal, where it is not source.bin."""
     kind, _, name = rule.partition(":")
+    name = name.split(":", 1)[0]
     if kind == "none":
         return None
     if kind == "file":
@@ -137,6 +165,17 @@ def main():
             os.sync()
 
     expected = open(os.path.join(work, "expected.txt")).read().split()[0]
+    digests = {}
+
+    def expected_of(rule):
+        parts = rule.split(":", 2)
+        if len(parts) < 3:
+            return expected
+        if parts[2] not in digests:
+            digests[parts[2]] = digest([os.path.join(work, parts[2])])
+        return digests[parts[2]]
+
+    os.environ["BENCH_REPORT"] = os.path.join(work, "report.txt")
     names = [name for name, _, _ in rows]
     for numerator, denominator, _ in ratios:
         for name in (numerator, denominator):
@@ -158,7 +197,7 @@ def main():
             ready(name)
             warm(work, out)
             before = used_bytes(out)
-            w, c = run(command)
+            w, c = run(command, work)
             wall[name].append(w)
             cpu[name].append(c)
             space[name].append(used_bytes(out) - before)
@@ -171,7 +210,7 @@ def main():
         ready(name)
         peak[name] = peak_kib(command, work)
         found = check(rule, out)
-        if found is not None and found != expected:
+        if found is not None and found != expected_of(rule):
             failed.append(name)
     clean(out)
 

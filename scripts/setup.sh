@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Partivo needs on Debian 12, skipping what is already there.
-# Usage: scripts/setup.sh [gui]   ("gui" adds Qt 6 and a Japanese font)
+# Usage: scripts/setup.sh [gui] [bench]   ("gui" adds Qt 6 and a Japanese font; "bench" adds GNU
+# time, and an X server, a window manager and a key sender for the window bench)
 set -euo pipefail
 
 # xfsprogs and btrfs-progs make the file systems that share extents, for the copy tests.
@@ -10,7 +11,7 @@ if [ "${1:-}" = "gui" ]; then
     appstream desktop-file-utils x11-utils dpkg-dev)
 fi
 if [ "${2:-}" = "bench" ] || [ "${1:-}" = "bench" ]; then
-  packages+=(time)
+  packages+=(time xvfb xauth openbox xdotool)
 fi
 
 missing=()

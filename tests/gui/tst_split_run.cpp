@@ -75,11 +75,17 @@ class SplitRunTest : public QObject {
     Q_OBJECT
   private slots:
     void init() {
+        // These runs are watched and stopped between two chunks, at a place the test chooses:
+        // every chunk is a frame, the engine waiting for it. tst_progress_pace runs at the
+        // window's own pace.
+        partivo::gui::GuiHost::OverrideFrameInterval(0);
         dir_.reset(new QTemporaryDir);
         QVERIFY(dir_->isValid());
         source_ = dir_->filePath(QStringLiteral("movie.avi"));
         QVERIFY(partivo::testing::WriteBytes(source_, PatternData(kMovieSize)));
     }
+
+    void cleanup() { partivo::gui::GuiHost::OverrideFrameInterval(std::nullopt); }
 
     // The road of a normal split: started with the path, Execute on page 0 with the floppy preset.
     void normalSplitRoad() {

@@ -1,5 +1,6 @@
 #include "gui/app/main_window.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShortcutEvent>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -29,6 +31,29 @@ void SetEditText(QLineEdit* edit, const QString& text) {
 }
 
 std::string Utf8(const QString& text) { return text.toStdString(); }
+
+// A button's Alt key clicks it at once. Qt shows the button held down for a tenth of a second
+// first and clicks after, which put 100 ms in front of every run started with Alt+E.
+class ClickOnMnemonic : public QObject {
+  public:
+    explicit ClickOnMnemonic(QAbstractButton* button) : QObject(button), button_(button) {
+        button->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // An ambiguous key (two buttons with one letter) moves the focus, as Qt does.
+        if (watched == button_ && event->type() == QEvent::Shortcut &&
+            !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+            button_->click();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QAbstractButton* button_;
+};
 
 }  // namespace
 
@@ -86,6 +111,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     BuildSettingsPage();
 
     connect(btnCut, &QPushButton::clicked, this, &TfrmMain::btnCutClick);
+    new ClickOnMnemonic(btnCut);
     connect(btnExit, &QPushButton::clicked, this, &TfrmMain::btnExitClick);
     connect(pgcMain, &TPageControl::PageShow, this, &TfrmMain::PageShow);
     for (QPushButton* browse : {btnReadFromOpen1, btnReadFromOpen2, btnReadFromOpen3, btnRead})

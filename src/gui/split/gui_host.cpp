@@ -1,6 +1,5 @@
 #include "gui/split/gui_host.h"
 
-#include <exception>
 #include <new>
 #include <utility>
 
@@ -24,6 +23,11 @@ std::function<int64_t(const std::string&)>& FreeSpaceOverride() {
     return freeSpace;
 }
 
+std::optional<int64_t>& FrameIntervalOverride() {
+    static std::optional<int64_t> interval;
+    return interval;
+}
+
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
 std::string DecimalSeparator() { return QLocale().decimalPoint().toStdString(); }
@@ -40,7 +44,13 @@ QString ResumeQuestion() {
         "できます。\r\nレジューム機能を使用しますか?");
 }
 
-GuiHost::GuiHost(RunOwner& owner) : owner_(owner), progress_(frmDlgCut), diskChange_(frmDiskSet) {
+GuiHost::GuiHost(RunOwner& owner)
+    : owner_(owner),
+      progress_(frmDlgCut),
+      diskChange_(frmDiskSet),
+      windowThread_(std::this_thread::get_id()),
+      decimalSeparator_(DecimalSeparator()),
+      frameInterval_(std::chrono::nanoseconds(FrameInterval())) {
     if (progress_ == nullptr) {
         ownProgress_ = std::make_unique<TfrmDlgCut>();
         progress_ = ownProgress_.get();
@@ -53,27 +63,165 @@ GuiHost::GuiHost(RunOwner& owner) : owner_(owner), progress_(frmDlgCut), diskCha
 
 GuiHost::~GuiHost() = default;
 
-void GuiHost::BeginProgress() {
-    QWidget& window = owner_.RunWindow();
-    window.hide();
-    window.setEnabled(false);
-    progress_->SetRunning(true);
-    progress_->show();
-    progress_->activateWindow();
+int64_t GuiHost::FrameInterval() {
+    const std::optional<int64_t>& interval = FrameIntervalOverride();
+    return interval ? *interval : kFrameNanoseconds;
+}
+
+void GuiHost::OverrideFrameInterval(std::optional<int64_t> nanoseconds) {
+    FrameIntervalOverride() = nanoseconds;
+}
+
+// ---- Between the engine's thread and the window's -----------------------------------------
+
+uint64_t GuiHost::HandOver(const std::function<void()>& work) {
+    // Under mutex_.
+    work_.push_back(work);
+    changed_.notify_all();
+    return ++workHandedOver_;
+}
+
+void GuiHost::OnWindowThread(const std::function<void()>& work) {
+    if (std::this_thread::get_id() == windowThread_) {
+        ShowPending();
+        work();
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    const uint64_t ticket = HandOver(work);
+    changed_.wait(lock, [this, ticket] { return workDone_ >= ticket; });
+    if (workError_) std::rethrow_exception(std::exchange(workError_, nullptr));
+}
+
+void GuiHost::LaterOnWindowThread(const std::function<void()>& work) {
+    if (std::this_thread::get_id() == windowThread_) {
+        work();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    HandOver(work);
+}
+
+template <typename Result>
+Result GuiHost::AskOnWindowThread(const std::function<Result()>& question) {
+    std::optional<Result> answer;
+    OnWindowThread([&] { answer = question(); });
+    return std::move(*answer);
+}
+
+void GuiHost::ServeRun() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        if (!work_.empty()) {
+            const std::function<void()> work = std::move(work_.front());
+            work_.pop_front();
+            lock.unlock();
+            // The window shows the run as it stands before a question comes over it.
+            ShowPending();
+            std::exception_ptr error;
+            try {
+                work();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            if (error && !workError_) workError_ = error;
+            ++workDone_;
+            changed_.notify_all();
+            continue;
+        }
+        if (engineDone_) return;
+        // Frames only while the progress window shows. Before it and after it the window
+        // handles nothing but the engine's calls, as when the engine ran on this thread; with
+        // every chunk a frame, the engine asks for each.
+        if (everyChunkAFrame_ || !progress_->Running()) {
+            changed_.wait(lock);
+            continue;
+        }
+        if (changed_.wait_until(lock, nextFrame_) == std::cv_status::no_timeout) continue;
+        lock.unlock();
+        Frame();
+        nextFrame_ = Clock::now() + frameInterval_;
+        lock.lock();
+    }
+}
+
+bool GuiHost::Run(const std::function<void(GuiHost&)>& engine) {
+    std::string message;
+    bool failed = false;
+    std::exception_ptr escaped;
+    frameInterval_ = std::chrono::nanoseconds(FrameInterval());
+    everyChunkAFrame_ = frameInterval_ == Clock::duration::zero();
+    // The progress window starts from nothing done and no stop, set while it is still hidden:
+    // the engine goes on while the window appears.
     progress_->AbortRequested = false;
     progress_->pgbDlg->setValue(0);
     progress_->lblDlgSize->setText(QStringLiteral("0"));
+    shownTotal_ = -1;
+    shownDone_ = -1;
+    decimalSeparator_ = DecimalSeparator();
+    engineDone_ = false;
+    engineThreadRuns_ = true;
+    std::thread engineThread([&] {
+        // The engine has run EndProgress before an error leaves it, so the box comes over the
+        // main window that is back.
+        try {
+            engine(*this);
+        } catch (const RunError& error) {
+            message = error.what();
+            failed = true;
+        } catch (const std::bad_alloc&) {
+            message = "メモリが不足しています。";
+            failed = true;
+        } catch (const std::exception& error) {
+            message = error.what();
+            failed = true;
+        } catch (...) {
+            escaped = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        engineDone_ = true;
+        changed_.notify_all();
+    });
+    ServeRun();
+    engineThread.join();
+    engineThreadRuns_ = false;
+    if (escaped) std::rethrow_exception(escaped);
+    if (!failed) return true;
+    // An engine that left without ending its progress still gives the main window back.
+    if (progress_->Running()) EndProgress();
+    ShowError(message);
+    return false;
+}
+
+// ---- Progress ------------------------------------------------------------------------------
+
+void GuiHost::BeginProgress() {
+    // The engine does not wait for the window to appear (Run has cleared its counts).
+    LaterOnWindowThread([this] {
+        QWidget& window = owner_.RunWindow();
+        window.hide();
+        window.setEnabled(false);
+        progress_->SetRunning(true);
+        progress_->show();
+        progress_->activateWindow();
+        // The first frame comes at once: the window paints as it appears.
+        nextFrame_ = Clock::now();
+    });
 }
 
 void GuiHost::EndProgress() {
-    // No event is handled during the pause: the last line stays as it is, painted, and a click
-    // on the stop button now has nothing left to stop.
-    progress_->HoldLastLine(EndPauseMilliseconds());
-    progress_->SetRunning(false);
-    progress_->hide();
-    QWidget& window = owner_.RunWindow();
-    window.setEnabled(true);
-    window.show();
+    // The last lines and the final counts are in the window before the pause paints it. No
+    // event is handled during the pause: the last line stays as it is, painted, and a click on
+    // the stop button now has nothing left to stop.
+    OnWindowThread([this] {
+        progress_->HoldLastLine(EndPauseMilliseconds());
+        progress_->SetRunning(false);
+        progress_->hide();
+        QWidget& window = owner_.RunWindow();
+        window.setEnabled(true);
+        window.show();
+    });
 }
 
 int GuiHost::EndPauseMilliseconds() {
@@ -81,30 +229,78 @@ int GuiHost::EndPauseMilliseconds() {
 }
 
 void GuiHost::AddLog(const std::string& line) {
-    progress_->AppendLog(FromUtf8(line));
-    progress_->txtLog->repaint();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (logPending_) pendingLog_ += '\n';
+        pendingLog_ += line;
+        logPending_ = true;
+    }
+    if (!engineThreadRuns_) ShowPending();
 }
 
 void GuiHost::UpdateProgress(int64_t total, int64_t done) {
-    const std::string separator = DecimalSeparator();
-    const ByteSizeText max = FormatByteSize(total, SizePattern::TwoDecimals, separator);
-    progress_->lblMax->setText(FromUtf8(max.number));
-    progress_->lblMaxCount->setText(FromUtf8(max.unit));
+    total_.store(total, std::memory_order_relaxed);
+    done_.store(done, std::memory_order_relaxed);
+    progressPending_.store(true, std::memory_order_release);
+    if (!engineThreadRuns_) ShowPending();
+}
+
+void GuiHost::Pump() {
+    if (!engineThreadRuns_) {
+        Frame();
+        return;
+    }
+    if (everyChunkAFrame_) {
+        OnWindowThread([this] { Frame(); });
+        return;
+    }
+    // While the stop question is open the engine waits for the answer, as it did when the
+    // question came in the middle of its Pump.
+    if (progress_->AskingToStop.load(std::memory_order_relaxed)) OnWindowThread([] {});
+}
+
+bool GuiHost::AbortRequested() { return progress_->AbortRequested.load(std::memory_order_relaxed); }
+
+void GuiHost::Frame() {
+    ShowPending();
+    QCoreApplication::processEvents();
+}
+
+void GuiHost::ShowPending() {
+    std::string lines;
+    bool logPending = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::swap(lines, pendingLog_);
+        std::swap(logPending, logPending_);
+    }
+    // The lines of a frame go into the log in one append.
+    if (logPending) progress_->AppendLog(FromUtf8(lines));
+    if (!progressPending_.exchange(false, std::memory_order_acquire)) return;
+    const int64_t total = total_.load(std::memory_order_relaxed);
+    const int64_t done = done_.load(std::memory_order_relaxed);
+    if (total != shownTotal_) {
+        const ByteSizeText max = FormatByteSize(total, SizePattern::TwoDecimals, decimalSeparator_);
+        progress_->lblMax->setText(FromUtf8(max.number));
+        progress_->lblMaxCount->setText(FromUtf8(max.unit));
+        shownTotal_ = total;
+    }
     // An empty run (a join of empty files) is all done.
     int64_t percent = 100;
     if (total > 0) percent = static_cast<int64_t>(static_cast<__int128>(done) * 100 / total);
     if (percent < 0) percent = 0;
     if (percent > 100) percent = 100;
     progress_->pgbDlg->setValue(static_cast<int>(percent));
-    const ByteSizeText sofar = FormatByteSize(done, SizePattern::TwoDecimals, separator);
-    progress_->lblDlgSize->setText(FromUtf8(sofar.number));
-    progress_->lblDlgCount->setText(FromUtf8(sofar.unit));
-    progress_->repaint();
+    if (done != shownDone_) {
+        const ByteSizeText sofar =
+            FormatByteSize(done, SizePattern::TwoDecimals, decimalSeparator_);
+        progress_->lblDlgSize->setText(FromUtf8(sofar.number));
+        progress_->lblDlgCount->setText(FromUtf8(sofar.unit));
+        shownDone_ = done;
+    }
 }
 
-void GuiHost::Pump() { QCoreApplication::processEvents(); }
-
-bool GuiHost::AbortRequested() { return progress_->AbortRequested; }
+// ---- Questions -----------------------------------------------------------------------------
 
 QWidget* GuiHost::QuestionOwner() const {
     if (progress_->isVisible()) return progress_;
@@ -112,44 +308,57 @@ QWidget* GuiHost::QuestionOwner() const {
 }
 
 void GuiHost::ShowInputError(InputError, const std::string& message) {
-    Dialogs::Current().ShowError(QuestionOwner(), FromUtf8(message));
+    OnWindowThread([&] { Dialogs::Current().ShowError(QuestionOwner(), FromUtf8(message)); });
 }
 
 Answer GuiHost::AskOverwrite(const std::string& path) {
-    switch (Dialogs::Current().AskYesNoCancel(QuestionOwner(), OverwriteQuestion(FromUtf8(path)))) {
-        case DialogAnswer::Yes:
-            return Answer::Yes;
-        case DialogAnswer::No:
-            return Answer::No;
-        default:
-            return Answer::Cancel;  // closing the box counts as Cancel
-    }
+    return AskOnWindowThread<Answer>([&] {
+        switch (
+            Dialogs::Current().AskYesNoCancel(QuestionOwner(), OverwriteQuestion(FromUtf8(path)))) {
+            case DialogAnswer::Yes:
+                return Answer::Yes;
+            case DialogAnswer::No:
+                return Answer::No;
+            default:
+                return Answer::Cancel;  // closing the box counts as Cancel
+        }
+    });
 }
 
 bool GuiHost::AskResume(const std::string&) {
-    return Dialogs::Current().AskYesNo(QuestionOwner(), ResumeQuestion()) == DialogAnswer::Yes;
+    return AskOnWindowThread<bool>([&] {
+        return Dialogs::Current().AskYesNo(QuestionOwner(), ResumeQuestion()) == DialogAnswer::Yes;
+    });
 }
 
 DiskChangeResult GuiHost::ShowDiskChange(const DiskChangeRequest& request) {
-    return diskChange_->Execute(request,
-                                [this](const std::string& path) { return DriveFreeSpace(path); });
+    return AskOnWindowThread<DiskChangeResult>([&] {
+        return diskChange_->Execute(
+            request, [this](const std::string& path) { return DriveFreeSpace(path); });
+    });
 }
 
 std::optional<std::string> GuiHost::AskSaveFile(const std::string& initialName) {
-    FileDialogState& dialog = owner_.RunSaveDialog();
-    dialog.fileName = FromUtf8(initialName);
-    if (!Dialogs::Current().ExecuteSave(QuestionOwner(), dialog)) return std::nullopt;
-    return dialog.fileName.toStdString();
+    return AskOnWindowThread<std::optional<std::string>>([&]() -> std::optional<std::string> {
+        FileDialogState& dialog = owner_.RunSaveDialog();
+        dialog.fileName = FromUtf8(initialName);
+        if (!Dialogs::Current().ExecuteSave(QuestionOwner(), dialog)) return std::nullopt;
+        return dialog.fileName.toStdString();
+    });
 }
 
 std::optional<std::string> GuiHost::BrowseForFolder() {
-    const std::optional<QString> folder = Dialogs::Current().BrowseForFolder(
-        QuestionOwner(), QStringLiteral("フォルダを選択してください。"));
-    if (!folder) return std::nullopt;
-    return folder->toStdString();
+    return AskOnWindowThread<std::optional<std::string>>([&]() -> std::optional<std::string> {
+        const std::optional<QString> folder = Dialogs::Current().BrowseForFolder(
+            QuestionOwner(), QStringLiteral("フォルダを選択してください。"));
+        if (!folder) return std::nullopt;
+        return folder->toStdString();
+    });
 }
 
-void GuiHost::SetSaveTarget(const std::string& text) { owner_.RunSaveTargetMoved(FromUtf8(text)); }
+void GuiHost::SetSaveTarget(const std::string& text) {
+    OnWindowThread([&] { owner_.RunSaveTargetMoved(FromUtf8(text)); });
+}
 
 int64_t GuiHost::DriveFreeSpace(const std::string& path) {
     if (FreeSpaceOverride()) return FreeSpaceOverride()(path);
@@ -161,27 +370,7 @@ void GuiHost::OverrideDriveFreeSpace(std::function<int64_t(const std::string& pa
 }
 
 void GuiHost::ShowError(const std::string& message) {
-    Dialogs::Current().ShowError(QuestionOwner(), FromUtf8(message));
-}
-
-bool GuiHost::Run(const std::function<void(GuiHost&)>& engine) {
-    // The engine has run EndProgress before an error leaves it, so the box comes over the main
-    // window that is back.
-    std::string message;
-    try {
-        engine(*this);
-        return true;
-    } catch (const RunError& error) {
-        message = error.what();
-    } catch (const std::bad_alloc&) {
-        message = "メモリが不足しています。";
-    } catch (const std::exception& error) {
-        message = error.what();
-    }
-    // An engine that left without ending its progress still gives the main window back.
-    if (progress_->Running()) EndProgress();
-    ShowError(message);
-    return false;
+    OnWindowThread([&] { Dialogs::Current().ShowError(QuestionOwner(), FromUtf8(message)); });
 }
 
 }  // namespace partivo::gui

@@ -1,14 +1,29 @@
 // The engines' host made of the program's windows: the progress window shows the run, the
 // message boxes and the disk-change window ask the questions, and the owner's window (the main
-// window) steps aside while a run is on. Engines run on the user-interface thread; Pump lets the
-// window's events through once per chunk, which is how the stop button reaches the engine.
+// window) steps aside while a run is on.
+//
+// Run puts the engine on a thread of its own, so that painting the window never slows the copy:
+// a chunk costs the host a few stores (the counts) and a load (the stop button). The window's
+// thread meanwhile paints what the engine reported, at most once a screen frame, and handles the
+// window's events in the same turn. Every call that touches a window is carried to the window's
+// thread, in the order of the calls; the engine waits for each (the progress window's end, every
+// question, the disk-change window), as it did when it ran there, but for the progress window's
+// showing; it also waits while the stop question is open. Called on the window's thread without
+// Run (as tests do), every call acts at once.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <QString>
 
@@ -58,7 +73,35 @@ class GuiHost : public partivo::Host {
     // Both the engine's free-space test and the disk-change window's label read it.
     static void OverrideDriveFreeSpace(std::function<int64_t(const std::string& path)> freeSpace);
 
+    // Tests only: the time between two frames of a run; 0: every chunk is a frame, the engine
+    // waiting while the window handles its events, so that a test acts between two chunks, at a
+    // place it chooses; nothing: a screen frame again.
+    static void OverrideFrameInterval(std::optional<int64_t> nanoseconds);
+
   private:
+    using Clock = std::chrono::steady_clock;
+    // A screen frame at 60 frames a second.
+    static constexpr int64_t kFrameNanoseconds = 1000000000 / 60;
+    static int64_t FrameInterval();
+    // Runs work on the window's thread, after the work handed over before, and waits for it; at
+    // once where the call already is there. An exception work raises is raised again in the
+    // caller.
+    void OnWindowThread(const std::function<void()>& work);
+    // The same without waiting: the engine goes on at once. An exception is raised again in the
+    // next call that waits.
+    void LaterOnWindowThread(const std::function<void()>& work);
+    // Hands work over; the number to wait for.
+    uint64_t HandOver(const std::function<void()>& work);
+    template <typename Result>
+    Result AskOnWindowThread(const std::function<Result()>& question);
+    // The window's thread during a run: does the work the engine hands over and shows a frame
+    // each frame's time while the progress window shows, until the engine has returned.
+    void ServeRun();
+    // One frame: the gathered lines and counts into the controls, then the window's events,
+    // painting among them.
+    void Frame();
+    // Puts the lines and counts gathered since the last frame into the window's controls.
+    void ShowPending();
     // The pause at the end of a run that keeps the last log line readable: one second, or a
     // short moment when PARTIVO_TEST_FAST_END is set for the window tests.
     static int EndPauseMilliseconds();
@@ -70,6 +113,36 @@ class GuiHost : public partivo::Host {
     std::unique_ptr<TfrmDiskSet> ownDiskChange_;
     TfrmDlgCut* progress_;
     TfrmDiskSet* diskChange_;
+    const std::thread::id windowThread_;
+
+    // Between the engine's thread and the window's, under mutex_: the work handed over and not
+    // yet done, how many were handed over and done, the first exception not yet raised again,
+    // the engine's end, and the log lines not yet shown.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> work_;
+    uint64_t workHandedOver_ = 0;
+    uint64_t workDone_ = 0;
+    std::exception_ptr workError_;
+    bool engineDone_ = false;
+    std::string pendingLog_;  // lines separated by line feeds
+    bool logPending_ = false;
+    // The counts, stored by the engine after every chunk and read by a frame.
+    std::atomic<int64_t> total_{0};
+    std::atomic<int64_t> done_{0};
+    std::atomic<bool> progressPending_{false};
+    // Whether the engine runs on Run's thread (set before the thread starts, cleared after it
+    // ended), and whether it waits for a frame after every chunk.
+    bool engineThreadRuns_ = false;
+    bool everyChunkAFrame_ = false;
+
+    // The window's thread only: what the window shows, so that an unchanged count is not
+    // formatted again, and when the next frame is due.
+    int64_t shownTotal_ = -1;
+    int64_t shownDone_ = -1;
+    std::string decimalSeparator_;
+    Clock::duration frameInterval_;
+    Clock::time_point nextFrame_;
 };
 
 // The overwrite and resume questions' texts (CR LF line breaks).

@@ -144,8 +144,8 @@ void TfrmDlgCut::HoldLastLine(int milliseconds) {
 
 void TfrmDlgCut::btnStopCutClick() { AbortRequested = true; }
 
-void TfrmDlgCut::AppendLog(const QString& line) {
-    txtLog->appendPlainText(line);
+void TfrmDlgCut::AppendLog(const QString& lines) {
+    txtLog->appendPlainText(lines);
     txtLog->moveCursor(QTextCursor::End);
     txtLog->ensureCursorVisible();
 }
@@ -175,7 +175,11 @@ void TfrmDlgCut::closeEvent(QCloseEvent* event) {
     // the box does what the stop button does, once the user confirms: what is drawn works.
     if (running_) {
         event->ignore();
-        if (!holding_ && !AbortRequested && partivo::gui::ConfirmStopRun(this)) btnStopCutClick();
+        if (holding_ || AbortRequested) return;
+        AskingToStop = true;
+        const bool stop = partivo::gui::ConfirmStopRun(this);
+        AskingToStop = false;
+        if (stop) btnStopCutClick();
         return;
     }
     // Not through QDialog: its close would press the stop button through reject().

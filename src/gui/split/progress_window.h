@@ -3,6 +3,8 @@
 // shown and hidden by the run's host; the stop button is the only way back into a running engine.
 #pragma once
 
+#include <atomic>
+
 #include <QDialog>
 
 class QLabel;
@@ -26,8 +28,11 @@ class TfrmDlgCut : public QDialog {
     QProgressBar* pgbDlg = nullptr;
     QPushButton* btnStopCut = nullptr;
 
-    // Set by the stop button, cleared when a run starts, read by the engine after every chunk.
-    bool AbortRequested = false;
+    // Set by the stop button, cleared when a run starts, read by the engine after every chunk
+    // (on the engine's own thread).
+    std::atomic<bool> AbortRequested{false};
+    // The stop question of the close box is open: the engine waits for its answer.
+    std::atomic<bool> AskingToStop{false};
 
     void btnStopCutClick();
 
@@ -41,8 +46,9 @@ class TfrmDlgCut : public QDialog {
     }
     bool Running() const { return running_; }
 
-    // Appends a line to the log and scrolls it into view.
-    void AppendLog(const QString& line);
+    // Appends lines (one, or several separated by line feeds) to the log in one go and scrolls
+    // the last into view.
+    void AppendLog(const QString& lines);
 
     // The pause at the end of a run: the window stays as it is for milliseconds, painted with
     // its last line also when the window manager puts it on the screen only now; no key or click
