@@ -115,8 +115,8 @@ class FileStream : public Stream {
         : fd_(fd), path_(std::move(path)), writable_(writable) {}
     int fd_;
     std::string path_;
-    bool writable_;
-    int sharesExtents_ = -1;  // not yet known  // a failure to close a file that was only read is a failure to read it
+    bool writable_;  // a failure to close a file that was only read is a failure to read it
+    int sharesExtents_ = -1;  // not yet known
 };
 
 // How the chunks of one run move, and the one buffer they may need. By default the kernel moves
