@@ -318,33 +318,28 @@ void KernelPipe::Close() {
     capacity_ = 0;
 }
 
-char* TransferBuffer::Get(int64_t count) {
-    if (count > capacity_) {
-        data_.reset();
+namespace {
+
+// buffer holding at least count bytes: grown (never shrunk) once for the run.
+char* Reserve(std::unique_ptr<char[]>& buffer, int64_t& capacity, int64_t count) {
+    if (count > capacity) {
+        buffer.reset();
+        capacity = 0;
         try {
-            data_.reset(new char[static_cast<size_t>(count)]);
+            buffer.reset(new char[static_cast<size_t>(count)]);
         } catch (const std::bad_alloc&) {
-            capacity_ = 0;
             throw RunError(kOutOfMemory);
         }
-        capacity_ = count;
+        capacity = count;
     }
-    return data_.get();
+    return buffer.get();
 }
 
-char* TransferBuffer::GetSecond(int64_t count) {
-    if (count > secondCapacity_) {
-        second_.reset();
-        try {
-            second_.reset(new char[static_cast<size_t>(count)]);
-        } catch (const std::bad_alloc&) {
-            secondCapacity_ = 0;
-            throw RunError(kOutOfMemory);
-        }
-        secondCapacity_ = count;
-    }
-    return second_.get();
-}
+}  // namespace
+
+char* TransferBuffer::Get(int64_t count) { return Reserve(data_, capacity_, count); }
+
+char* TransferBuffer::GetSecond(int64_t count) { return Reserve(second_, secondCapacity_, count); }
 
 namespace {
 
