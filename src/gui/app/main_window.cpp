@@ -1,19 +1,26 @@
 #include "gui/app/main_window.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QShortcutEvent>
 #include <QShowEvent>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include "core/base/paths.h"
 #include "core/base/sizes.h"
+#include "gui/controls/drive_box.h"
+#include "gui/controls/drop_target.h"
 #include "gui/controls/elided_label.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/themed_containers.h"
@@ -137,6 +144,87 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
         });
     }
 
+    // Every control answers to its name, so that a test or an accessibility tool finds it.
+    pgcMain->setObjectName(QStringLiteral("pgcMain"));
+    tbsCutNorm->setObjectName(QStringLiteral("tbsCutNorm"));
+    tbsCutN->setObjectName(QStringLiteral("tbsCutN"));
+    tbsCutHurf->setObjectName(QStringLiteral("tbsCutHurf"));
+    tbsJoinNorm->setObjectName(QStringLiteral("tbsJoinNorm"));
+    tbsJoinPlus->setObjectName(QStringLiteral("tbsJoinPlus"));
+    tbsSetting->setObjectName(QStringLiteral("tbsSetting"));
+    lblOutPut->setObjectName(QStringLiteral("lblOutPut"));
+    lblVirtual->setObjectName(QStringLiteral("lblVirtual"));
+    btnCut->setObjectName(QStringLiteral("btnCut"));
+    btnExit->setObjectName(QStringLiteral("btnExit"));
+    EditReadFrom1->setObjectName(QStringLiteral("EditReadFrom1"));
+    EditReadFrom2->setObjectName(QStringLiteral("EditReadFrom2"));
+    EditReadFrom3->setObjectName(QStringLiteral("EditReadFrom3"));
+    EditSaveTo1->setObjectName(QStringLiteral("EditSaveTo1"));
+    EditSaveTo2->setObjectName(QStringLiteral("EditSaveTo2"));
+    EditSaveTo3->setObjectName(QStringLiteral("EditSaveTo3"));
+    btnReadFromOpen1->setObjectName(QStringLiteral("btnReadFromOpen1"));
+    btnReadFromOpen2->setObjectName(QStringLiteral("btnReadFromOpen2"));
+    btnReadFromOpen3->setObjectName(QStringLiteral("btnReadFromOpen3"));
+    btnSave1->setObjectName(QStringLiteral("btnSave1"));
+    btnSave2->setObjectName(QStringLiteral("btnSave2"));
+    btnSave3->setObjectName(QStringLiteral("btnSave3"));
+    gbCutCount2->setObjectName(QStringLiteral("gbCutCount2"));
+    speCutCount2->setObjectName(QStringLiteral("speCutCount2"));
+    rgSet3->setObjectName(QStringLiteral("rgSet3"));
+    gbCutSize3->setObjectName(QStringLiteral("gbCutSize3"));
+    speCutSize3->setObjectName(QStringLiteral("speCutSize3"));
+    cboCutHurf->setObjectName(QStringLiteral("cboCutHurf"));
+    rgSet1->setObjectName(QStringLiteral("rgSet1"));
+    gbCutSize1Drive->setObjectName(QStringLiteral("gbCutSize1Drive"));
+    cboSetDrive1->setObjectName(QStringLiteral("cboSetDrive1"));
+    chkDriveSpace->setObjectName(QStringLiteral("chkDriveSpace"));
+    lblDriveFree1->setObjectName(QStringLiteral("lblDriveFree1"));
+    lblDriveCount->setObjectName(QStringLiteral("lblDriveCount"));
+    gbCutSize1Byte->setObjectName(QStringLiteral("gbCutSize1Byte"));
+    speCutSize1Byte->setObjectName(QStringLiteral("speCutSize1Byte"));
+    cboByte1->setObjectName(QStringLiteral("cboByte1"));
+    ppmSizeList->setObjectName(QStringLiteral("ppmSizeList"));
+    mnuEditCutSize->setObjectName(QStringLiteral("mnuEditCutSize"));
+    mnuAddCutSize->setObjectName(QStringLiteral("mnuAddCutSize"));
+    mnuDeleteCutSize->setObjectName(QStringLiteral("mnuDeleteCutSize"));
+    EditReadFrom4->setObjectName(QStringLiteral("EditReadFrom4"));
+    btnRead->setObjectName(QStringLiteral("btnRead"));
+    lvJoinNorm->setObjectName(QStringLiteral("lvJoinNorm"));
+    lvCombine->setObjectName(QStringLiteral("lvCombine"));
+    sbItemUp->setObjectName(QStringLiteral("sbItemUp"));
+    sbItemDown->setObjectName(QStringLiteral("sbItemDown"));
+    sbAddItem->setObjectName(QStringLiteral("sbAddItem"));
+    sbSelectAll->setObjectName(QStringLiteral("sbSelectAll"));
+    sbDelete->setObjectName(QStringLiteral("sbDelete"));
+    sbDeleteAll->setObjectName(QStringLiteral("sbDeleteAll"));
+    ppmCombine->setObjectName(QStringLiteral("ppmCombine"));
+    ppAdd->setObjectName(QStringLiteral("ppAdd"));
+    ppDelete->setObjectName(QStringLiteral("ppDelete"));
+    ppItemMoveUp->setObjectName(QStringLiteral("ppItemMoveUp"));
+    ppItemMoveDown->setObjectName(QStringLiteral("ppItemMoveDown"));
+    ppDeleteAll->setObjectName(QStringLiteral("ppDeleteAll"));
+    ddMain->setObjectName(QStringLiteral("ddMain"));
+    ddCombine->setObjectName(QStringLiteral("ddCombine"));
+    chkMakeBat->setObjectName(QStringLiteral("chkMakeBat"));
+    chkStayOnTop->setObjectName(QStringLiteral("chkStayOnTop"));
+    chkAfterDelete->setObjectName(QStringLiteral("chkAfterDelete"));
+    chkShowWarning->setObjectName(QStringLiteral("chkShowWarning"));
+    chkAfterDeletePlus->setObjectName(QStringLiteral("chkAfterDeletePlus"));
+    chkMakeCombineData->setObjectName(QStringLiteral("chkMakeCombineData"));
+    chkUseDefaultDir->setObjectName(QStringLiteral("chkUseDefaultDir"));
+    chkMakeChecksum->setObjectName(QStringLiteral("chkMakeChecksum"));
+    chkMakeScript->setObjectName(QStringLiteral("chkMakeScript"));
+    gbDefaultDir->setObjectName(QStringLiteral("gbDefaultDir"));
+    txtDefaultDir->setObjectName(QStringLiteral("txtDefaultDir"));
+    btnDefaultDir->setObjectName(QStringLiteral("btnDefaultDir"));
+    gbExtSet->setObjectName(QStringLiteral("gbExtSet"));
+    cboExtFormat->setObjectName(QStringLiteral("cboExtFormat"));
+    speExtInit->setObjectName(QStringLiteral("speExtInit"));
+    gbMemSizeSet->setObjectName(QStringLiteral("gbMemSizeSet"));
+    speMemSize->setObjectName(QStringLiteral("speMemSize"));
+    cboMemSize->setObjectName(QStringLiteral("cboMemSize"));
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnAbout->setObjectName(QStringLiteral("btnAbout"));
     pgcMain->SetActivePageIndex(kPageCutNorm);
     FormCreate(arguments);
 }
