@@ -8,9 +8,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QUrl>
-#include <QWindow>
 
-TfrmAbout* frmAbout = nullptr;
+#include "gui/app/show_modal.h"
 
 namespace {
 
@@ -72,17 +71,8 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmAbout::ShowModalOver(QWidget* owner) {
-    if (owner != nullptr) {
-        const QRect area = owner->frameGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-        // Owned by the window it serves, so it stays above it, also above a window that is
-        // always on top.
-        winId();
-        if (windowHandle() != nullptr && owner->window()->windowHandle() != nullptr)
-            windowHandle()->setTransientParent(owner->window()->windowHandle());
-    }
     Button1->setFocus();
-    exec();
+    partivo::gui::ShowModalOver(*this, owner);
 }
 
 void TfrmAbout::PaintAddress(const QColor& color, bool underline) {

@@ -39,5 +39,3 @@ class TfrmAbout : public QDialog {
   private:
     void PaintAddress(const QColor& color, bool underline);
 };
-
-extern TfrmAbout* frmAbout;

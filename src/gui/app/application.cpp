@@ -18,8 +18,6 @@
 #include "gui/split/disk_change_window.h"
 #include "gui/split/progress_window.h"
 
-TfrmMain* frmMain = nullptr;
-
 namespace partivo::gui {
 
 namespace {
@@ -105,23 +103,14 @@ void SetUpApplication() {
 
 ApplicationWindows::ApplicationWindows(const QStringList& arguments) {
     main_ = std::make_unique<TfrmMain>(arguments);
-    frmMain = main_.get();
     progress_ = std::make_unique<TfrmDlgCut>();
-    frmDlgCut = progress_.get();
     diskChange_ = std::make_unique<TfrmDiskSet>();
-    frmDiskSet = diskChange_.get();
     about_ = std::make_unique<TfrmAbout>();
-    frmAbout = about_.get();
     cutSize_ = std::make_unique<TfrmCutSize>();
-    frmCutSize = cutSize_.get();
+    main_->UseWindows({progress_.get(), diskChange_.get(), about_.get(), cutSize_.get()});
 }
 
-ApplicationWindows::~ApplicationWindows() {
-    frmCutSize = nullptr;
-    frmAbout = nullptr;
-    frmDiskSet = nullptr;
-    frmDlgCut = nullptr;
-    frmMain = nullptr;
-}
+// The main window goes first: nothing of it may outlive the windows it was handed.
+ApplicationWindows::~ApplicationWindows() { main_.reset(); }
 
 }  // namespace partivo::gui

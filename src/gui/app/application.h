@@ -11,8 +11,6 @@ class TfrmDiskSet;
 class TfrmAbout;
 class TfrmCutSize;
 
-extern TfrmMain* frmMain;
-
 namespace partivo::gui {
 
 // Application name "Partivo", Qt's Japanese texts, the Japanese user-interface font (12 pixels)
@@ -23,8 +21,7 @@ void SetUpApplication();
 void LoadQtTranslations();
 
 // The windows of one run of the program, created in order (main window, progress, disk change,
-// version, split-size editor) and reachable through the globals frmMain, frmDlgCut, frmDiskSet,
-// frmAbout and frmCutSize while this object lives.
+// version, split-size editor); the main window is handed the others.
 class ApplicationWindows {
   public:
     explicit ApplicationWindows(const QStringList& arguments);
@@ -33,6 +30,10 @@ class ApplicationWindows {
     ApplicationWindows& operator=(const ApplicationWindows&) = delete;
 
     TfrmMain& Main() const { return *main_; }
+    TfrmDlgCut& Progress() const { return *progress_; }
+    TfrmDiskSet& DiskChange() const { return *diskChange_; }
+    TfrmAbout& About() const { return *about_; }
+    TfrmCutSize& CutSize() const { return *cutSize_; }
 
   private:
     std::unique_ptr<TfrmMain> main_;

@@ -1,41 +1,49 @@
 #include "gui/app/main_window.h"
 
+#include <algorithm>
+#include <climits>
+#include <initializer_list>
+
 #include <QAbstractButton>
-#include <QAction>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QShortcutEvent>
 #include <QShowEvent>
 #include <QTimer>
-#include <QToolButton>
-#include <QTreeWidget>
 
+#include "core/app/config.h"
+#include "core/app/settings.h"
+#include "core/base/inifile.h"
 #include "core/base/paths.h"
-#include "core/base/sizes.h"
-#include "gui/controls/drive_box.h"
+#include "gui/app/dialogs.h"
+#include "gui/app/settings_binding.h"
+#include "gui/app/settings_page.h"
 #include "gui/controls/drop_target.h"
 #include "gui/controls/elided_label.h"
 #include "gui/controls/page_control.h"
-#include "gui/controls/themed_containers.h"
-#include "gui/controls/win_spin_edit.h"
+#include "gui/join/join_page.h"
+#include "gui/join/restore_page.h"
+#include "gui/sizes/normal_split_page.h"
+#include "gui/split/equal_split_page.h"
+#include "gui/split/two_part_page.h"
+
+using partivo::gui::Dialogs;
+using partivo::gui::EqualSplitPage;
+using partivo::gui::JoinPage;
+using partivo::gui::LoadControls;
+using partivo::gui::NormalSplitPage;
+using partivo::gui::RestorePage;
+using partivo::gui::SaveControls;
+using partivo::gui::Session;
+using partivo::gui::SettingsPage;
+using partivo::gui::TwoPartPage;
 
 namespace {
 
 constexpr int kClientWidth = 440;
 constexpr int kClientHeight = 285;
-
-// Setting a text raises the field's change reaction only when the text differs; setting the
-// same text leaves the field (and its caret) alone.
-void SetEditText(QLineEdit* edit, const QString& text) {
-    if (edit->text() != text) edit->setText(text);
-}
 
 std::string Utf8(const QString& text) { return text.toStdString(); }
 
@@ -75,63 +83,69 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     auto* client = new QWidget(this);
     setCentralWidget(client);
 
-    pgcMain = new TPageControl(client);
-    pgcMain->setGeometry(4, 4, kClientWidth - 8, 248);
-    tbsCutNorm = new TXPTabSheet;
-    tbsCutN = new TXPTabSheet;
-    tbsCutHurf = new TXPTabSheet;
-    tbsJoinNorm = new TXPTabSheet;
-    tbsJoinPlus = new TXPTabSheet;
-    tbsSetting = new TXPTabSheet;
-    pgcMain->addTab(tbsCutNorm, QStringLiteral("単純分割"));
-    pgcMain->addTab(tbsCutN, QStringLiteral("等分割"));
-    pgcMain->addTab(tbsCutHurf, QStringLiteral("2分割"));
-    pgcMain->addTab(tbsJoinNorm, QStringLiteral("特殊復元"));
-    pgcMain->addTab(tbsJoinPlus, QStringLiteral("＋結合"));
-    pgcMain->addTab(tbsSetting, QStringLiteral("設定"));
+    pages_ = new TPageControl(client);
+    pages_->setObjectName(QStringLiteral("pgcMain"));
+    pages_->setGeometry(4, 4, kClientWidth - 8, 248);
+    session_.SetPageControl(pages_);
+    normalPage_ = new NormalSplitPage(session_, kPageCutNorm);
+    equalPage_ = new EqualSplitPage(session_, kPageCutN);
+    twoPartPage_ = new TwoPartPage(session_, kPageCutHurf);
+    restorePage_ = new RestorePage(session_);
+    joinPage_ = new JoinPage(session_);
+    settingsPage_ = new SettingsPage;
+    const struct {
+        QWidget* page;
+        const char* name;
+        QString caption;
+    } tabs[] = {
+        {normalPage_, "tbsCutNorm", QStringLiteral("単純分割")},
+        {equalPage_, "tbsCutN", QStringLiteral("等分割")},
+        {twoPartPage_, "tbsCutHurf", QStringLiteral("2分割")},
+        {restorePage_, "tbsJoinNorm", QStringLiteral("特殊復元")},
+        {joinPage_, "tbsJoinPlus", QStringLiteral("＋結合")},
+        {settingsPage_, "tbsSetting", QStringLiteral("設定")},
+    };
+    for (const auto& tab : tabs) {
+        tab.page->setObjectName(QLatin1String(tab.name));
+        pages_->addTab(tab.page, tab.caption);
+    }
+    session_.SetDefaultFolderSource([this] { return settingsPage_->DefaultFolderForNewSource(); });
 
     const QString outputHint = QStringLiteral("処理の予測や情報");
-    lblOutPut = new QLabel(QStringLiteral("[情報]"), client);
-    lblOutPut->setGeometry(8, 259, 44, 18);
-    lblOutPut->setToolTip(outputHint);
+    auto* label = new QLabel(QStringLiteral("[情報]"), client);
+    label->setObjectName(QStringLiteral("lblOutPut"));
+    label->setGeometry(8, 259, 44, 18);
+    label->setToolTip(outputHint);
     // A long file name gives way in the middle, so that the count and the verb stay whole.
-    lblVirtual = new TElidedLabel(QStringLiteral("0"), client);
-    lblVirtual->setGeometry(54, 259, 206, 18);
-    lblVirtual->setToolTip(outputHint);
-    btnCut = new QPushButton(QStringLiteral("処理実行(&E)"), client);
-    btnCut->setGeometry(264, 255, 94, 26);
-    btnCut->setToolTip(QStringLiteral("分割・結合処理を実行します"));
-    btnCut->setDefault(true);
-    btnExit = new QPushButton(QStringLiteral("終了(&X)"), client);
-    btnExit->setGeometry(362, 255, 74, 26);
-    btnExit->setToolTip(QStringLiteral("プログラムを終了します"));
+    information_ = new TElidedLabel(QStringLiteral("0"), client);
+    information_->setObjectName(QStringLiteral("lblVirtual"));
+    information_->setGeometry(54, 259, 206, 18);
+    information_->setToolTip(outputHint);
+    execute_ = new QPushButton(QStringLiteral("処理実行(&E)"), client);
+    execute_->setObjectName(QStringLiteral("btnCut"));
+    execute_->setGeometry(264, 255, 94, 26);
+    execute_->setToolTip(QStringLiteral("分割・結合処理を実行します"));
+    execute_->setDefault(true);
+    auto* exit = new QPushButton(QStringLiteral("終了(&X)"), client);
+    exit->setObjectName(QStringLiteral("btnExit"));
+    exit->setGeometry(362, 255, 74, 26);
+    exit->setToolTip(QStringLiteral("プログラムを終了します"));
 
-    odlMain.filter = QStringLiteral("全てのファイル(*.*)|*.*");
-    sdlMain.filter = QStringLiteral("バッチファイル(*.bat)|*.bat");
-    sdlMain.defaultExtension = QStringLiteral("bat");
-    sdlCombinePlus.filter = QStringLiteral("すべてのファイル(*.*)|*.*");
+    // Files dropped on the join list join it (the join page's own target); files dropped anywhere
+    // else on the pages become the source.
+    drop_ = new TDropDst(this);
+    drop_->setObjectName(QStringLiteral("ddMain"));
+    drop_->SetControl(pages_);
+    drop_->OnFileDrop = [this](TDropDst*, const QStringList& files, int, int) {
+        FilesDropped(files);
+    };
 
-    BuildSplitPages();
-    BuildSizePanel();
-    BuildRestorePage();
-    BuildJoinPage();
-    BuildSettingsPage();
-
-    connect(btnCut, &QPushButton::clicked, this, &TfrmMain::btnCutClick);
-    new ClickOnMnemonic(btnCut);
-    connect(btnExit, &QPushButton::clicked, this, &TfrmMain::btnExitClick);
-    connect(pgcMain, &TPageControl::PageShow, this, &TfrmMain::PageShow);
-    for (QPushButton* browse : {btnReadFromOpen1, btnReadFromOpen2, btnReadFromOpen3, btnRead})
-        connect(browse, &QPushButton::clicked, this, &TfrmMain::btnReadFromOpen1Click);
-    for (QPushButton* save : {btnSave1, btnSave2, btnSave3})
-        connect(save, &QPushButton::clicked, this, &TfrmMain::btnSave1Click);
-    connect(EditReadFrom1, &QLineEdit::textChanged, this, &TfrmMain::EditReadFrom1Change);
-    connect(EditReadFrom2, &QLineEdit::textChanged, this, &TfrmMain::EditReadFrom2Change);
-    connect(EditReadFrom3, &QLineEdit::textChanged, this, &TfrmMain::EditReadFrom3Change);
-    connect(EditReadFrom4, &QLineEdit::textChanged, this, &TfrmMain::EditReadFrom4Change);
-    connect(EditSaveTo1, &QLineEdit::textChanged, this, &TfrmMain::EditSaveTo1Change);
-    connect(EditSaveTo2, &QLineEdit::textChanged, this, &TfrmMain::EditSaveTo2Change);
-    connect(EditSaveTo3, &QLineEdit::textChanged, this, &TfrmMain::EditSaveTo3Change);
+    connect(&session_, &Session::InformationChanged, information_, &QLabel::setText);
+    connect(execute_, &QPushButton::clicked, this, &TfrmMain::Execute);
+    new ClickOnMnemonic(execute_);
+    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+    connect(pages_, &TPageControl::PageShow, this, &TfrmMain::PageShow);
+    connect(settingsPage_, &SettingsPage::StayOnTopChanged, this, &TfrmMain::ApplyStayOnTop);
 
     // Enter anywhere in the window presses the default button, or the push button that has
     // the focus.
@@ -140,101 +154,25 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
         enter->setContext(Qt::WindowShortcut);
         connect(enter, &QShortcut::activated, this, [this] {
             auto* focused = qobject_cast<QPushButton*>(focusWidget());
-            (focused != nullptr && focused->isEnabled() ? focused : btnCut)->click();
+            (focused != nullptr && focused->isEnabled() ? focused : execute_)->click();
         });
     }
 
-    // Every control answers to its name, so that a test or an accessibility tool finds it.
-    pgcMain->setObjectName(QStringLiteral("pgcMain"));
-    tbsCutNorm->setObjectName(QStringLiteral("tbsCutNorm"));
-    tbsCutN->setObjectName(QStringLiteral("tbsCutN"));
-    tbsCutHurf->setObjectName(QStringLiteral("tbsCutHurf"));
-    tbsJoinNorm->setObjectName(QStringLiteral("tbsJoinNorm"));
-    tbsJoinPlus->setObjectName(QStringLiteral("tbsJoinPlus"));
-    tbsSetting->setObjectName(QStringLiteral("tbsSetting"));
-    lblOutPut->setObjectName(QStringLiteral("lblOutPut"));
-    lblVirtual->setObjectName(QStringLiteral("lblVirtual"));
-    btnCut->setObjectName(QStringLiteral("btnCut"));
-    btnExit->setObjectName(QStringLiteral("btnExit"));
-    EditReadFrom1->setObjectName(QStringLiteral("EditReadFrom1"));
-    EditReadFrom2->setObjectName(QStringLiteral("EditReadFrom2"));
-    EditReadFrom3->setObjectName(QStringLiteral("EditReadFrom3"));
-    EditSaveTo1->setObjectName(QStringLiteral("EditSaveTo1"));
-    EditSaveTo2->setObjectName(QStringLiteral("EditSaveTo2"));
-    EditSaveTo3->setObjectName(QStringLiteral("EditSaveTo3"));
-    btnReadFromOpen1->setObjectName(QStringLiteral("btnReadFromOpen1"));
-    btnReadFromOpen2->setObjectName(QStringLiteral("btnReadFromOpen2"));
-    btnReadFromOpen3->setObjectName(QStringLiteral("btnReadFromOpen3"));
-    btnSave1->setObjectName(QStringLiteral("btnSave1"));
-    btnSave2->setObjectName(QStringLiteral("btnSave2"));
-    btnSave3->setObjectName(QStringLiteral("btnSave3"));
-    gbCutCount2->setObjectName(QStringLiteral("gbCutCount2"));
-    speCutCount2->setObjectName(QStringLiteral("speCutCount2"));
-    rgSet3->setObjectName(QStringLiteral("rgSet3"));
-    gbCutSize3->setObjectName(QStringLiteral("gbCutSize3"));
-    speCutSize3->setObjectName(QStringLiteral("speCutSize3"));
-    cboCutHurf->setObjectName(QStringLiteral("cboCutHurf"));
-    rgSet1->setObjectName(QStringLiteral("rgSet1"));
-    gbCutSize1Drive->setObjectName(QStringLiteral("gbCutSize1Drive"));
-    cboSetDrive1->setObjectName(QStringLiteral("cboSetDrive1"));
-    chkDriveSpace->setObjectName(QStringLiteral("chkDriveSpace"));
-    lblDriveFree1->setObjectName(QStringLiteral("lblDriveFree1"));
-    lblDriveCount->setObjectName(QStringLiteral("lblDriveCount"));
-    gbCutSize1Byte->setObjectName(QStringLiteral("gbCutSize1Byte"));
-    speCutSize1Byte->setObjectName(QStringLiteral("speCutSize1Byte"));
-    cboByte1->setObjectName(QStringLiteral("cboByte1"));
-    ppmSizeList->setObjectName(QStringLiteral("ppmSizeList"));
-    mnuEditCutSize->setObjectName(QStringLiteral("mnuEditCutSize"));
-    mnuAddCutSize->setObjectName(QStringLiteral("mnuAddCutSize"));
-    mnuDeleteCutSize->setObjectName(QStringLiteral("mnuDeleteCutSize"));
-    EditReadFrom4->setObjectName(QStringLiteral("EditReadFrom4"));
-    btnRead->setObjectName(QStringLiteral("btnRead"));
-    lvJoinNorm->setObjectName(QStringLiteral("lvJoinNorm"));
-    lvCombine->setObjectName(QStringLiteral("lvCombine"));
-    sbItemUp->setObjectName(QStringLiteral("sbItemUp"));
-    sbItemDown->setObjectName(QStringLiteral("sbItemDown"));
-    sbAddItem->setObjectName(QStringLiteral("sbAddItem"));
-    sbSelectAll->setObjectName(QStringLiteral("sbSelectAll"));
-    sbDelete->setObjectName(QStringLiteral("sbDelete"));
-    sbDeleteAll->setObjectName(QStringLiteral("sbDeleteAll"));
-    ppmCombine->setObjectName(QStringLiteral("ppmCombine"));
-    ppAdd->setObjectName(QStringLiteral("ppAdd"));
-    ppDelete->setObjectName(QStringLiteral("ppDelete"));
-    ppItemMoveUp->setObjectName(QStringLiteral("ppItemMoveUp"));
-    ppItemMoveDown->setObjectName(QStringLiteral("ppItemMoveDown"));
-    ppDeleteAll->setObjectName(QStringLiteral("ppDeleteAll"));
-    ddMain->setObjectName(QStringLiteral("ddMain"));
-    ddCombine->setObjectName(QStringLiteral("ddCombine"));
-    chkMakeBat->setObjectName(QStringLiteral("chkMakeBat"));
-    chkStayOnTop->setObjectName(QStringLiteral("chkStayOnTop"));
-    chkAfterDelete->setObjectName(QStringLiteral("chkAfterDelete"));
-    chkShowWarning->setObjectName(QStringLiteral("chkShowWarning"));
-    chkAfterDeletePlus->setObjectName(QStringLiteral("chkAfterDeletePlus"));
-    chkMakeCombineData->setObjectName(QStringLiteral("chkMakeCombineData"));
-    chkUseDefaultDir->setObjectName(QStringLiteral("chkUseDefaultDir"));
-    chkMakeChecksum->setObjectName(QStringLiteral("chkMakeChecksum"));
-    chkMakeScript->setObjectName(QStringLiteral("chkMakeScript"));
-    gbDefaultDir->setObjectName(QStringLiteral("gbDefaultDir"));
-    txtDefaultDir->setObjectName(QStringLiteral("txtDefaultDir"));
-    btnDefaultDir->setObjectName(QStringLiteral("btnDefaultDir"));
-    gbExtSet->setObjectName(QStringLiteral("gbExtSet"));
-    cboExtFormat->setObjectName(QStringLiteral("cboExtFormat"));
-    speExtInit->setObjectName(QStringLiteral("speExtInit"));
-    gbMemSizeSet->setObjectName(QStringLiteral("gbMemSizeSet"));
-    speMemSize->setObjectName(QStringLiteral("speMemSize"));
-    cboMemSize->setObjectName(QStringLiteral("cboMemSize"));
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnAbout->setObjectName(QStringLiteral("btnAbout"));
-    pgcMain->SetActivePageIndex(kPageCutNorm);
+    pages_->SetActivePageIndex(kPageCutNorm);
     FormCreate(arguments);
 }
 
 TfrmMain::~TfrmMain() = default;
 
+void TfrmMain::UseWindows(const Windows& windows) {
+    windows_ = windows;
+    normalPage_->UseCutSizeEditor(windows.cutSize);
+    settingsPage_->UseAboutWindow(windows.about);
+}
+
 void TfrmMain::FormCreate(const QStringList& arguments) {
     LoadSettings();
     ApplyStayOnTop();
-    SortDirection = {{1, 1, 1, 1}};
     // A name that is not there would turn into its folder or drop out of the join list
     // unnoticed; the user is told which ones once the window shows.
     MissingArguments.clear();
@@ -244,16 +182,16 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
             MissingArguments << argument;
     }
     if (!arguments.isEmpty())
-        EditReadFrom1->setText(
+        session_.SetSourceFile(
             QString::fromStdString(partivo::LongPathName(Utf8(arguments.first()))));
     if (arguments.size() < 2) {
-        tbsCutNormShow();
+        normalPage_->Show();
     } else {
         QStringList paths;
         for (const QString& argument : arguments)
             paths << QString::fromStdString(partivo::LongPathName(Utf8(argument)));
-        AddJoinFiles(paths);
-        pgcMain->SetActivePageIndex(kPageJoinPlus);
+        joinPage_->AddFiles(paths);
+        pages_->SetActivePageIndex(kPageJoinPlus);
     }
 }
 
@@ -261,137 +199,85 @@ QString TfrmMain::MissingFilesMessage(const QStringList& names) {
     return QStringLiteral("次のファイルが見つかりません:\r\n") + names.join(QStringLiteral("\r\n"));
 }
 
-void TfrmMain::FormClose() {
-    SaveSettings();
-    UserCutSizes.clear();
-}
-
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // The active page shows itself with the window, once.
     if (!firstShowDone_ && !event->spontaneous()) {
         firstShowDone_ = true;
-        pgcMain->ShowCurrentPage();
+        pages_->ShowCurrentPage();
         if (!MissingArguments.isEmpty()) {
             // After the show, so that the box comes over the window the user sees.
             QTimer::singleShot(0, this, [this] {
                 const QStringList missing = MissingArguments;
                 MissingArguments.clear();
                 if (!missing.isEmpty())
-                    partivo::gui::Dialogs::Current().ShowWarning(this,
-                                                                 MissingFilesMessage(missing));
+                    Dialogs::Current().ShowWarning(this, MissingFilesMessage(missing));
             });
         }
     }
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    FormClose();
+    SaveSettings();
     event->accept();
 }
 
-void TfrmMain::btnExitClick() { close(); }
-
-// ---- Source and destination --------------------------------------------------------------
-
-void TfrmMain::SetSourceFile(const QString& path) {
-    SourceFileName = path;
-    SetEditText(EditReadFrom1, path);
-    SetEditText(EditReadFrom2, path);
-    SetEditText(EditReadFrom3, path);
-    SetEditText(EditReadFrom4, path);
-    const std::string source = Utf8(path);
-    const std::string batchName = partivo::ChangeExtension(partivo::FileNamePart(source), ".bat");
-    std::string folder;
-    const std::string defaultDir = Utf8(txtDefaultDir->text());
-    if (chkUseDefaultDir->isChecked() && !defaultDir.empty() &&
-        partivo::DirectoryExists(defaultDir))
-        folder = partivo::IncludeBackslash(defaultDir);
-    else
-        folder = partivo::DirectoryPart(source);
-    SetEditText(EditSaveTo1, QString::fromStdString(folder + batchName));
-}
-
-void TfrmMain::SetSaveTarget(const QString& text) {
-    SaveDirectory = text;
-    SetEditText(EditSaveTo1, text);
-    SetEditText(EditSaveTo2, text);
-    SetEditText(EditSaveTo3, text);
-}
-
-void TfrmMain::EditReadFrom1Change() {
-    SetSourceFile(EditReadFrom1->text());
-    rgSet1Click();
-}
-
-void TfrmMain::EditReadFrom2Change() {
-    SetSourceFile(EditReadFrom2->text());
-    speCutCount2Change();
-}
-
-void TfrmMain::EditReadFrom3Change() {
-    SetSourceFile(EditReadFrom3->text());
-    speCutSize3Change();
-}
-
-void TfrmMain::EditReadFrom4Change() {
-    SetSourceFile(EditReadFrom4->text());
-    PreviewRestore();
-}
-
-void TfrmMain::EditSaveTo1Change() { SetSaveTarget(EditSaveTo1->text()); }
-void TfrmMain::EditSaveTo2Change() { SetSaveTarget(EditSaveTo2->text()); }
-void TfrmMain::EditSaveTo3Change() { SetSaveTarget(EditSaveTo3->text()); }
-
-void TfrmMain::btnReadFromOpen1Click() {
-    odlMain.fileName = EditReadFrom1->text();
-    if (partivo::gui::Dialogs::Current().ExecuteOpen(this, odlMain))
-        EditReadFrom1->setText(odlMain.fileName);
-}
-
-void TfrmMain::btnSave1Click() {
-    sdlMain.fileName = EditSaveTo1->text();
-    if (partivo::gui::Dialogs::Current().ExecuteSave(this, sdlMain))
-        EditSaveTo1->setText(sdlMain.fileName);
+void TfrmMain::ShowInputError(partivo::InputError kind) {
+    const std::string message =
+        partivo::InputErrorMessage(kind, Utf8(session_.SourceFileName()), equalPage_->PieceCount());
+    Dialogs::Current().ShowError(this, QString::fromStdString(message));
 }
 
 // ---- Pages and Execute -----------------------------------------------------------------
 
+// The page control still names the page being left.
 void TfrmMain::PageShow(int index) {
     switch (index) {
         case kPageCutNorm:
-            tbsCutNormShow();
+            normalPage_->Show();
             break;
         case kPageCutN:
-            tbsCutNShow();
+            equalPage_->Show();
             break;
         case kPageCutHurf:
-            tbsCutHurfShow();
+            twoPartPage_->Show();
             break;
         case kPageJoinNorm:
-            tbsJoinNormShow();
+            restorePage_->Show();
             break;
         case kPageJoinPlus:
-            tbsJoinPlusShow();
+            joinPage_->Show();
             break;
-        case kPageSetting:
-            tbsSettingShow();
+        case kPageSetting: {
+            // The settings page itself is never a task page: Execute there would only come back
+            // to it.
+            const int leaving = pages_->ActivePageIndex();
+            if (leaving >= kPageCutNorm && leaving < kPageSetting) lastTaskPage_ = leaving;
             break;
+        }
         default:
             break;
     }
 }
 
-void TfrmMain::tbsSettingShow() {
-    // The page control still names the page being left. The settings page itself is never a
-    // task page: Execute there would only come back to it.
-    const int leaving = pgcMain->ActivePageIndex();
-    if (leaving >= kPageCutNorm && leaving < kPageSetting) LastTaskPage = leaving;
+void TfrmMain::FilesDropped(const QStringList& files) {
+    if (files.isEmpty()) return;
+    if (pages_->ActivePageIndex() == kPageSetting) {
+        if (files.size() >= 2) {
+            pages_->SetActivePageIndex(kPageJoinPlus);
+            joinPage_->AddFiles(files);
+        } else {
+            // The join page is never where a single file goes back to: it would not use it.
+            pages_->SetActivePageIndex(lastTaskPage_ == kPageJoinPlus ? kPageCutNorm
+                                                                      : lastTaskPage_);
+        }
+    }
+    session_.SetSourceFile(files.first());
 }
 
-void TfrmMain::btnCutClick() {
-    BufferSize = partivo::ApplyBufferSize(speMemSize->Value(), cboMemSize->currentIndex());
-    switch (pgcMain->ActivePageIndex()) {
+void TfrmMain::Execute() {
+    session_.BufferSize = settingsPage_->Options().BufferSize;
+    switch (pages_->ActivePageIndex()) {
         case kPageCutNorm:
             NormalSplit();
             break;
@@ -408,12 +294,101 @@ void TfrmMain::btnCutClick() {
             RunJoin();
             break;
         case kPageSetting:
-            if (LastTaskPage >= kPageCutNorm && LastTaskPage < kPageSetting) {
-                pgcMain->SetActivePageIndex(LastTaskPage);
-                btnCutClick();
+            if (lastTaskPage_ >= kPageCutNorm && lastTaskPage_ < kPageSetting) {
+                pages_->SetActivePageIndex(lastTaskPage_);
+                Execute();
             }
             break;
         default:
             break;
+    }
+}
+
+// ---- partivo.ini and cutsize.ini -------------------------------------------------------------
+
+namespace {
+
+std::string ConfigFolder() { return partivo::ConfigDirectory(partivo::ExecutableDirectory()); }
+
+// A window position the window system can take; the stored value is otherwise used as it is,
+// on the screen or not.
+int WindowCoordinate(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+}
+
+// Reads an INI file for rewriting. A file that is there but cannot be read is left alone, so
+// that writing never drops the keys it holds.
+bool LoadForWriting(partivo::IniFile& ini) {
+    const bool present = partivo::FileExists(ini.path());
+    return ini.Load() || !present;
+}
+
+}  // namespace
+
+// The presets first, so that a stored line index finds its line; then the window's place, the
+// dialogs' folders, and each page's options (settings, equal, two-part, normal).
+void TfrmMain::LoadSettings() {
+    const std::string folder = ConfigFolder();
+
+    partivo::IniFile sizes(folder + "cutsize.ini");
+    sizes.Load();
+    normalPage_->LoadPresets(sizes);
+
+    partivo::IniFile ini(folder + "partivo.ini");
+    ini.Load();
+    // List indexes outside their lists and a CutHurfSize that is no whole number come back as
+    // the key's default, so no list is left without a choice.
+    const partivo::Settings s = partivo::ReadSettings(ini);
+
+    move(WindowCoordinate(s.WindowPosX), WindowCoordinate(s.WindowPosY));
+    session_.OpenDialog.initialDir = QString::fromStdString(s.ReadInitDir);
+    session_.SaveDialog.initialDir = QString::fromStdString(s.WriteInitDir);
+    session_.RunSaveDialog.initialDir = QString::fromStdString(s.CombinePlusInitDir);
+    for (QWidget* page :
+         std::initializer_list<QWidget*>{settingsPage_, equalPage_, twoPartPage_, normalPage_})
+        LoadControls(*page, s);
+}
+
+// partivo.ini, then cutsize.ini. A file that cannot be written stays as it was and nothing is
+// shown; the other file is still written.
+void TfrmMain::SaveSettings() {
+    const std::string folder = ConfigFolder();
+    partivo::MakeDirectories(folder);
+
+    partivo::Settings s;
+    s.WindowPosX = pos().x();
+    s.WindowPosY = pos().y();
+    for (const QWidget* page : std::initializer_list<const QWidget*>{settingsPage_, equalPage_,
+                                                                     twoPartPage_, normalPage_})
+        SaveControls(*page, s);
+
+    partivo::DialogFolders folders;
+    folders.ReadInitDir = partivo::DialogFolderOf(Utf8(session_.OpenDialog.fileName));
+    folders.WriteInitDir = partivo::DialogFolderOf(Utf8(session_.SaveDialog.fileName));
+    folders.CombinePlusInitDir = partivo::DialogFolderOf(Utf8(session_.RunSaveDialog.fileName));
+
+    partivo::IniFile ini(folder + "partivo.ini");
+    if (LoadForWriting(ini)) {
+        partivo::WriteSettings(ini, s, folders);
+        ini.Save();
+    }
+
+    partivo::IniFile sizes(folder + "cutsize.ini");
+    if (LoadForWriting(sizes)) {
+        normalPage_->SavePresets(sizes);
+        sizes.Save();
+    }
+}
+
+void TfrmMain::ApplyStayOnTop() {
+    const bool onTop = settingsPage_->StayOnTop();
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
+    // A visible window is hidden while its flags change; it comes back where it was.
+    const bool visible = isVisible();
+    const QPoint where = pos();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (visible) {
+        move(where);
+        show();
     }
 }

@@ -5,12 +5,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QWindow>
 
+#include "gui/app/show_modal.h"
+#include "gui/controls/size_with_unit_box.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
-
-TfrmCutSize* frmCutSize = nullptr;
 
 namespace {
 constexpr int kClientWidth = 329;
@@ -34,17 +33,16 @@ TfrmCutSize::TfrmCutSize(QWidget* parent) : QDialog(parent) {
 
     GroupBox1 = new TXPGroupBox(QStringLiteral("分割サイズ"), this);
     GroupBox1->setGeometry(160, 24, 161, 48);
-    speCutSizeValue = new TWinSpinEdit(GroupBox1);
+    auto* size = new TSizeWithUnitBox(GroupBox1, QStringLiteral("speCutSizeValue"),
+                                      QStringLiteral("cboPower"));
+    size->Place(8, 20, 92, 104, 50);
+    speCutSizeValue = size->Number();
     speCutSizeValue->MinValue = 1;
     speCutSizeValue->MaxValue = 2147483647;
     speCutSizeValue->Increment = 1;
     speCutSizeValue->SetValue(100);
-    speCutSizeValue->setGeometry(8, 20, 92, 22);
-    cboPower = new QComboBox(GroupBox1);
-    cboPower->addItems(
-        {QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
+    cboPower = size->Unit();
     cboPower->setCurrentIndex(2);
-    cboPower->setGeometry(104, 20, 50, 22);
 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setGeometry(166, 77, 75, 24);
@@ -75,16 +73,7 @@ TfrmCutSize::TfrmCutSize(QWidget* parent) : QDialog(parent) {
 }
 
 bool TfrmCutSize::ShowModalOver(QWidget* owner) {
-    if (owner != nullptr) {
-        const QRect area = owner->frameGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-        // Owned by the window it serves, so it stays above it, also above a window that is
-        // always on top.
-        winId();
-        if (windowHandle() != nullptr && owner->window()->windowHandle() != nullptr)
-            windowHandle()->setTransientParent(owner->window()->windowHandle());
-    }
     txtSizeName->setFocus();
     txtSizeName->selectAll();
-    return exec() == QDialog::Accepted;
+    return partivo::gui::ShowModalOver(*this, owner) == QDialog::Accepted;
 }

@@ -30,5 +30,3 @@ class TfrmCutSize : public QDialog {
     // Cancel, Esc or the close box.
     bool ShowModalOver(QWidget* owner);
 };
-
-extern TfrmCutSize* frmCutSize;

@@ -17,8 +17,6 @@
 #include "gui/controls/themed_containers.h"
 #include "gui/split/stop_question.h"
 
-TfrmDiskSet* frmDiskSet = nullptr;
-
 namespace {
 
 constexpr int kClientWidth = 392;

@@ -69,5 +69,3 @@ class TfrmDiskSet : public QDialog {
   private:
     FreeSpaceSource freeSpace_;
 };
-
-extern TfrmDiskSet* frmDiskSet;

@@ -46,8 +46,8 @@ QString ResumeQuestion() {
 
 GuiHost::GuiHost(RunOwner& owner)
     : owner_(owner),
-      progress_(frmDlgCut),
-      diskChange_(frmDiskSet),
+      progress_(owner.RunProgressWindow()),
+      diskChange_(owner.RunDiskChangeWindow()),
       windowThread_(std::this_thread::get_id()),
       decimalSeparator_(DecimalSeparator()),
       frameInterval_(std::chrono::nanoseconds(FrameInterval())) {

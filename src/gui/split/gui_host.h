@@ -38,7 +38,7 @@ namespace partivo::gui {
 
 class GuiHost : public partivo::Host {
   public:
-    // The windows of the running program (frmDlgCut, frmDiskSet); where none were created, as
+    // The owner's progress and disk-change windows; where it has none, as
     // for a main window made on its own, the host makes its own for the run.
     explicit GuiHost(RunOwner& owner);
     ~GuiHost() override;

@@ -19,8 +19,6 @@
 #include "gui/controls/themed_containers.h"
 #include "gui/split/stop_question.h"
 
-TfrmDlgCut* frmDlgCut = nullptr;
-
 namespace {
 
 constexpr int kClientWidth = 372;

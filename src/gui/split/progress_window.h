@@ -80,5 +80,3 @@ class TfrmDlgCut : public QDialog {
     bool pressBeforeShowSeen_ = false;
     bool swallowingClick_ = false;  // a press that came too early: its release is swallowed too
 };
-
-extern TfrmDlgCut* frmDlgCut;

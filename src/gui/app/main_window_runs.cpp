@@ -1,0 +1,94 @@
+// Execute's runs. Each entry takes the page's inputs and the settings page's options as they are
+// at that moment and runs its engine with the windows as host; what a split changed in the
+// shared state (the destination after a disk change, the piece number, the equal split's piece
+// size) comes back into the session.
+#include "core/join/join_engine.h"
+#include "core/join/restore_engine.h"
+#include "core/split/split_engine.h"
+#include "gui/app/main_window.h"
+#include "gui/app/settings_page.h"
+#include "gui/join/join_page.h"
+#include "gui/join/restore_page.h"
+#include "gui/split/equal_split_page.h"
+#include "gui/split/gui_host.h"
+#include "gui/split/two_part_page.h"
+
+namespace {
+
+// What every split reads: the session and the settings page.
+partivo::SplitInputs CommonInputs(const partivo::gui::Session& session,
+                                  const partivo::gui::RunOptions& options) {
+    partivo::SplitInputs inputs;
+    inputs.SourceFileName = session.SourceFileName().toStdString();
+    inputs.SaveDirectory = session.SaveDirectory().toStdString();
+    inputs.PieceSize = session.PieceSize;
+    inputs.ExtFormat = options.ExtFormat;
+    inputs.ExtInit = options.ExtInit;
+    inputs.BufferSize = session.BufferSize;
+    inputs.deleteSourceAfterSplit = options.deleteSourceAfterSplit;
+    inputs.writeRestoreBatch = options.writeRestoreBatch;
+    inputs.writeChecksumFile = options.writeChecksumFile;
+    inputs.writeRestoreScript = options.writeRestoreScript;
+    return inputs;
+}
+
+// Runs a split with the windows as host. A platform error shows in the application's error box
+// after the progress window has closed. The destination follows a disk change as it happens
+// (the host's SetSaveTarget); the piece number, and the equal split's piece size, are taken over
+// when the run returns, however it ended.
+void RunSplit(TfrmMain& main, partivo::SplitKind kind, const partivo::SplitInputs& inputs) {
+    partivo::gui::GuiHost host(main);
+    partivo::SplitRun run(kind, inputs, host);
+    host.Run([&run](partivo::gui::GuiHost&) { run.Run(); });
+    const partivo::SplitOutcome& outcome = run.Outcome();
+    main.session().PieceNumber = outcome.PieceNumber;
+    if (kind == partivo::SplitKind::Equal) main.session().PieceSize = outcome.PieceSize;
+}
+
+}  // namespace
+
+void TfrmMain::NormalSplit() {
+    RunSplit(*this, partivo::SplitKind::Normal, CommonInputs(session_, settingsPage_->Options()));
+}
+
+void TfrmMain::EqualSplit() {
+    partivo::SplitInputs inputs = CommonInputs(session_, settingsPage_->Options());
+    inputs.CutCount = equalPage_->PieceCount();
+    RunSplit(*this, partivo::SplitKind::Equal, inputs);
+}
+
+void TfrmMain::TwoPartSplit() {
+    partivo::SplitInputs inputs = CommonInputs(session_, settingsPage_->Options());
+    const partivo::gui::TwoPartPage::Cut cut = twoPartPage_->Inputs();
+    inputs.CutSize = cut.size;
+    inputs.CutUnit = cut.unit;
+    inputs.FromBack = cut.fromBack;
+    RunSplit(*this, partivo::SplitKind::TwoPart, inputs);
+}
+
+// The data file named now, the settings as they are now, the windows as host. A platform error
+// shows in the error box once the progress window has gone.
+void TfrmMain::RunSpecialRestore() {
+    const partivo::gui::RunOptions options = settingsPage_->Options();
+    partivo::RestoreInputs inputs;
+    inputs.dataFile = restorePage_->DataFile();
+    inputs.BufferSize = session_.BufferSize;
+    inputs.useDefaultFolder = options.useDefaultFolder;
+    inputs.defaultFolder = options.defaultFolder;
+    partivo::gui::GuiHost host(*this);
+    host.Run(
+        [&inputs](partivo::gui::GuiHost& runHost) { partivo::RunSpecialRestore(inputs, runHost); });
+}
+
+// The rows and settings as they are now.
+void TfrmMain::RunJoin() {
+    const partivo::gui::RunOptions options = settingsPage_->Options();
+    partivo::JoinInputs inputs;
+    inputs.rows = joinPage_->Rows();
+    inputs.SaveDirectory = session_.SaveDirectory().toStdString();
+    inputs.BufferSize = session_.BufferSize;
+    inputs.deleteInputsAfterJoin = options.deleteInputsAfterJoin;
+    inputs.writeCombineData = options.writeCombineData;
+    partivo::gui::GuiHost host(*this);
+    host.Run([&inputs](partivo::gui::GuiHost& runHost) { partivo::RunJoin(inputs, runHost); });
+}

@@ -1,0 +1,53 @@
+#include "gui/app/session.h"
+
+#include <QLocale>
+
+#include "core/base/paths.h"
+#include "gui/controls/page_control.h"
+
+namespace partivo::gui {
+
+Session::Session(QObject* parent) : QObject(parent) {
+    OpenDialog.filter = QStringLiteral("全てのファイル(*.*)|*.*");
+    SaveDialog.filter = QStringLiteral("バッチファイル(*.bat)|*.bat");
+    SaveDialog.defaultExtension = QStringLiteral("bat");
+    RunSaveDialog.filter = QStringLiteral("すべてのファイル(*.*)|*.*");
+}
+
+int64_t Session::SourceFileSize() const {
+    if (sourceFileName_.isEmpty()) return 0;
+    return GetFileSize64(sourceFileName_.toStdString());
+}
+
+void Session::SetSourceFile(const QString& path) {
+    sourceFileName_ = path;
+    // Each page takes the name as its own field would; a field that already shows it is left
+    // alone, which ends the cascade.
+    emit SourceFileChanged(path);
+    const std::string source = path.toStdString();
+    const std::string batchName = ChangeExtension(FileNamePart(source), ".bat");
+    std::string folder = defaultFolder_ ? defaultFolder_() : std::string();
+    if (folder.empty()) folder = DirectoryPart(source);
+    const QString proposal = QString::fromStdString(folder + batchName);
+    if (proposal != saveDirectory_) SetSaveTarget(proposal);
+}
+
+void Session::SetSaveTarget(const QString& text) {
+    saveDirectory_ = text;
+    emit SaveTargetChanged(text);
+}
+
+void Session::ShowForecast(int64_t count, ForecastMode mode, int64_t size) {
+    PieceSize = size;
+    const std::string separator = QLocale().decimalPoint().toStdString();
+    ShowInformation(QString::fromStdString(ForecastText(count, mode, size, separator)));
+}
+
+void Session::ShowInformation(const QString& text) {
+    information_ = text;
+    emit InformationChanged(text);
+}
+
+int Session::ActivePageIndex() const { return pages_ != nullptr ? pages_->ActivePageIndex() : -1; }
+
+}  // namespace partivo::gui

@@ -1,0 +1,233 @@
+#include "gui/app/settings_page.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "core/app/config.h"
+#include "core/base/limits.h"
+#include "core/base/paths.h"
+#include "core/base/sizes.h"
+#include "gui/app/about_window.h"
+#include "gui/app/dialogs.h"
+#include "gui/controls/size_with_unit_box.h"
+#include "gui/controls/win_spin_edit.h"
+
+namespace partivo::gui {
+
+namespace {
+
+// Program messages 65251 to 65253.
+const QString kMemorySizeWarning = QStringLiteral(
+    "分割/結合に使用するメモリのサイズが変更されました。\r\n"
+    "使用するメモリのサイズが大きすぎると、\r\n"
+    "システムの動作が不安定になるので注意してください。");
+const QString kSplitDeleteWarning = QStringLiteral(
+    "分割後に元ファイルを削除が設定されました。\r\n"
+    "分割処理に失敗した場合などに、\r\n"
+    "分割元ファイルが失われる可能性があるので注意してください。");
+const QString kJoinDeleteWarning = QStringLiteral(
+    "＋結合後に元ファイルを削除が設定されました。\r\n"
+    "結合処理に失敗した場合などに、\r\n"
+    "結合元ファイルが失われる可能性があるので注意してください。");
+
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+bool Contains(const QWidget* container, const QWidget* widget) {
+    return widget != nullptr && (widget == container || container->isAncestorOf(widget));
+}
+
+QCheckBox* AddCheckBox(QWidget* parent, const char* name, const QString& caption, int row,
+                       bool checked) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(8, 4 + row * 17, 252, 17);
+    box->setChecked(checked);
+    return box;
+}
+
+template <class T>
+T* Named(T* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+}  // namespace
+
+SettingsPage::SettingsPage() {
+    makeBat_ =
+        AddCheckBox(this, "chkMakeBat", QStringLiteral("復元用バッチファイルの作成(&B)"), 0, true);
+    stayOnTop_ = AddCheckBox(this, "chkStayOnTop", QStringLiteral("ウィンドウを常に手前に表示(&T)"),
+                             1, false);
+    splitDelete_ = AddCheckBox(this, "chkAfterDelete",
+                               QStringLiteral("分割後に元ファイルを削除(&F)"), 2, false);
+    showWarning_ =
+        AddCheckBox(this, "chkShowWarning", QStringLiteral("設定の警告を表示(&W)"), 3, true);
+    joinDelete_ = AddCheckBox(this, "chkAfterDeletePlus",
+                              QStringLiteral("＋結合後に元ファイルを削除(&P)"), 4, false);
+    makeCombineData_ = AddCheckBox(this, "chkMakeCombineData",
+                                   QStringLiteral("＋結合で結合元データを作成(&C)"), 5, true);
+    makeChecksum_ = AddCheckBox(this, "chkMakeChecksum",
+                                QStringLiteral("チェックサムファイルの作成(&K)"), 6, false);
+    makeScript_ = AddCheckBox(this, "chkMakeScript",
+                              QStringLiteral("復元用シェルスクリプトの作成(&U)"), 7, false);
+    useDefaultDir_ = AddCheckBox(this, "chkUseDefaultDir",
+                                 QStringLiteral("デフォルトの保存先を使う(&D)"), 8, false);
+
+    defaultDirGroup_ =
+        Named(new TXPGroupBox(QStringLiteral("デフォルトの保存先"), this), "gbDefaultDir");
+    defaultDirGroup_->setGeometry(8, 158, 252, 54);
+    defaultDir_ = Named(new QLineEdit(defaultDirGroup_), "txtDefaultDir");
+    defaultDir_->setGeometry(8, 24, 206, 22);
+    auto* browse = Named(new QPushButton(QStringLiteral("..."), defaultDirGroup_), "btnDefaultDir");
+    browse->setGeometry(218, 24, 24, 22);
+    defaultDirGroup_->setEnabled(false);
+
+    auto* extGroup =
+        Named(new TXPGroupBox(QStringLiteral("分割ファイルの拡張子"), this), "gbExtSet");
+    extGroup->setGeometry(266, 2, 158, 76);
+    auto* formatLabel = new QLabel(QStringLiteral("書式"), extGroup);
+    formatLabel->setGeometry(8, 24, 40, 16);
+    extFormat_ = Named(new QComboBox(extGroup), "cboExtFormat");
+    for (const char* format : limits::kExtFormats) extFormat_->addItem(QString::fromLatin1(format));
+    extFormat_->setCurrentIndex(limits::kDefaultExtFormat);
+    extFormat_->setGeometry(52, 20, 96, 22);
+    auto* initLabel = new QLabel(QStringLiteral("初期値"), extGroup);
+    initLabel->setGeometry(8, 50, 42, 16);
+    extInit_ = Named(new TWinSpinEdit(extGroup), "speExtInit");
+    extInit_->MinValue = limits::kMinExtInit;
+    extInit_->MaxValue = limits::kMaxExtInit;
+    extInit_->SetValue(0);
+    extInit_->setGeometry(52, 46, 96, 22);
+
+    memoryGroup_ =
+        Named(new TXPGroupBox(QStringLiteral("分割/結合に使用するメモリ"), this), "gbMemSizeSet");
+    memoryGroup_->setGeometry(266, 82, 158, 56);
+    auto* memory = new TSizeWithUnitBox(memoryGroup_, QStringLiteral("speMemSize"),
+                                        QStringLiteral("cboMemSize"), 3);
+    memory->Place(8, 24, 80, 92, 56);
+    memSize_ = memory->Number();
+    memSize_->MinValue = 1;
+    memSize_->MaxValue = limits::kMaxBufferValue;
+    memSize_->SetValue(100);
+    memUnit_ = memory->Unit();
+    memUnit_->setCurrentIndex(1);
+
+    auto* help = Named(new QPushButton(QStringLiteral("ヘルプを表示(&H)..."), this), "btnHelp");
+    help->setGeometry(266, 148, 158, 26);
+    auto* about = Named(new QPushButton(QStringLiteral("バージョン情報(&A)..."), this), "btnAbout");
+    about->setGeometry(266, 180, 158, 26);
+
+    connect(stayOnTop_, &QCheckBox::toggled, this, &SettingsPage::StayOnTopChanged);
+    connect(splitDelete_, &QCheckBox::toggled, this, &SettingsPage::SplitDeleteClicked);
+    connect(joinDelete_, &QCheckBox::toggled, this, &SettingsPage::JoinDeleteClicked);
+    connect(useDefaultDir_, &QCheckBox::toggled, defaultDirGroup_, &QWidget::setEnabled);
+    // Only a pick of the user counts as a change of the unit.
+    connect(memUnit_, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { memUnitChanged_ = true; });
+    connect(browse, &QPushButton::clicked, this, &SettingsPage::ChooseDefaultFolder);
+    connect(help, &QPushButton::clicked, this, &SettingsPage::ShowHelp);
+    connect(about, &QPushButton::clicked, this, &SettingsPage::ShowAbout);
+    connect(qApp, &QApplication::focusChanged, this, &SettingsPage::FocusChanged);
+}
+
+RunOptions SettingsPage::Options() const {
+    RunOptions options;
+    options.ExtFormat = extFormat_->currentText().toStdString();
+    options.ExtInit = static_cast<int32_t>(extInit_->Value());
+    options.BufferSize = ApplyBufferSize(memSize_->Value(), memUnit_->currentIndex());
+    options.deleteSourceAfterSplit = splitDelete_->isChecked();
+    options.writeRestoreBatch = makeBat_->isChecked();
+    options.writeChecksumFile = makeChecksum_->isChecked();
+    options.writeRestoreScript = makeScript_->isChecked();
+    options.deleteInputsAfterJoin = joinDelete_->isChecked();
+    options.writeCombineData = makeCombineData_->isChecked();
+    options.useDefaultFolder = useDefaultDir_->isChecked();
+    options.defaultFolder = defaultDir_->text().toStdString();
+    return options;
+}
+
+std::string SettingsPage::DefaultFolderForNewSource() const {
+    const std::string folder = defaultDir_->text().toStdString();
+    if (useDefaultDir_->isChecked() && !folder.empty() && DirectoryExists(folder))
+        return IncludeBackslash(folder);
+    return std::string();
+}
+
+bool SettingsPage::StayOnTop() const { return stayOnTop_->isChecked(); }
+
+void SettingsPage::SplitDeleteClicked() {
+    if (showWarning_->isChecked() && splitDelete_->isChecked())
+        Dialogs::Current().ShowWarning(window(), kSplitDeleteWarning);
+}
+
+void SettingsPage::JoinDeleteClicked() {
+    if (showWarning_->isChecked() && joinDelete_->isChecked())
+        Dialogs::Current().ShowWarning(window(), kJoinDeleteWarning);
+}
+
+// A size typed since the last warning (the spin edit's modified flag: its arrows and its own
+// correction set the text by code, which clears it) or a unit picked by the user. While
+// warnings are off nothing is cleared, so the change is warned about once they are on again.
+void SettingsPage::MemoryGroupLeft() {
+    if (!showWarning_->isChecked()) return;
+    if (!memSize_->isModified() && !memUnitChanged_) return;
+    Dialogs::Current().ShowWarning(window(), kMemorySizeWarning);
+    memSize_->setModified(false);
+    memUnitChanged_ = false;
+}
+
+// The group's exit runs when the focus moves from inside the memory group to another control
+// of this window, after the spin edit has corrected its text on losing the focus. The focus
+// going to another window (a menu, a box, another program) is no exit: the group still holds
+// the window's focus.
+void SettingsPage::FocusChanged(QWidget* old, QWidget* now) {
+    if (Contains(memoryGroup_, now)) {
+        memGroupFocused_ = true;
+        return;
+    }
+    if (now == nullptr || now->window() != window()) return;
+    if (!memGroupFocused_ && !Contains(memoryGroup_, old)) return;
+    memGroupFocused_ = false;
+    MemoryGroupLeft();
+}
+
+void SettingsPage::ChooseDefaultFolder() {
+    const std::optional<QString> folder = Dialogs::Current().BrowseForFolder(
+        window(), QStringLiteral("フォルダを選択してください。"), defaultDir_->text());
+    if (folder) defaultDir_->setText(*folder);
+}
+
+QString SettingsPage::HelpDocumentPath() {
+    const QString besideProgram = FromUtf8(ExecutableDirectory()) + QStringLiteral("index.htm");
+    if (QFileInfo::exists(besideProgram)) return besideProgram;
+    // Installed: bin/partivo with share/partivo/index.htm, or anywhere the data folders say.
+    const QString installed = QDir::cleanPath(FromUtf8(ExecutableDirectory()) +
+                                              QStringLiteral("../share/partivo/index.htm"));
+    if (QFileInfo::exists(installed)) return installed;
+    const QString located = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                   QStringLiteral("partivo/index.htm"));
+    return located.isEmpty() ? besideProgram : located;
+}
+
+void SettingsPage::ShowHelp() {
+    const QString path = HelpDocumentPath();
+    // A missing page, or no program that shows it: the user learns where the page should be.
+    if (QFileInfo::exists(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
+    Dialogs::Current().ShowError(window(), QStringLiteral("ヘルプを表示できません。\r\n") + path);
+}
+
+void SettingsPage::ShowAbout() {
+    if (about_ == nullptr) about_ = new TfrmAbout(this);
+    about_->ShowModalOver(window());
+}
+
+}  // namespace partivo::gui

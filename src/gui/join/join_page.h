@@ -1,0 +1,48 @@
+// The join page: the ordered list of files that a join appends into one, with its tool buttons,
+// its menu and the drop target on the list.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include <QStringList>
+
+#include "core/join/join_list.h"
+#include "gui/controls/themed_containers.h"
+
+class QTreeWidget;
+class TDropDst;
+
+namespace partivo::gui {
+
+class Session;
+
+class JoinPage : public TXPTabSheet {
+    Q_OBJECT
+  public:
+    explicit JoinPage(Session& session);
+
+    void Show();
+    // Inserts the files above the first selected row, or appends them; folders never join.
+    void AddFiles(const QStringList& paths);
+    // The list's rows as the core sees them (selection and focus included).
+    std::vector<JoinRow> Rows() const;
+
+  private:
+    void ShowRows(const std::vector<JoinRow>& rows);
+    void RefreshTotal();
+    void MoveUp();
+    void MoveDown();
+    void AddWithDialog();
+    void SelectAll();
+    void DeleteSelected();
+    void DeleteAll();
+    void SortByColumn(int column);
+
+    Session& session_;
+    QTreeWidget* list_ = nullptr;
+    TDropDst* drop_ = nullptr;
+    std::array<int, 4> sortDirection_{{1, 1, 1, 1}};
+};
+
+}  // namespace partivo::gui
