@@ -1,5 +1,7 @@
 #include "core/app/settings.h"
 
+#include <variant>
+
 #include "core/base/paths.h"
 #include "core/base/sizes.h"
 
@@ -7,77 +9,134 @@ namespace partivo {
 
 namespace {
 
+// How a key is stored. Integer32 keys are written as 32-bit numbers, as the file has always held
+// them; an Index outside its list reads as the key's default; IntegerText is a number stored as
+// text (too large for the 32-bit readers of older versions); a Folder is written only when its
+// dialog holds a last file name.
+enum class Rule { Integer, Integer32, Index, Bool, Text, IntegerText, Folder };
+
+using Field =
+    std::variant<bool Settings::*, int Settings::*, int64_t Settings::*, std::string Settings::*>;
+
+struct Key {
+    const char* section;
+    const char* key;
+    Field field;
+    Rule rule;
+    int items = 0;  // Index: how many entries the list has
+    std::optional<std::string> DialogFolders::*folder = nullptr;
+};
+
 const char* const kWindow = "Window";
 const char* const kExecute = "Execute";
 
-int ReadIndex(const IniFile& ini, const char* key, int defaultValue, int items) {
-    const int64_t value = ini.ReadInteger(kExecute, key, defaultValue);
-    return value >= 0 && value < items ? static_cast<int>(value) : defaultValue;
+// Every key, in the order they are written.
+const Key kKeys[] = {
+    {kWindow, "WindowPosX", &Settings::WindowPosX, Rule::Integer},
+    {kWindow, "WindowPosY", &Settings::WindowPosY, Rule::Integer},
+    {kWindow, "StayOnTop", &Settings::StayOnTop, Rule::Bool},
+    {kExecute, "ReadInitDir", &Settings::ReadInitDir, Rule::Folder, 0, &DialogFolders::ReadInitDir},
+    {kExecute, "WriteInitDir", &Settings::WriteInitDir, Rule::Folder, 0,
+     &DialogFolders::WriteInitDir},
+    {kExecute, "CombinePlusInitDir", &Settings::CombinePlusInitDir, Rule::Folder, 0,
+     &DialogFolders::CombinePlusInitDir},
+    {kExecute, "MakeBat", &Settings::MakeBat, Rule::Bool},
+    {kExecute, "UseMem", &Settings::UseMem, Rule::Integer32},
+    {kExecute, "UseMemCount", &Settings::UseMemCount, Rule::Index, 3},
+    {kExecute, "CutNCount", &Settings::CutNCount, Rule::Integer32},
+    {kExecute, "CutHurfSize", &Settings::CutHurfSize, Rule::IntegerText},
+    {kExecute, "CutHurfCount", &Settings::CutHurfCount, Rule::Index, 4},
+    {kExecute, "CutNormalType", &Settings::CutNormalType, Rule::Index, 3},
+    {kExecute, "CutNormalListIndex", &Settings::CutNormalListIndex, Rule::Integer},
+    {kExecute, "CutNormalDriveSpace", &Settings::CutNormalDriveSpace, Rule::Bool},
+    {kExecute, "CutHurfType", &Settings::CutHurfType, Rule::Index, 2},
+    {kExecute, "ShowWarning", &Settings::ShowWarning, Rule::Bool},
+    {kExecute, "CutAfterDelete", &Settings::CutAfterDelete, Rule::Bool},
+    {kExecute, "CombineAfterDelete", &Settings::CombineAfterDelete, Rule::Bool},
+    {kExecute, "ExtFormat", &Settings::ExtFormat, Rule::Index, 6},
+    {kExecute, "ExtInit", &Settings::ExtInit, Rule::Integer32},
+    {kExecute, "UseDefaultDir", &Settings::UseDefaultDir, Rule::Bool},
+    {kExecute, "DefaultDir", &Settings::DefaultDir, Rule::Text},
+    {kExecute, "MakeCombineData", &Settings::MakeCombineData, Rule::Bool},
+    // Written after the keys above, so older versions, which do not know them, simply skip them.
+    {kExecute, "MakeChecksum", &Settings::MakeChecksum, Rule::Bool},
+    {kExecute, "MakeScript", &Settings::MakeScript, Rule::Bool},
+};
+
+void Read(const IniFile& ini, const Key& k, Settings& s) {
+    switch (k.rule) {
+        case Rule::Integer:
+        case Rule::Integer32: {
+            int64_t& value = s.*std::get<int64_t Settings::*>(k.field);
+            value = ini.ReadInteger(k.section, k.key, value);
+            break;
+        }
+        case Rule::Index: {
+            int& value = s.*std::get<int Settings::*>(k.field);
+            const int64_t read = ini.ReadInteger(k.section, k.key, value);
+            if (read >= 0 && read < k.items) value = static_cast<int>(read);
+            break;
+        }
+        case Rule::Bool: {
+            bool& value = s.*std::get<bool Settings::*>(k.field);
+            value = ini.ReadBool(k.section, k.key, value);
+            break;
+        }
+        case Rule::Text:
+        case Rule::Folder: {
+            std::string& value = s.*std::get<std::string Settings::*>(k.field);
+            value = ini.ReadString(k.section, k.key, value);
+            break;
+        }
+        case Rule::IntegerText: {
+            int64_t& value = s.*std::get<int64_t Settings::*>(k.field);
+            int64_t number = value;
+            if (ParseInt64(ini.ReadString(k.section, k.key, std::to_string(value)), number))
+                value = number;
+            break;
+        }
+    }
+}
+
+void Write(IniFile& ini, const Key& k, const Settings& s, const DialogFolders& folders) {
+    switch (k.rule) {
+        case Rule::Integer:
+            ini.WriteInteger(k.section, k.key, s.*std::get<int64_t Settings::*>(k.field));
+            break;
+        case Rule::Integer32:
+            ini.WriteInteger(k.section, k.key,
+                             static_cast<int32_t>(s.*std::get<int64_t Settings::*>(k.field)));
+            break;
+        case Rule::Index:
+            ini.WriteInteger(k.section, k.key, s.*std::get<int Settings::*>(k.field));
+            break;
+        case Rule::Bool:
+            ini.WriteBool(k.section, k.key, s.*std::get<bool Settings::*>(k.field));
+            break;
+        case Rule::Text:
+            ini.WriteString(k.section, k.key, s.*std::get<std::string Settings::*>(k.field));
+            break;
+        case Rule::IntegerText:
+            ini.WriteString(k.section, k.key,
+                            std::to_string(s.*std::get<int64_t Settings::*>(k.field)));
+            break;
+        case Rule::Folder:
+            if (const std::optional<std::string>& folder = folders.*k.folder)
+                ini.WriteString(k.section, k.key, *folder);
+            break;
+    }
 }
 
 }  // namespace
 
 Settings ReadSettings(const IniFile& ini) {
     Settings s;
-    s.WindowPosX = ini.ReadInteger(kWindow, "WindowPosX", s.WindowPosX);
-    s.WindowPosY = ini.ReadInteger(kWindow, "WindowPosY", s.WindowPosY);
-    s.StayOnTop = ini.ReadBool(kWindow, "StayOnTop", s.StayOnTop);
-
-    s.ReadInitDir = ini.ReadString(kExecute, "ReadInitDir", s.ReadInitDir);
-    s.WriteInitDir = ini.ReadString(kExecute, "WriteInitDir", s.WriteInitDir);
-    s.CombinePlusInitDir = ini.ReadString(kExecute, "CombinePlusInitDir", s.CombinePlusInitDir);
-    s.MakeBat = ini.ReadBool(kExecute, "MakeBat", s.MakeBat);
-    s.UseMem = ini.ReadInteger(kExecute, "UseMem", s.UseMem);
-    s.UseMemCount = ReadIndex(ini, "UseMemCount", s.UseMemCount, 3);
-    s.CutNCount = ini.ReadInteger(kExecute, "CutNCount", s.CutNCount);
-    int64_t cut = s.CutHurfSize;
-    if (ParseInt64(ini.ReadString(kExecute, "CutHurfSize", "1"), cut)) s.CutHurfSize = cut;
-    s.CutHurfCount = ReadIndex(ini, "CutHurfCount", s.CutHurfCount, 4);
-    s.CutNormalType = ReadIndex(ini, "CutNormalType", s.CutNormalType, 3);
-    s.CutNormalListIndex = ini.ReadInteger(kExecute, "CutNormalListIndex", s.CutNormalListIndex);
-    s.CutNormalDriveSpace = ini.ReadBool(kExecute, "CutNormalDriveSpace", s.CutNormalDriveSpace);
-    s.CutHurfType = ReadIndex(ini, "CutHurfType", s.CutHurfType, 2);
-    s.ExtFormat = ReadIndex(ini, "ExtFormat", s.ExtFormat, 6);
-    s.ExtInit = ini.ReadInteger(kExecute, "ExtInit", s.ExtInit);
-    s.UseDefaultDir = ini.ReadBool(kExecute, "UseDefaultDir", s.UseDefaultDir);
-    s.DefaultDir = ini.ReadString(kExecute, "DefaultDir", s.DefaultDir);
-    s.MakeCombineData = ini.ReadBool(kExecute, "MakeCombineData", s.MakeCombineData);
-    s.ShowWarning = ini.ReadBool(kExecute, "ShowWarning", s.ShowWarning);
-    s.CutAfterDelete = ini.ReadBool(kExecute, "CutAfterDelete", s.CutAfterDelete);
-    s.CombineAfterDelete = ini.ReadBool(kExecute, "CombineAfterDelete", s.CombineAfterDelete);
-    s.MakeChecksum = ini.ReadBool(kExecute, "MakeChecksum", s.MakeChecksum);
-    s.MakeScript = ini.ReadBool(kExecute, "MakeScript", s.MakeScript);
+    for (const Key& k : kKeys) Read(ini, k, s);
     return s;
 }
 
 void WriteSettings(IniFile& ini, const Settings& s, const DialogFolders& folders) {
-    ini.WriteInteger(kWindow, "WindowPosX", s.WindowPosX);
-    ini.WriteInteger(kWindow, "WindowPosY", s.WindowPosY);
-    ini.WriteBool(kWindow, "StayOnTop", s.StayOnTop);
-    if (folders.ReadInitDir) ini.WriteString(kExecute, "ReadInitDir", *folders.ReadInitDir);
-    if (folders.WriteInitDir) ini.WriteString(kExecute, "WriteInitDir", *folders.WriteInitDir);
-    if (folders.CombinePlusInitDir)
-        ini.WriteString(kExecute, "CombinePlusInitDir", *folders.CombinePlusInitDir);
-    ini.WriteBool(kExecute, "MakeBat", s.MakeBat);
-    ini.WriteInteger(kExecute, "UseMem", static_cast<int32_t>(s.UseMem));
-    ini.WriteInteger(kExecute, "UseMemCount", s.UseMemCount);
-    ini.WriteInteger(kExecute, "CutNCount", static_cast<int32_t>(s.CutNCount));
-    ini.WriteString(kExecute, "CutHurfSize", std::to_string(s.CutHurfSize));
-    ini.WriteInteger(kExecute, "CutHurfCount", s.CutHurfCount);
-    ini.WriteInteger(kExecute, "CutNormalType", s.CutNormalType);
-    ini.WriteInteger(kExecute, "CutNormalListIndex", s.CutNormalListIndex);
-    ini.WriteBool(kExecute, "CutNormalDriveSpace", s.CutNormalDriveSpace);
-    ini.WriteInteger(kExecute, "CutHurfType", s.CutHurfType);
-    ini.WriteBool(kExecute, "ShowWarning", s.ShowWarning);
-    ini.WriteBool(kExecute, "CutAfterDelete", s.CutAfterDelete);
-    ini.WriteBool(kExecute, "CombineAfterDelete", s.CombineAfterDelete);
-    ini.WriteInteger(kExecute, "ExtFormat", s.ExtFormat);
-    ini.WriteInteger(kExecute, "ExtInit", static_cast<int32_t>(s.ExtInit));
-    ini.WriteBool(kExecute, "UseDefaultDir", s.UseDefaultDir);
-    ini.WriteString(kExecute, "DefaultDir", s.DefaultDir);
-    ini.WriteBool(kExecute, "MakeCombineData", s.MakeCombineData);
-    ini.WriteBool(kExecute, "MakeChecksum", s.MakeChecksum);
-    ini.WriteBool(kExecute, "MakeScript", s.MakeScript);
+    for (const Key& k : kKeys) Write(ini, k, s, folders);
 }
 
 std::optional<std::string> DialogFolderOf(const std::string& lastFileName) {
