@@ -8,7 +8,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QShortcutEvent>
 #include <QShowEvent>
 #include <QTimer>
@@ -22,6 +21,7 @@
 #include "gui/app/settings_page.h"
 #include "gui/controls/drop_target.h"
 #include "gui/controls/elided_label.h"
+#include "gui/controls/enter_key.h"
 #include "gui/controls/page_control.h"
 #include "gui/join/join_page.h"
 #include "gui/join/restore_page.h"
@@ -149,14 +149,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
 
     // Enter anywhere in the window presses the default button, or the push button that has
     // the focus.
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto* enter = new QShortcut(key, this);
-        enter->setContext(Qt::WindowShortcut);
-        connect(enter, &QShortcut::activated, this, [this] {
-            auto* focused = qobject_cast<QPushButton*>(focusWidget());
-            (focused != nullptr && focused->isEnabled() ? focused : execute_)->click();
-        });
-    }
+    PressOnEnter(*this, *execute_);
 
     pages_->SetActivePageIndex(kPageCutNorm);
     FormCreate(arguments);

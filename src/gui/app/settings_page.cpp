@@ -114,12 +114,9 @@ SettingsPage::SettingsPage() {
     auto* memory = new TSizeWithUnitBox(memoryGroup_, QStringLiteral("speMemSize"),
                                         QStringLiteral("cboMemSize"), 3);
     memory->Place(8, 24, 80, 92, 56);
+    memory->Set(1, limits::kMaxBufferValue, 100, 1);
     memSize_ = memory->Number();
-    memSize_->MinValue = 1;
-    memSize_->MaxValue = limits::kMaxBufferValue;
-    memSize_->SetValue(100);
     memUnit_ = memory->Unit();
-    memUnit_->setCurrentIndex(1);
 
     auto* help = Named(new QPushButton(QStringLiteral("ヘルプを表示(&H)..."), this), "btnHelp");
     help->setGeometry(266, 148, 158, 26);

@@ -22,6 +22,13 @@ TSizeWithUnitBox::TSizeWithUnitBox(QWidget* parent, const QString& numberName,
     setFocusPolicy(Qt::NoFocus);
 }
 
+void TSizeWithUnitBox::Set(int64_t minimum, int64_t maximum, int64_t value, int unit) {
+    number_->MinValue = minimum;
+    number_->MaxValue = maximum;
+    number_->SetValue(value);
+    unit_->setCurrentIndex(unit);
+}
+
 void TSizeWithUnitBox::Place(int x, int y, int numberWidth, int unitX, int unitWidth) {
     setGeometry(x, y, unitX + unitWidth - x, kHeight);
     number_->setGeometry(0, 0, numberWidth, kHeight);

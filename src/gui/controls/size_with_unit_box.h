@@ -3,6 +3,8 @@
 // nothing; its two controls keep their own names, so that they are found as before.
 #pragma once
 
+#include <cstdint>
+
 #include <QWidget>
 
 class QComboBox;
@@ -18,6 +20,9 @@ class TSizeWithUnitBox : public QWidget {
     // The number at (x, y) numberWidth wide, the list at (unitX, y) unitWidth wide, both in the
     // parent's coordinates and 22 pixels high.
     void Place(int x, int y, int numberWidth, int unitX, int unitWidth);
+
+    // The number's bounds and value, and the unit shown (0 B ... 3 GB).
+    void Set(int64_t minimum, int64_t maximum, int64_t value, int unit);
 
     TWinSpinEdit* Number() const { return number_; }
     QComboBox* Unit() const { return unit_; }

@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 
 #include "gui/app/show_modal.h"
+#include "gui/controls/enter_key.h"
 #include "gui/controls/size_with_unit_box.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
@@ -36,13 +36,9 @@ TfrmCutSize::TfrmCutSize(QWidget* parent) : QDialog(parent) {
     auto* size = new TSizeWithUnitBox(GroupBox1, QStringLiteral("speCutSizeValue"),
                                       QStringLiteral("cboPower"));
     size->Place(8, 20, 92, 104, 50);
+    size->Set(1, 2147483647, 100, 2);
     speCutSizeValue = size->Number();
-    speCutSizeValue->MinValue = 1;
-    speCutSizeValue->MaxValue = 2147483647;
-    speCutSizeValue->Increment = 1;
-    speCutSizeValue->SetValue(100);
     cboPower = size->Unit();
-    cboPower->setCurrentIndex(2);
 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setGeometry(166, 77, 75, 24);
@@ -57,14 +53,7 @@ TfrmCutSize::TfrmCutSize(QWidget* parent) : QDialog(parent) {
 
     // Enter presses the focused button, else OK; the number box would otherwise take the key
     // for itself.
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto* enter = new QShortcut(key, this);
-        enter->setContext(Qt::WindowShortcut);
-        connect(enter, &QShortcut::activated, this, [this] {
-            auto* focused = qobject_cast<QPushButton*>(focusWidget());
-            (focused != nullptr && focused->isEnabled() ? focused : btnOK)->click();
-        });
-    }
+    PressOnEnter(*this, *btnOK);
 
     setTabOrder(txtSizeName, speCutSizeValue);
     setTabOrder(speCutSizeValue, cboPower);

@@ -85,13 +85,9 @@ void NormalSplitPage::BuildSizePanel() {
     auto* byteBox = new TSizeWithUnitBox(byteGroup_, QStringLiteral("speCutSize1Byte"),
                                          QStringLiteral("cboByte1"));
     byteBox->Place(10, 42, 150, 166, 60);
+    byteBox->Set(1, 2147483647, 100, 2);
     byteSize_ = byteBox->Number();
-    byteSize_->MinValue = 1;
-    byteSize_->MaxValue = 2147483647;
-    byteSize_->Increment = 1;
-    byteSize_->SetValue(100);
     byteUnit_ = byteBox->Unit();
-    byteUnit_->setCurrentIndex(2);
 
     driveGroup_->hide();
     byteGroup_->hide();

@@ -23,12 +23,9 @@ TwoPartPage::TwoPartPage(Session& session, int index)
     auto* box =
         new TSizeWithUnitBox(group, QStringLiteral("speCutSize3"), QStringLiteral("cboCutHurf"));
     box->Place(10, 34, 150, 166, 60);
+    box->Set(1, 1099511627776LL, 1, 1);
     size_ = box->Number();
-    size_->MinValue = 1;
-    size_->MaxValue = 1099511627776LL;
-    size_->SetValue(1);
     unit_ = box->Unit();
-    unit_->setCurrentIndex(1);
     AddLabel(group, QStringLiteral("で2分割"), 232, 37, 52);
     connect(size_, &TWinSpinEdit::Change, this, &TwoPartPage::CutChanged);
     connect(unit_, QOverload<int>::of(&QComboBox::activated), this, &TwoPartPage::CutChanged);
