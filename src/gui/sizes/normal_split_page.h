@@ -38,6 +38,7 @@ class NormalSplitPage : public SplitPage {
 
     // The user's presets (cutsize.ini), after the built-in lines of the list.
     const std::vector<typCutSize>& UserCutSizes() const { return userCutSizes_; }
+    std::vector<typCutSize>& UserCutSizes() { return userCutSizes_; }
     void LoadPresets(const IniFile& file);
     void SavePresets(IniFile& file) const;
 
