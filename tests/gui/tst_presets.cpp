@@ -85,12 +85,13 @@ QStringList MenuState(const MainFixture& w) {
                             viewport->mapToGlobal(QPoint(10, 10)));
     QCoreApplication::sendEvent(viewport, &event);
     QStringList state;
-    if (!w.Find<QMenu>("ppmSizeList").isVisible()) return {QStringLiteral("menu not shown")};
-    partivo::testing::SaveScreenshot(&w.Find<QMenu>("ppmSizeList"), QStringLiteral("ppmSizeList"));
-    for (QAction* action : w.Find<QMenu>("ppmSizeList").actions())
+    QMenu& menu = w.Find<QMenu>("ppmSizeList");
+    if (!menu.isVisible()) return {QStringLiteral("menu not shown")};
+    partivo::testing::SaveScreenshot(&menu, QStringLiteral("ppmSizeList"));
+    for (QAction* action : menu.actions())
         state << action->text() +
                      (action->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
-    w.Find<QMenu>("ppmSizeList").hide();
+    menu.hide();
     return state;
 }
 
@@ -118,24 +119,22 @@ class PresetsTest : public QObject {
                                      "分割サイズを追加(&A)... on", "この分割サイズを削除(&D) off"};
         const QStringList user = {"この分割サイズを編集(&E)... on", "分割サイズを追加(&A)... on",
                                   "この分割サイズを削除(&D) on"};
-        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").currentRow(), 1);
+        QListWidget& list = w.Find<QListWidget>("lstCutSize1List");
+        QCOMPARE(list.currentRow(), 1);
         QCOMPARE(MenuState(w), builtIn);
-        w.Find<QListWidget>("lstCutSize1List").setCurrentRow(6);
+        list.setCurrentRow(6);
         QCOMPARE(MenuState(w), builtIn);
-        w.Find<QListWidget>("lstCutSize1List").setCurrentRow(7);
+        list.setCurrentRow(7);
         QCOMPARE(MenuState(w), user);
         QCOMPARE(w.PieceSize(), int64_t{2097152});
         // A right click on a built-in line leaves the user line selected and acts on it.
-        const QRect line3 = w.Find<QListWidget>("lstCutSize1List")
-                                .visualItemRect(w.Find<QListWidget>("lstCutSize1List").item(3));
-        QTest::mousePress(w.Find<QListWidget>("lstCutSize1List").viewport(), Qt::RightButton,
-                          Qt::NoModifier, line3.center());
-        QTest::mouseRelease(w.Find<QListWidget>("lstCutSize1List").viewport(), Qt::RightButton,
-                            Qt::NoModifier, line3.center());
+        const QRect line3 = list.visualItemRect(list.item(3));
+        QTest::mousePress(list.viewport(), Qt::RightButton, Qt::NoModifier, line3.center());
+        QTest::mouseRelease(list.viewport(), Qt::RightButton, Qt::NoModifier, line3.center());
         w.Find<QMenu>("ppmSizeList").hide();
-        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").currentRow(), 7);
+        QCOMPARE(list.currentRow(), 7);
         QCOMPARE(MenuState(w), user);
-        w.Find<QListWidget>("lstCutSize1List").clearSelection();
+        list.clearSelection();
         QCOMPARE(MenuState(w), builtIn);
     }
 
