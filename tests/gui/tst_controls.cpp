@@ -8,14 +8,14 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "gui/app/application.h"
-#include "gui/app/main_window.h"
 #include "gui/controls/drive_box.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
 #include "gui_test_main.h"
+#include "main_fixture.h"
 #include "window_helpers.h"
 
+using partivo::testing::MainFixture;
 using partivo::testing::ShowAndWait;
 
 namespace {
@@ -39,36 +39,35 @@ class ControlsTest : public QObject {
   private slots:
     // The instances of the main window, typed into as a user types.
     void spinEditCorrectionsInTheWindow() {
-        partivo::gui::ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
-        QTest::mouseClick(w.rgSet1->Button(2), Qt::LeftButton);
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
+        QTest::mouseClick(w.Find<TXPRadioGroup>("rgSet1").Button(2), Qt::LeftButton);
 
         // Past the upper bound: the bound as soon as the last key is released.
-        Retype(w.speCutSize1Byte, QStringLiteral("3000000000"));
-        QCOMPARE(w.speCutSize1Byte->text(), QStringLiteral("2147483647"));
-        QCOMPARE(w.speCutSize1Byte->Value(), int64_t{2147483647});
+        Retype(&w.Find<TWinSpinEdit>("speCutSize1Byte"), QStringLiteral("3000000000"));
+        QCOMPARE(w.Find<TWinSpinEdit>("speCutSize1Byte").text(), QStringLiteral("2147483647"));
+        QCOMPARE(w.Find<TWinSpinEdit>("speCutSize1Byte").Value(), int64_t{2147483647});
 
         // Emptied: MinValue 1.
-        w.speCutSize1Byte->selectAll();
-        QTest::keyClick(w.speCutSize1Byte, Qt::Key_Backspace);
-        QCOMPARE(w.speCutSize1Byte->text(), QStringLiteral("1"));
+        w.Find<TWinSpinEdit>("speCutSize1Byte").selectAll();
+        QTest::keyClick(&w.Find<TWinSpinEdit>("speCutSize1Byte"), Qt::Key_Backspace);
+        QCOMPARE(w.Find<TWinSpinEdit>("speCutSize1Byte").text(), QStringLiteral("1"));
 
         // A decimal separator makes the text no number: MinValue again.
-        Retype(w.speCutSize1Byte, QStringLiteral("7"));
-        QTest::keyClicks(w.speCutSize1Byte, QLocale().decimalPoint());
-        QCOMPARE(w.speCutSize1Byte->text(), QStringLiteral("1"));
+        Retype(&w.Find<TWinSpinEdit>("speCutSize1Byte"), QStringLiteral("7"));
+        QTest::keyClicks(&w.Find<TWinSpinEdit>("speCutSize1Byte"), QLocale().decimalPoint());
+        QCOMPARE(w.Find<TWinSpinEdit>("speCutSize1Byte").text(), QStringLiteral("1"));
 
         // The two-part offset takes 1024 GB, far beyond 32 bits.
-        Retype(w.speCutSize3, QStringLiteral("1099511627776"));
-        QCOMPARE(w.speCutSize3->text(), QStringLiteral("1099511627776"));
-        QCOMPARE(w.speCutSize3->Value(), int64_t{1099511627776});
-        Retype(w.speCutSize3, QStringLiteral("1099511627777"));
-        QCOMPARE(w.speCutSize3->Value(), int64_t{1099511627776});
+        Retype(&w.Find<TWinSpinEdit>("speCutSize3"), QStringLiteral("1099511627776"));
+        QCOMPARE(w.Find<TWinSpinEdit>("speCutSize3").text(), QStringLiteral("1099511627776"));
+        QCOMPARE(w.Find<TWinSpinEdit>("speCutSize3").Value(), int64_t{1099511627776});
+        Retype(&w.Find<TWinSpinEdit>("speCutSize3"), QStringLiteral("1099511627777"));
+        QCOMPARE(w.Find<TWinSpinEdit>("speCutSize3").Value(), int64_t{1099511627776});
 
         // The count of the equal split: below its minimum 2 on release.
-        Retype(w.speCutCount2, QStringLiteral("1"));
-        QCOMPARE(w.speCutCount2->text(), QStringLiteral("2"));
+        Retype(&w.Find<TWinSpinEdit>("speCutCount2"), QStringLiteral("1"));
+        QCOMPARE(w.Find<TWinSpinEdit>("speCutCount2").text(), QStringLiteral("2"));
     }
 
     void typingFilterAndEditorEnabled() {

@@ -27,17 +27,17 @@
 #include "fake_dialogs.h"
 #include "gui/app/application.h"
 #include "gui/app/dialogs.h"
-#include "gui/app/main_window.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
 #include "gui/split/progress_window.h"
 #include "gui_test_main.h"
+#include "main_fixture.h"
 #include "window_helpers.h"
 
-using partivo::gui::ApplicationWindows;
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
+using partivo::testing::MainFixture;
 using partivo::testing::MakeFileOfSize;
 using partivo::testing::ScopedConfigFolder;
 
@@ -158,13 +158,12 @@ class DesktopTest : public QObject {
         const QString source = dir_.filePath(QStringLiteral("double.bin"));
         QVERIFY(MakeFileOfSize(source, 3 * 1024 * 1024));
         FakeDialogs dialogs;
-        ApplicationWindows windows({source});
-        TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.EditSaveTo1->setText(dir_.filePath(QStringLiteral("double.bat")));
-        w.speMemSize->SetValue(64);
-        w.cboMemSize->setCurrentIndex(1);  // 64 KB: many chunks, many pumps
+        MainFixture w({source});
+        w.Window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.Window()));
+        w.Find<QLineEdit>("EditSaveTo1").setText(dir_.filePath(QStringLiteral("double.bat")));
+        w.Find<TWinSpinEdit>("speMemSize").SetValue(64);
+        w.Find<QComboBox>("cboMemSize").setCurrentIndex(1);  // 64 KB: many chunks, many pumps
 
         const ulong start = 100000;
         bool secondClickSent = false;
@@ -180,8 +179,9 @@ class DesktopTest : public QObject {
             SendMouse(stop, QEvent::MouseButtonRelease, start + 210);
         });
         during.start();
-        SendMouse(w.btnCut, QEvent::MouseButtonPress, start);
-        SendMouse(w.btnCut, QEvent::MouseButtonRelease, start + 60);  // the run is on here
+        SendMouse(&w.Find<QPushButton>("btnCut"), QEvent::MouseButtonPress, start);
+        SendMouse(&w.Find<QPushButton>("btnCut"), QEvent::MouseButtonRelease,
+                  start + 60);  // the run is on here
         during.stop();
 
         QVERIFY(secondClickSent);
@@ -228,26 +228,26 @@ class DesktopTest : public QObject {
     void altLetterTypesNothingIntoAField() {
         ScopedConfigFolder config;
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.pgcMain->setCurrentIndex(TfrmMain::kPageCutHurf);
-        w.EditReadFrom3->setFocus();
-        w.EditReadFrom3->setText(QStringLiteral("/tmp/a"));
-        w.EditReadFrom3->end(false);
+        MainFixture w;
+        w.Window().show();
+        w.Window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.Window()));
+        w.Find<TPageControl>("pgcMain").setCurrentIndex(MainFixture::kPageCutHurf);
+        w.Find<QLineEdit>("EditReadFrom3").setFocus();
+        w.Find<QLineEdit>("EditReadFrom3").setText(QStringLiteral("/tmp/a"));
+        w.Find<QLineEdit>("EditReadFrom3").end(false);
         // Through the window, as the window system delivers keys: shortcuts first.
-        QTest::keyClick(w.windowHandle(), Qt::Key_L, Qt::AltModifier);
-        QCOMPARE(w.EditReadFrom3->text(), QStringLiteral("/tmp/a"));
-        QTest::keyClick(w.windowHandle(), Qt::Key_L);
-        QCOMPARE(w.EditReadFrom3->text(), QStringLiteral("/tmp/al"));
+        QTest::keyClick(w.Window().windowHandle(), Qt::Key_L, Qt::AltModifier);
+        QCOMPARE(w.Find<QLineEdit>("EditReadFrom3").text(), QStringLiteral("/tmp/a"));
+        QTest::keyClick(w.Window().windowHandle(), Qt::Key_L);
+        QCOMPARE(w.Find<QLineEdit>("EditReadFrom3").text(), QStringLiteral("/tmp/al"));
 
         // Alt+B is 後ろから on this page.
-        QCOMPARE(w.rgSet3->ItemIndex(), 0);
-        QTest::keyClick(w.windowHandle(), Qt::Key_B, Qt::AltModifier);
-        QTRY_COMPARE(w.rgSet3->ItemIndex(), 1);  // a shortcut clicks after a short animation
-        QCOMPARE(w.EditReadFrom3->text(), QStringLiteral("/tmp/al"));
+        QCOMPARE(w.Find<TXPRadioGroup>("rgSet3").ItemIndex(), 0);
+        QTest::keyClick(w.Window().windowHandle(), Qt::Key_B, Qt::AltModifier);
+        QTRY_COMPARE(w.Find<TXPRadioGroup>("rgSet3").ItemIndex(),
+                     1);  // a shortcut clicks after a short animation
+        QCOMPARE(w.Find<QLineEdit>("EditReadFrom3").text(), QStringLiteral("/tmp/al"));
     }
 
     // Names on the command line that are not there are named in a warning once the window
@@ -271,11 +271,10 @@ class DesktopTest : public QObject {
         ScopedConfigFolder config;
         FakeDialogs dialogs;
         if (!missing.isEmpty()) dialogs.ExpectMessage(DialogKind::Warning);
-        ApplicationWindows windows(arguments);
-        TfrmMain& w = windows.Main();
+        MainFixture w(arguments);
         QVERIFY(dialogs.Shown().isEmpty());  // not before the window is there
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.Window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.Window()));
         QTest::qWait(50);
         if (missing.isEmpty()) {
             QVERIFY(dialogs.Shown().isEmpty());

@@ -21,16 +21,18 @@
 
 #include "core/join/combine_data.h"
 #include "fake_dialogs.h"
-#include "gui/app/application.h"
 #include "gui/app/main_window.h"
 #include "gui/controls/drop_target.h"
 #include "gui/controls/page_control.h"
 #include "gui/split/progress_window.h"
 #include "gui_test_main.h"
+#include "main_fixture.h"
 #include "screenshot.h"
 
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
+using partivo::testing::LoneMainFixture;
+using partivo::testing::MainFixture;
 
 using partivo::testing::ShowAndWait;
 
@@ -106,55 +108,53 @@ class JoinWindowTest : public QObject {
             WriteBytes(path, QByteArray(size, name.at(0).toLatin1()));
             paths_ << path;
         }
-        windows_.reset(new partivo::gui::ApplicationWindows({}));
-        main_ = &windows_->Main();
-        QVERIFY(ShowAndWait(main_));
+        main_ = std::make_unique<MainFixture>();
+        QVERIFY(ShowAndWait(main_->Window()));
     }
 
     void cleanup() {
-        windows_.reset();
-        main_ = nullptr;
+        main_.reset();
         dir_.reset();
     }
 
     // ---- The list ---------------------------------------------------------------------------
 
     void addingAppendsOrInsertsAboveTheFirstSelectedRow() {
-        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
         main_->AddJoinFiles({paths_[0], paths_[1]});
         QCOMPARE(RowPaths(), (QStringList{paths_[0], paths_[1]}));
-        QTreeWidgetItem* first = main_->lvCombine->topLevelItem(0);
+        QTreeWidgetItem* first = JoinList().topLevelItem(0);
         QCOMPARE(first->text(0), QStringLiteral("c.bin"));
         QCOMPARE(first->text(1), QStringLiteral(".bin"));
         QCOMPARE(first->text(2), QStringLiteral("3"));
         QCOMPARE(first->textAlignment(2) & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
-        QCOMPARE(main_->lvCombine->topLevelItem(1)->text(0), QStringLiteral("a.txt"));
-        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("4Bで1個に結合"));
+        QCOMPARE(JoinList().topLevelItem(1)->text(0), QStringLiteral("a.txt"));
+        QCOMPARE(main_->Find<QLabel>("lblVirtual").text(), QStringLiteral("4Bで1個に結合"));
 
         // With the second row selected, the dialog's file lands above it, and two files of one
         // call keep their order above it.
         Select({2});
         FakeDialogs dialogs;
         dialogs.ExpectOpen(paths_[2]);
-        main_->sbAddItem->click();
+        main_->Find<QToolButton>("sbAddItem").click();
         QVERIFY(dialogs.Verify());
         QCOMPARE(dialogs.Shown().first().filter, QStringLiteral("全てのファイル(*.*)|*.*"));
         main_->AddJoinFiles({paths_[3], paths_[4]});
         QCOMPARE(RowPaths(), (QStringList{paths_[0], paths_[2], paths_[3], paths_[4], paths_[1]}));
         QCOMPARE(SelectedRows(), (QList<int>{5}));
-        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("15Bで1個に結合"));
+        QCOMPARE(main_->Find<QLabel>("lblVirtual").text(), QStringLiteral("15Bで1個に結合"));
 
         // The same file twice gives two rows; a file that does not exist is added with size 0.
-        main_->lvCombine->clearSelection();
+        JoinList().clearSelection();
         main_->AddJoinFiles({paths_[0], dir_->filePath(QStringLiteral("gone.bin"))});
         QCOMPARE(RowPaths().count(paths_[0]), 2);
-        QCOMPARE(main_->lvCombine->topLevelItem(6)->text(2), QStringLiteral("0"));
+        QCOMPARE(JoinList().topLevelItem(6)->text(2), QStringLiteral("0"));
 
         // Cancel in the dialog adds nothing.
         dialogs.ExpectOpen(std::nullopt);
-        main_->ppAdd->trigger();
+        main_->Find<QAction>("ppAdd").trigger();
         QVERIFY(dialogs.Verify());
-        QCOMPARE(main_->lvCombine->topLevelItemCount(), 7);
+        QCOMPARE(JoinList().topLevelItemCount(), 7);
     }
 
     void theCommandLineFillsTheJoinList() {
@@ -163,119 +163,122 @@ class JoinWindowTest : public QObject {
         // Relative arguments are taken in their long form, against the current folder.
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir_->path()));
-        TfrmMain window({QStringLiteral("c.bin"), folder, paths_[1], paths_[0]});
+        LoneMainFixture<TfrmMain> window({QStringLiteral("c.bin"), folder, paths_[1], paths_[0]});
         QDir::setCurrent(previous);
-        QCOMPARE(window.pgcMain->currentIndex(), int(TfrmMain::kPageJoinPlus));
+        QCOMPARE(window.Find<TPageControl>("pgcMain").currentIndex(),
+                 int(MainFixture::kPageJoinPlus));
         QStringList rows;
-        for (int i = 0; i < window.lvCombine->topLevelItemCount(); ++i)
-            rows << window.lvCombine->topLevelItem(i)->text(3);
+        for (int i = 0; i < window.Find<QTreeWidget>("lvCombine").topLevelItemCount(); ++i)
+            rows << window.Find<QTreeWidget>("lvCombine").topLevelItem(i)->text(3);
         QCOMPARE(rows, (QStringList{paths_[0], paths_[1], paths_[0]}));
-        QCOMPARE(window.lblVirtual->text(), QStringLiteral("7Bで1個に結合"));
+        QCOMPARE(window.Find<QLabel>("lblVirtual").text(), QStringLiteral("7Bで1個に結合"));
     }
 
     void informationLineOfTheJoinForecast() {
-        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
-        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("処理できません"));
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
+        QCOMPARE(main_->Find<QLabel>("lblVirtual").text(), QStringLiteral("処理できません"));
         main_->AddJoinFiles({paths_[4], paths_[1]});
-        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("5Bで1個に結合"));
-        QCOMPARE(main_->PieceSize, int64_t{5});
+        QCOMPARE(main_->Find<QLabel>("lblVirtual").text(), QStringLiteral("5Bで1個に結合"));
+        QCOMPARE(main_->PieceSize(), int64_t{5});
         Select({1});
-        main_->sbDelete->click();
+        main_->Find<QToolButton>("sbDelete").click();
         QCOMPARE(RowPaths(), (QStringList{paths_[1]}));
-        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("1Bで1個に結合"));
-        main_->sbDeleteAll->click();
-        QCOMPARE(main_->lvCombine->topLevelItemCount(), 0);
-        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("処理できません"));
+        QCOMPARE(main_->Find<QLabel>("lblVirtual").text(), QStringLiteral("1Bで1個に結合"));
+        main_->Find<QToolButton>("sbDeleteAll").click();
+        QCOMPARE(JoinList().topLevelItemCount(), 0);
+        QCOMPARE(main_->Find<QLabel>("lblVirtual").text(), QStringLiteral("処理できません"));
     }
 
     void moveUpAndDownKeepTheSelectionOnTheMovedFiles() {
-        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
         main_->AddJoinFiles(paths_);
         const QStringList& p = paths_;
 
         // Rows 2 and 3 up: they become 1 and 2, the former row 1 is 3; focus on the lowest moved.
         Select({2, 3});
-        main_->sbItemUp->click();
+        main_->Find<QToolButton>("sbItemUp").click();
         QCOMPARE(RowPaths(), (QStringList{p[1], p[2], p[0], p[3], p[4]}));
         QCOMPARE(SelectedRows(), (QList<int>{1, 2}));
-        QCOMPARE(main_->lvCombine->indexOfTopLevelItem(main_->lvCombine->currentItem()), 1);
+        QCOMPARE(JoinList().indexOfTopLevelItem(JoinList().currentItem()), 1);
 
         // The top row selected: nothing moves, even though row 4 could.
         Select({1, 4});
-        main_->sbItemUp->click();
+        main_->Find<QToolButton>("sbItemUp").click();
         QCOMPARE(RowPaths(), (QStringList{p[1], p[2], p[0], p[3], p[4]}));
         QCOMPARE(SelectedRows(), (QList<int>{1, 4}));
 
         // Rows 1, 2 and 4 of 5 down: former 3, 1, 2, former 5, 4; selected at 2, 3 and 5.
-        main_->sbDeleteAll->click();
+        main_->Find<QToolButton>("sbDeleteAll").click();
         main_->AddJoinFiles(paths_);
         Select({1, 2, 4});
-        main_->sbItemDown->click();
+        main_->Find<QToolButton>("sbItemDown").click();
         QCOMPARE(RowPaths(), (QStringList{p[2], p[0], p[1], p[4], p[3]}));
         QCOMPARE(SelectedRows(), (QList<int>{2, 3, 5}));
 
         // Now the bottom row is selected: nothing moves.
-        main_->sbItemDown->click();
+        main_->Find<QToolButton>("sbItemDown").click();
         QCOMPARE(RowPaths(), (QStringList{p[2], p[0], p[1], p[4], p[3]}));
 
         // A file deleted from the disk shows size 0 once it has moved; the line is not refreshed.
-        const QString before = main_->lblVirtual->text();
+        const QString before = main_->Find<QLabel>("lblVirtual").text();
         QVERIFY(QFile::remove(p[0]));
         Select({2});
-        main_->sbItemUp->click();
+        main_->Find<QToolButton>("sbItemUp").click();
         QCOMPARE(RowPaths().first(), p[0]);
-        QCOMPARE(main_->lvCombine->topLevelItem(0)->text(2), QStringLiteral("0"));
-        QCOMPARE(main_->lblVirtual->text(), before);
+        QCOMPARE(JoinList().topLevelItem(0)->text(2), QStringLiteral("0"));
+        QCOMPARE(main_->Find<QLabel>("lblVirtual").text(), before);
     }
 
     void popupMenuAndShortcutsOfTheList() {
-        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
-        QMenu* menu = main_->ppmCombine;
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
+        QMenu* menu = &main_->Find<QMenu>("ppmCombine");
         QStringList captions;
         for (QAction* action : menu->actions())
             captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
         QCOMPARE(captions,
                  (QStringList{"ファイルを追加(&A)...", "選択中のアイテムを削除(&D)", "-",
                               "上へ移動(&U)", "下へ移動(&W)", "-", "すべてのアイテムを削除(&L)"}));
-        QCOMPARE(menu->defaultAction(), main_->ppAdd);
-        QCOMPARE(main_->sbItemUp->toolTip(), QStringLiteral("アイテムの移動(上)"));
-        QCOMPARE(main_->sbDeleteAll->toolTip(), QStringLiteral("アイテムを全削除"));
-        QVERIFY(!main_->sbAddItem->icon().isNull());
+        QCOMPARE(menu->defaultAction(), &main_->Find<QAction>("ppAdd"));
+        QCOMPARE(main_->Find<QToolButton>("sbItemUp").toolTip(),
+                 QStringLiteral("アイテムの移動(上)"));
+        QCOMPARE(main_->Find<QToolButton>("sbDeleteAll").toolTip(),
+                 QStringLiteral("アイテムを全削除"));
+        QVERIFY(!main_->Find<QToolButton>("sbAddItem").icon().isNull());
 
         main_->AddJoinFiles(paths_);
-        main_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main_));
-        main_->lvCombine->setFocus();
-        QTRY_VERIFY(main_->lvCombine->hasFocus());
+        main_->Window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main_->Window()));
+        JoinList().setFocus();
+        QTRY_VERIFY(JoinList().hasFocus());
         Select({3});
-        QTest::keyClick(main_->lvCombine, Qt::Key_Up, Qt::ControlModifier);
+        QTest::keyClick(&JoinList(), Qt::Key_Up, Qt::ControlModifier);
         QCOMPARE(RowPaths().at(1), paths_[2]);
-        QTest::keyClick(main_->lvCombine, Qt::Key_Down, Qt::ControlModifier);
-        QTest::keyClick(main_->lvCombine, Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(&JoinList(), Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(&JoinList(), Qt::Key_Down, Qt::ControlModifier);
         QCOMPARE(RowPaths().at(3), paths_[2]);
         QCOMPARE(SelectedRows(), (QList<int>{4}));
-        QTest::keyClick(main_->lvCombine, Qt::Key_Delete);
-        QCOMPARE(main_->lvCombine->topLevelItemCount(), 4);
+        QTest::keyClick(&JoinList(), Qt::Key_Delete);
+        QCOMPARE(JoinList().topLevelItemCount(), 4);
         QVERIFY(!RowPaths().contains(paths_[2]));
         FakeDialogs dialogs;
         dialogs.ExpectOpen(std::nullopt);
-        QTest::keyClick(main_->lvCombine, Qt::Key_Insert);
+        QTest::keyClick(&JoinList(), Qt::Key_Insert);
         QVERIFY(dialogs.Verify());
-        main_->sbSelectAll->click();
+        main_->Find<QToolButton>("sbSelectAll").click();
         QCOMPARE(SelectedRows(), (QList<int>{1, 2, 3, 4}));
-        QTest::keyClick(main_->lvCombine, Qt::Key_Delete, Qt::ShiftModifier);
-        QCOMPARE(main_->lvCombine->topLevelItemCount(), 0);
+        QTest::keyClick(&JoinList(), Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(JoinList().topLevelItemCount(), 0);
     }
 
     void sortingByAColumnHeaderFlipsOnlyThatColumn() {
-        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
         main_->AddJoinFiles(paths_);
-        QHeaderView* header = main_->lvCombine->header();
+        QHeaderView* header = JoinList().header();
         Select({2});
         const auto sizes = [this] {
             QStringList texts;
-            for (int i = 0; i < main_->lvCombine->topLevelItemCount(); ++i)
-                texts << main_->lvCombine->topLevelItem(i)->text(2);
+            for (int i = 0; i < JoinList().topLevelItemCount(); ++i)
+                texts << JoinList().topLevelItem(i)->text(2);
             return texts;
         };
         emit header->sectionClicked(2);
@@ -286,8 +289,8 @@ class JoinWindowTest : public QObject {
         QCOMPARE(sizes(), (QStringList{"5", "4", "3", "2", "1"}));
         // A column clicked for the first time sorts ascending, whatever happened to the others.
         emit header->sectionClicked(1);
-        QCOMPARE(main_->lvCombine->topLevelItem(0)->text(1), QString());
-        QCOMPARE(main_->lvCombine->topLevelItem(4)->text(1), QStringLiteral(".txt"));
+        QCOMPARE(JoinList().topLevelItem(0)->text(1), QString());
+        QCOMPARE(JoinList().topLevelItem(4)->text(1), QStringLiteral(".txt"));
         emit header->sectionClicked(2);
         QCOMPARE(sizes(), (QStringList{"1", "2", "3", "4", "5"}));
     }
@@ -295,15 +298,15 @@ class JoinWindowTest : public QObject {
     // ---- Drops ------------------------------------------------------------------------------
 
     void aRealDropOnTheListAddsFilesAndSkipsFolders() {
-        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
         const QString folder = dir_->filePath(QStringLiteral("folder"));
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(main_->lvCombine->viewport()->acceptDrops());
-        QVERIFY(DropFiles(main_->lvCombine->viewport(), {paths_[3], folder, paths_[0]}));
+        QVERIFY(JoinList().viewport()->acceptDrops());
+        QVERIFY(DropFiles(JoinList().viewport(), {paths_[3], folder, paths_[0]}));
         QCOMPARE(RowPaths(), (QStringList{paths_[3], paths_[0]}));
-        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("5Bで1個に結合"));
+        QCOMPARE(main_->Find<QLabel>("lblVirtual").text(), QStringLiteral("5Bで1個に結合"));
         // The list took it: the page control saw nothing, so the source is untouched.
-        QCOMPARE(main_->EditReadFrom1->text(), QString());
+        QCOMPARE(main_->Find<QLineEdit>("EditReadFrom1").text(), QString());
     }
 
     void dropOnTheSettingsPage_data() {
@@ -322,36 +325,38 @@ class JoinWindowTest : public QObject {
         QFETCH(int, fileCount);
         QFETCH(int, expectedPage);
         QFETCH(int, expectedRows);
-        main_->pgcMain->SetActivePageIndex(lastPage);
-        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageSetting);
-        QCOMPARE(main_->LastTaskPage, lastPage);
-        QVERIFY(DropFiles(main_->pgcMain, paths_.mid(0, fileCount)));
-        QCOMPARE(main_->pgcMain->ActivePageIndex(), expectedPage);
-        QCOMPARE(main_->lvCombine->topLevelItemCount(), expectedRows);
-        QCOMPARE(main_->SourceFileName, paths_[0]);
-        for (QLineEdit* edit : {main_->EditReadFrom1, main_->EditReadFrom2, main_->EditReadFrom3,
-                                main_->EditReadFrom4})
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(lastPage);
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageSetting);
+        QCOMPARE(main_->LastTaskPage(), lastPage);
+        QVERIFY(DropFiles(&main_->Find<TPageControl>("pgcMain"), paths_.mid(0, fileCount)));
+        QCOMPARE(main_->Find<TPageControl>("pgcMain").ActivePageIndex(), expectedPage);
+        QCOMPARE(JoinList().topLevelItemCount(), expectedRows);
+        QCOMPARE(main_->SourceFileName(), paths_[0]);
+        for (QLineEdit* edit :
+             {&main_->Find<QLineEdit>("EditReadFrom1"), &main_->Find<QLineEdit>("EditReadFrom2"),
+              &main_->Find<QLineEdit>("EditReadFrom3"), &main_->Find<QLineEdit>("EditReadFrom4")})
             QCOMPARE(edit->text(), paths_[0]);
     }
 
     void dropOfSeveralFilesOutsideTheListOnlySetsTheSource() {
-        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
-        QVERIFY(DropFiles(main_->pgcMain, {paths_[1], paths_[2]}));
-        QCOMPARE(main_->pgcMain->ActivePageIndex(), int(TfrmMain::kPageJoinPlus));
-        QCOMPARE(main_->lvCombine->topLevelItemCount(), 0);
-        QCOMPARE(main_->EditReadFrom1->text(), paths_[1]);
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
+        QVERIFY(DropFiles(&main_->Find<TPageControl>("pgcMain"), {paths_[1], paths_[2]}));
+        QCOMPARE(main_->Find<TPageControl>("pgcMain").ActivePageIndex(),
+                 int(MainFixture::kPageJoinPlus));
+        QCOMPARE(JoinList().topLevelItemCount(), 0);
+        QCOMPARE(main_->Find<QLineEdit>("EditReadFrom1").text(), paths_[1]);
     }
 
     void aDropOnATextFieldOfAPageSetsTheSource() {
-        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageCutN);
-        QVERIFY(DropFiles(main_->EditReadFrom2, {paths_[2]}));
-        QCOMPARE(main_->EditReadFrom2->text(), paths_[2]);
-        QCOMPARE(main_->SourceFileName, paths_[2]);
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageCutN);
+        QVERIFY(DropFiles(&main_->Find<QLineEdit>("EditReadFrom2"), {paths_[2]}));
+        QCOMPARE(main_->Find<QLineEdit>("EditReadFrom2").text(), paths_[2]);
+        QCOMPARE(main_->SourceFileName(), paths_[2]);
         // Text that is no file is still the field's own business.
         QMimeData text;
         text.setText(QStringLiteral("plain"));
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(main_->EditReadFrom2, &enter);
+        QApplication::sendEvent(&main_->Find<QLineEdit>("EditReadFrom2"), &enter);
         QVERIFY(enter.isAccepted());
     }
 
@@ -441,50 +446,51 @@ class JoinWindowTest : public QObject {
                    "[Target]\r\nName=joined.dat\r\nSize=6\r\nCount=3\r\n[File1]\r\nName=c."
                    "bin\r\nSize=3\r\n"
                    "[File2]\r\nName=a.txt\r\nSize=1\r\n[File3]\r\nName=b.bin\r\nSize=2\r\n");
-        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinNorm);
-        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("処理できません"));
-        main_->EditReadFrom4->setText(data);
-        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("joined.datを3個に分割"));
-        QCOMPARE(main_->lvJoinNorm->topLevelItemCount(), 3);
-        const QTreeWidgetItem* second = main_->lvJoinNorm->topLevelItem(1);
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinNorm);
+        QCOMPARE(main_->Find<QLabel>("lblVirtual").text(), QStringLiteral("処理できません"));
+        main_->Find<QLineEdit>("EditReadFrom4").setText(data);
+        QCOMPARE(main_->Find<QLabel>("lblVirtual").text(), QStringLiteral("joined.datを3個に分割"));
+        QCOMPARE(main_->Find<QTreeWidget>("lvJoinNorm").topLevelItemCount(), 3);
+        const QTreeWidgetItem* second = main_->Find<QTreeWidget>("lvJoinNorm").topLevelItem(1);
         QCOMPARE(second->text(0), QStringLiteral("a.txt"));
         QCOMPARE(second->text(1), QStringLiteral(".txt"));
         QCOMPARE(second->text(2), dir_->filePath(QStringLiteral("a.txt")));
         // Typing the path also made it the source of the split pages.
-        QCOMPARE(main_->EditReadFrom1->text(), data);
-        partivo::testing::SaveScreenshot(main_, QStringLiteral("join_page3_preview"));
+        QCOMPARE(main_->Find<QLineEdit>("EditReadFrom1").text(), data);
+        partivo::testing::SaveScreenshot(&main_->Window(), QStringLiteral("join_page3_preview"));
 
         // Anything else: the line says so and the list is empty.
-        main_->EditReadFrom4->setText(paths_[0]);
-        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("処理できません"));
-        QCOMPARE(main_->lvJoinNorm->topLevelItemCount(), 0);
+        main_->Find<QLineEdit>("EditReadFrom4").setText(paths_[0]);
+        QCOMPARE(main_->Find<QLabel>("lblVirtual").text(), QStringLiteral("処理できません"));
+        QCOMPARE(main_->Find<QTreeWidget>("lvJoinNorm").topLevelItemCount(), 0);
 
         // The page refreshes when it is shown: a file that appeared meanwhile is read.
         const QString later = dir_->filePath(QStringLiteral("later.ini"));
-        main_->EditReadFrom4->setText(later);
-        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        main_->Find<QLineEdit>("EditReadFrom4").setText(later);
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
         QFile::copy(data, later);
-        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinNorm);
-        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("joined.datを3個に分割"));
-        QCOMPARE(main_->lvJoinNorm->topLevelItemCount(), 3);
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinNorm);
+        QCOMPARE(main_->Find<QLabel>("lblVirtual").text(), QStringLiteral("joined.datを3個に分割"));
+        QCOMPARE(main_->Find<QTreeWidget>("lvJoinNorm").topLevelItemCount(), 3);
     }
 
     void joinPageScreenshot() {
-        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
         main_->AddJoinFiles(paths_);
         Select({2, 3});
-        QVERIFY(partivo::testing::SaveScreenshot(main_, QStringLiteral("join_page4_rows")));
+        QVERIFY(
+            partivo::testing::SaveScreenshot(&main_->Window(), QStringLiteral("join_page4_rows")));
     }
 
     // ---- Execute -----------------------------------------------------------------------------
 
     void joinThroughExecuteThenRestoreIntoAChosenFolder() {
-        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
         main_->AddJoinFiles({paths_[2], paths_[0], paths_[1]});
         const QString target = dir_->filePath(QStringLiteral("joined.dat"));
         FakeDialogs dialogs;
         dialogs.ExpectSave(target);
-        main_->btnCut->click();
+        main_->Find<QPushButton>("btnCut").click();
         QVERIFY(dialogs.Verify());
         QCOMPARE(dialogs.Shown().first().kind, DialogKind::Save);
         QCOMPARE(dialogs.Shown().first().filter, QStringLiteral("すべてのファイル(*.*)|*.*"));
@@ -492,7 +498,7 @@ class JoinWindowTest : public QObject {
                  ReadBytes(paths_[2]) + ReadBytes(paths_[0]) + ReadBytes(paths_[1]));
         QCOMPARE(LastLogLine(), QStringLiteral("処理が終了しました。"));
         QTRY_VERIFY(!frmDlgCut->isVisible());
-        QVERIFY(main_->isVisible() && main_->isEnabled());
+        QVERIFY(main_->Window().isVisible() && main_->Window().isEnabled());
         // Nothing was deleted: the setting is off by default.
         for (const QString& path : paths_.mid(0, 3)) QVERIFY(QFile::exists(path));
 
@@ -504,13 +510,13 @@ class JoinWindowTest : public QObject {
         QCOMPARE(combine.sizes, (std::vector<std::string>{"5", "3", "1"}));
 
         // Special restore of what was joined, into another folder.
-        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinNorm);
-        main_->EditReadFrom4->setText(data);
-        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("joined.datを3個に分割"));
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinNorm);
+        main_->Find<QLineEdit>("EditReadFrom4").setText(data);
+        QCOMPARE(main_->Find<QLabel>("lblVirtual").text(), QStringLiteral("joined.datを3個に分割"));
         const QString into = dir_->filePath(QStringLiteral("restored"));
         QVERIFY(QDir().mkpath(into));
         dialogs.ExpectFolder(into);
-        main_->btnCut->click();
+        main_->Find<QPushButton>("btnCut").click();
         QVERIFY(dialogs.Verify());
         for (int i : {2, 0, 1}) {
             const QString name = QFileInfo(paths_[i]).fileName();
@@ -518,21 +524,21 @@ class JoinWindowTest : public QObject {
         }
         QCOMPARE(LastLogLine(), QStringLiteral("処理が終了しました。"));
         QTRY_VERIFY(!frmDlgCut->isVisible());
-        QVERIFY(main_->isVisible() && main_->isEnabled());
+        QVERIFY(main_->Window().isVisible() && main_->Window().isEnabled());
     }
 
     void joinReadsTheSettingsAtExecute() {
         FakeDialogs dialogs;
         // Ticking the deletion option warns while the settings warnings are on.
         dialogs.ExpectMessage(DialogKind::Warning);
-        main_->chkAfterDeletePlus->setChecked(true);
-        main_->chkMakeCombineData->setChecked(false);
-        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        main_->Find<QCheckBox>("chkAfterDeletePlus").setChecked(true);
+        main_->Find<QCheckBox>("chkMakeCombineData").setChecked(false);
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
         main_->AddJoinFiles({paths_[3], paths_[4]});
         const QString target = dir_->filePath(QStringLiteral("out.bin"));
         const QByteArray expected = ReadBytes(paths_[3]) + ReadBytes(paths_[4]);
         dialogs.ExpectSave(target);
-        main_->btnCut->click();
+        main_->Find<QPushButton>("btnCut").click();
         QVERIFY(dialogs.Verify());
         QCOMPARE(ReadBytes(target), expected);
         QVERIFY(!QFile::exists(paths_[3]));
@@ -541,11 +547,11 @@ class JoinWindowTest : public QObject {
     }
 
     void errorsOfExecuteOnBothPages() {
-        WindowStateDialogs dialogs(main_);
+        WindowStateDialogs dialogs(&main_->Window());
         // An empty list: kind 6, and no dialog before it.
-        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinPlus);
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
         dialogs.ExpectMessage(DialogKind::Error);
-        main_->btnCut->click();
+        main_->Find<QPushButton>("btnCut").click();
         QVERIFY(dialogs.Verify());
         QCOMPARE(dialogs.Shown().last().text,
                  QStringLiteral("結合するファイルが設定されていません。"));
@@ -555,17 +561,17 @@ class JoinWindowTest : public QObject {
         QVERIFY(QFile::remove(paths_[1]));
         dialogs.ExpectSave(dir_->filePath(QStringLiteral("joined.dat")));
         dialogs.ExpectMessage(DialogKind::Error);
-        main_->btnCut->click();
+        main_->Find<QPushButton>("btnCut").click();
         QVERIFY(dialogs.Verify());
         QVERIFY2(dialogs.Shown().last().text.contains(paths_[1]),
                  qPrintable(dialogs.Shown().last().text));
         QCOMPARE(dialogs.mainBack.last(), true);
 
         // The restore page: a file that is no data file gives kind 7.
-        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinNorm);
-        main_->EditReadFrom4->setText(paths_[0]);
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinNorm);
+        main_->Find<QLineEdit>("EditReadFrom4").setText(paths_[0]);
         dialogs.ExpectMessage(DialogKind::Error);
-        main_->btnCut->click();
+        main_->Find<QPushButton>("btnCut").click();
         QVERIFY(dialogs.Verify());
         QCOMPARE(dialogs.Shown().last().text, QStringLiteral("対応していないファイル形式です。"));
     }
@@ -595,48 +601,48 @@ class JoinWindowTest : public QObject {
         WriteBytes(data, list);
         const QString defaultDir = dir_->filePath(QStringLiteral("default"));
         QVERIFY(QDir().mkpath(defaultDir));
-        main_->txtDefaultDir->setText(defaultDir);
-        main_->chkUseDefaultDir->setChecked(true);
+        main_->Find<QLineEdit>("txtDefaultDir").setText(defaultDir);
+        main_->Find<QCheckBox>("chkUseDefaultDir").setChecked(true);
 
-        main_->pgcMain->SetActivePageIndex(TfrmMain::kPageJoinNorm);
-        main_->EditReadFrom4->setText(data);
-        QCOMPARE(main_->lblVirtual->text(), QStringLiteral("two pieces"));
-        QCOMPARE(main_->lvJoinNorm->topLevelItemCount(), 2);
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinNorm);
+        main_->Find<QLineEdit>("EditReadFrom4").setText(data);
+        QCOMPARE(main_->Find<QLabel>("lblVirtual").text(), QStringLiteral("two pieces"));
+        QCOMPARE(main_->Find<QTreeWidget>("lvJoinNorm").topLevelItemCount(), 2);
         const QString target = QDir(defaultDir).filePath(QStringLiteral("whole.bin"));
         FakeDialogs dialogs;
         dialogs.ExpectSave(target);
-        main_->btnCut->click();
+        main_->Find<QPushButton>("btnCut").click();
         QVERIFY(dialogs.Verify());
         QCOMPARE(dialogs.Shown().first().fileName, target);
         QCOMPARE(ReadBytes(target), ReadBytes(paths_[1]) + ReadBytes(paths_[2]));
     }
 
   private:
+    QTreeWidget& JoinList() const { return main_->Find<QTreeWidget>("lvCombine"); }
+
     QStringList RowPaths() const {
         QStringList paths;
-        for (int i = 0; i < main_->lvCombine->topLevelItemCount(); ++i)
-            paths << main_->lvCombine->topLevelItem(i)->text(3);
+        for (int i = 0; i < JoinList().topLevelItemCount(); ++i)
+            paths << JoinList().topLevelItem(i)->text(3);
         return paths;
     }
 
     // 1-based positions of the selected rows.
     QList<int> SelectedRows() const {
         QList<int> rows;
-        for (int i = 0; i < main_->lvCombine->topLevelItemCount(); ++i) {
-            if (main_->lvCombine->topLevelItem(i)->isSelected()) rows << i + 1;
+        for (int i = 0; i < JoinList().topLevelItemCount(); ++i) {
+            if (JoinList().topLevelItem(i)->isSelected()) rows << i + 1;
         }
         return rows;
     }
 
     void Select(const QList<int>& positions) {
-        main_->lvCombine->clearSelection();
-        for (int position : positions)
-            main_->lvCombine->topLevelItem(position - 1)->setSelected(true);
+        JoinList().clearSelection();
+        for (int position : positions) JoinList().topLevelItem(position - 1)->setSelected(true);
     }
 
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<partivo::gui::ApplicationWindows> windows_;
-    TfrmMain* main_ = nullptr;
+    std::unique_ptr<MainFixture> main_;
     QStringList paths_;
 };
 

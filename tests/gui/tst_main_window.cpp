@@ -11,17 +11,19 @@
 #include <QtTest>
 
 #include "fake_dialogs.h"
-#include "gui/app/application.h"
 #include "gui/app/main_window.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
 #include "gui_test_main.h"
+#include "main_fixture.h"
 #include "window_helpers.h"
 
 using partivo::testing::ClickTab;
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
+using partivo::testing::LoneMainFixture;
+using partivo::testing::MainFixture;
 using partivo::testing::MakeFileOfSize;
 
 using partivo::testing::ShowAndWait;
@@ -42,12 +44,17 @@ class RecordingMain : public TfrmMain {
     void RunJoin() override { ran << QStringLiteral("RunJoin"); }
 };
 
-QStringList SourceFields(const TfrmMain& w) {
-    return {w.EditReadFrom1->text(), w.EditReadFrom2->text(), w.EditReadFrom3->text(),
-            w.EditReadFrom4->text()};
+// The texts of the fields called names, in their order.
+QStringList Texts(const MainFixture& w, const QStringList& names) {
+    QStringList texts;
+    for (const QString& name : names) texts << w.Find<QLineEdit>(name).text();
+    return texts;
 }
-QStringList TargetFields(const TfrmMain& w) {
-    return {w.EditSaveTo1->text(), w.EditSaveTo2->text(), w.EditSaveTo3->text()};
+QStringList SourceFields(const MainFixture& w) {
+    return Texts(w, {"EditReadFrom1", "EditReadFrom2", "EditReadFrom3", "EditReadFrom4"});
+}
+QStringList TargetFields(const MainFixture& w) {
+    return Texts(w, {"EditSaveTo1", "EditSaveTo2", "EditSaveTo3"});
 }
 
 // Selects all of an edit's text and types text over it.
@@ -84,73 +91,69 @@ class MainWindowTest : public QObject {
         FakeDialogs dialogs;
         QDir::setCurrent(dir_.path());
         // A relative argument becomes the absolute path.
-        partivo::gui::ApplicationWindows windows({QStringLiteral("movie.avi")});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
+        MainFixture w({QStringLiteral("movie.avi")});
+        QVERIFY(ShowAndWait(w.Window()));
         const QString movie = Path("movie.avi");
         QCOMPARE(SourceFields(w), QStringList(4, movie));
-        QCOMPARE(w.SourceFileName, movie);
+        QCOMPARE(w.SourceFileName(), movie);
         QCOMPARE(TargetFields(w), QStringList(3, Path("movie.bat")));
-        QCOMPARE(w.SaveDirectory, Path("movie.bat"));
-        QCOMPARE(w.pgcMain->currentIndex(), 0);
-        QCOMPARE(w.rgSet1->ItemIndex(), 0);
-        QVERIFY(w.lstCutSize1List->isVisible());
-        QCOMPARE(w.lstCutSize1List->currentRow(), 1);
-        QCOMPARE(w.lstCutSize1List->currentItem()->text(),
+        QCOMPARE(w.SaveDirectory(), Path("movie.bat"));
+        QCOMPARE(w.Find<TPageControl>("pgcMain").currentIndex(), 0);
+        QCOMPARE(w.Find<TXPRadioGroup>("rgSet1").ItemIndex(), 0);
+        QVERIFY(w.Find<QListWidget>("lstCutSize1List").isVisible());
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").currentRow(), 1);
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").currentItem()->text(),
                  QStringLiteral("1.44MB フロッピーディスク [1,457,664Byte]"));
-        QCOMPARE(w.lblVirtual->text(), QStringLiteral("1.39MBで3個に分割"));
-        QCOMPARE(w.PieceSize, int64_t{1457664});
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(), QStringLiteral("1.39MBで3個に分割"));
+        QCOMPARE(w.PieceSize(), int64_t{1457664});
     }
 
     void startWithoutArguments() {
         FakeDialogs dialogs;
-        partivo::gui::ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
-        QCOMPARE(w.pgcMain->currentIndex(), 0);
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
+        QCOMPARE(w.Find<TPageControl>("pgcMain").currentIndex(), 0);
         QCOMPARE(SourceFields(w), QStringList(4, QString()));
         QCOMPARE(TargetFields(w), QStringList(3, QString()));
-        QCOMPARE(w.lblVirtual->text(), kCannot);
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(), kCannot);
     }
 
     void startWithThreeFiles() {
         FakeDialogs dialogs;
-        partivo::gui::ApplicationWindows windows(
-            {Path("two.bin"), Path("one.bin"), Path("two.bin")});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
-        QCOMPARE(w.pgcMain->currentIndex(), 4);
-        QCOMPARE(w.lvCombine->topLevelItemCount(), 3);
-        QCOMPARE(w.lvCombine->topLevelItem(0)->text(0), QStringLiteral("two.bin"));
-        QCOMPARE(w.lvCombine->topLevelItem(0)->text(1), QStringLiteral(".bin"));
-        QCOMPARE(w.lvCombine->topLevelItem(0)->text(2), QStringLiteral("2"));
-        QCOMPARE(w.lvCombine->topLevelItem(1)->text(3), Path("one.bin"));
+        MainFixture w({Path("two.bin"), Path("one.bin"), Path("two.bin")});
+        QVERIFY(ShowAndWait(w.Window()));
+        QCOMPARE(w.Find<TPageControl>("pgcMain").currentIndex(), 4);
+        QCOMPARE(w.Find<QTreeWidget>("lvCombine").topLevelItemCount(), 3);
+        QCOMPARE(w.Find<QTreeWidget>("lvCombine").topLevelItem(0)->text(0),
+                 QStringLiteral("two.bin"));
+        QCOMPARE(w.Find<QTreeWidget>("lvCombine").topLevelItem(0)->text(1), QStringLiteral(".bin"));
+        QCOMPARE(w.Find<QTreeWidget>("lvCombine").topLevelItem(0)->text(2), QStringLiteral("2"));
+        QCOMPARE(w.Find<QTreeWidget>("lvCombine").topLevelItem(1)->text(3), Path("one.bin"));
         // The first path is also the source of the split pages.
-        QCOMPARE(w.EditReadFrom1->text(), Path("two.bin"));
-        QCOMPARE(w.lblVirtual->text(), QStringLiteral("5Bで1個に結合"));
-        QCOMPARE(w.PieceSize, int64_t{5});
+        QCOMPARE(w.Find<QLineEdit>("EditReadFrom1").text(), Path("two.bin"));
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(), QStringLiteral("5Bで1個に結合"));
+        QCOMPARE(w.PieceSize(), int64_t{5});
     }
 
     // Typing a path into page 2's field carries it everywhere and forecasts page 2.
     void typingIntoTwoPartSource() {
         FakeDialogs dialogs;
-        partivo::gui::ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
         ClickTab(w, 2);
-        QCOMPARE(w.pgcMain->currentIndex(), 2);
-        TypeInto(w.EditReadFrom3, Path("archive.tar.gz"));
+        QCOMPARE(w.Find<TPageControl>("pgcMain").currentIndex(), 2);
+        TypeInto(&w.Find<QLineEdit>("EditReadFrom3"), Path("archive.tar.gz"));
         QCOMPARE(SourceFields(w), QStringList(4, Path("archive.tar.gz")));
         QCOMPARE(TargetFields(w), QStringList(3, Path("archive.tar.bat")));
-        QCOMPARE(w.lblVirtual->text(), QStringLiteral("1KBで2個に分割"));
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(), QStringLiteral("1KBで2個に分割"));
         // Cutting 1 KB from the back of the 3 KB file leaves 2 KB in front.
-        QTest::mouseClick(w.rgSet3->Button(1), Qt::LeftButton);
-        QCOMPARE(w.rgSet3->ItemIndex(), 1);
-        QCOMPARE(w.lblVirtual->text(), QStringLiteral("2KBで2個に分割"));
+        QTest::mouseClick(w.Find<TXPRadioGroup>("rgSet3").Button(1), Qt::LeftButton);
+        QCOMPARE(w.Find<TXPRadioGroup>("rgSet3").ItemIndex(), 1);
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(), QStringLiteral("2KBで2個に分割"));
         // A path that names nothing: size 0 and no message.
-        TypeInto(w.EditReadFrom3, Path("nothing-here.bin"));
-        QCOMPARE(w.EditReadFrom1->text(), Path("nothing-here.bin"));
-        QCOMPARE(w.lblVirtual->text(), kCannot);
+        TypeInto(&w.Find<QLineEdit>("EditReadFrom3"), Path("nothing-here.bin"));
+        QCOMPARE(w.Find<QLineEdit>("EditReadFrom1").text(), Path("nothing-here.bin"));
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(), kCannot);
         QVERIFY(dialogs.Shown().isEmpty());
     }
 
@@ -192,164 +195,163 @@ class MainWindowTest : public QObject {
         QFETCH(int, fromBack);
         QFETCH(QString, line);
         FakeDialogs dialogs;
-        partivo::gui::ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
         ClickTab(w, page);
-        QLineEdit* source = page == 0   ? w.EditReadFrom1
-                            : page == 1 ? w.EditReadFrom2
-                                        : w.EditReadFrom3;
+        QLineEdit* source = page == 0   ? &w.Find<QLineEdit>("EditReadFrom1")
+                            : page == 1 ? &w.Find<QLineEdit>("EditReadFrom2")
+                                        : &w.Find<QLineEdit>("EditReadFrom3");
         if (!file.isEmpty()) TypeInto(source, Path(file));
         if (page == 0 && !input.isEmpty()) {
-            QTest::mouseClick(w.rgSet1->Button(2), Qt::LeftButton);
-            TypeInto(w.speCutSize1Byte, input);
-            w.cboByte1->setFocus();
-            QTest::keyClick(w.cboByte1,
-                            unit > w.cboByte1->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
-            while (w.cboByte1->currentIndex() != unit)
-                QTest::keyClick(w.cboByte1,
-                                unit > w.cboByte1->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+            QTest::mouseClick(w.Find<TXPRadioGroup>("rgSet1").Button(2), Qt::LeftButton);
+            TypeInto(&w.Find<TWinSpinEdit>("speCutSize1Byte"), input);
+            QComboBox& byteUnit = w.Find<QComboBox>("cboByte1");
+            byteUnit.setFocus();
+            QTest::keyClick(&byteUnit, unit > byteUnit.currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+            while (byteUnit.currentIndex() != unit)
+                QTest::keyClick(&byteUnit,
+                                unit > byteUnit.currentIndex() ? Qt::Key_Down : Qt::Key_Up);
         } else if (page == 1) {
-            TypeInto(w.speCutCount2, input);
+            TypeInto(&w.Find<TWinSpinEdit>("speCutCount2"), input);
         } else if (page == 2) {
-            if (fromBack) QTest::mouseClick(w.rgSet3->Button(1), Qt::LeftButton);
-            TypeInto(w.speCutSize3, input);
-            w.cboCutHurf->setFocus();
-            while (w.cboCutHurf->currentIndex() != unit)
-                QTest::keyClick(w.cboCutHurf,
-                                unit > w.cboCutHurf->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+            if (fromBack)
+                QTest::mouseClick(w.Find<TXPRadioGroup>("rgSet3").Button(1), Qt::LeftButton);
+            TypeInto(&w.Find<TWinSpinEdit>("speCutSize3"), input);
+            QComboBox& cutUnit = w.Find<QComboBox>("cboCutHurf");
+            cutUnit.setFocus();
+            while (cutUnit.currentIndex() != unit)
+                QTest::keyClick(&cutUnit,
+                                unit > cutUnit.currentIndex() ? Qt::Key_Down : Qt::Key_Up);
             // A unit picked again recomputes too.
-            QTest::keyClick(w.cboCutHurf, Qt::Key_Up);
-            QTest::keyClick(w.cboCutHurf, Qt::Key_Down);
-            if (w.cboCutHurf->currentIndex() != unit) QTest::keyClick(w.cboCutHurf, Qt::Key_Up);
+            QTest::keyClick(&cutUnit, Qt::Key_Up);
+            QTest::keyClick(&cutUnit, Qt::Key_Down);
+            if (cutUnit.currentIndex() != unit) QTest::keyClick(&cutUnit, Qt::Key_Up);
         }
-        QCOMPARE(w.lblVirtual->text(), line);
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(), line);
         // Leaving for another page and coming back writes the same line again.
         ClickTab(w, 5);
-        QCOMPARE(w.lblVirtual->text(), line);  // the settings page keeps the last text
-        w.lblVirtual->setText(QStringLiteral("stale"));
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(),
+                 line);  // the settings page keeps the last text
+        w.Find<QLabel>("lblVirtual").setText(QStringLiteral("stale"));
         ClickTab(w, page);
-        QCOMPARE(w.lblVirtual->text(), line);
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(), line);
         QVERIFY(dialogs.Shown().isEmpty());
     }
 
     void joinPageWithEmptyList() {
         FakeDialogs dialogs;
-        partivo::gui::ApplicationWindows windows({Path("movie.avi")});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
-        QCOMPARE(w.lblVirtual->text(), QStringLiteral("1.39MBで3個に分割"));
+        MainFixture w({Path("movie.avi")});
+        QVERIFY(ShowAndWait(w.Window()));
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(), QStringLiteral("1.39MBで3個に分割"));
         ClickTab(w, 4);
-        QCOMPARE(w.lblVirtual->text(), kCannot);
-        QCOMPARE(w.PieceSize, int64_t{0});
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(), kCannot);
+        QCOMPARE(w.PieceSize(), int64_t{0});
     }
 
     void executeDispatchesOnTheActivePage() {
         FakeDialogs dialogs;
-        RecordingMain w;
-        QVERIFY(ShowAndWait(w));
+        LoneMainFixture<RecordingMain> w;
+        QVERIFY(ShowAndWait(w.Window()));
         const QStringList engines = {"NormalSplit", "EqualSplit", "TwoPartSplit",
                                      "RunSpecialRestore", "RunJoin"};
         for (int page = 0; page < 5; ++page) {
             ClickTab(w, page);
-            w.ran.clear();
-            QTest::mouseClick(w.btnCut, Qt::LeftButton);
-            QCOMPARE(w.ran, QStringList{engines[page]});
+            w.Window().ran.clear();
+            QTest::mouseClick(&w.Find<QPushButton>("btnCut"), Qt::LeftButton);
+            QCOMPARE(w.Window().ran, QStringList{engines[page]});
         }
         // Enter in a field presses Execute.
         ClickTab(w, 1);
-        w.ran.clear();
-        w.EditReadFrom2->setFocus();
-        QTest::keyClick(w.EditReadFrom2, Qt::Key_Return);
-        QCOMPARE(w.ran, QStringList{"EqualSplit"});
+        w.Window().ran.clear();
+        w.Find<QLineEdit>("EditReadFrom2").setFocus();
+        QTest::keyClick(&w.Find<QLineEdit>("EditReadFrom2"), Qt::Key_Return);
+        QCOMPARE(w.Window().ran, QStringList{"EqualSplit"});
         // The buffer of the run comes from the settings page: without a partivo.ini the
         // settings give 1 MB.
-        QCOMPARE(w.BufferSize, int64_t{1048576});
+        QCOMPARE(w.BufferSize(), int64_t{1048576});
     }
 
     void executeOnSettingsReturnsToLastTaskPage() {
         FakeDialogs dialogs;
-        RecordingMain w({Path("archive.tar.gz")});
-        QVERIFY(ShowAndWait(w));
+        LoneMainFixture<RecordingMain> w({Path("archive.tar.gz")});
+        QVERIFY(ShowAndWait(w.Window()));
         ClickTab(w, 2);
         ClickTab(w, 3);
         ClickTab(w, 5);
-        QCOMPARE(w.LastTaskPage, 3);
+        QCOMPARE(w.LastTaskPage(), 3);
         ClickTab(w, 0);
         ClickTab(w, 2);
         ClickTab(w, 5);
-        QCOMPARE(w.LastTaskPage, 2);
-        w.lblVirtual->setText(QStringLiteral("stale"));
-        w.ran.clear();
-        QTest::mouseClick(w.btnCut, Qt::LeftButton);
-        QCOMPARE(w.pgcMain->currentIndex(), 2);
-        QCOMPARE(w.ran, QStringList{"TwoPartSplit"});
-        QCOMPARE(w.lblVirtual->text(), QStringLiteral("1KBで2個に分割"));
-        QCOMPARE(w.PieceSize, int64_t{1024});
+        QCOMPARE(w.LastTaskPage(), 2);
+        w.Find<QLabel>("lblVirtual").setText(QStringLiteral("stale"));
+        w.Window().ran.clear();
+        QTest::mouseClick(&w.Find<QPushButton>("btnCut"), Qt::LeftButton);
+        QCOMPARE(w.Find<TPageControl>("pgcMain").currentIndex(), 2);
+        QCOMPARE(w.Window().ran, QStringList{"TwoPartSplit"});
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(), QStringLiteral("1KBで2個に分割"));
+        QCOMPARE(w.PieceSize(), int64_t{1024});
     }
 
     void defaultDirectory() {
         FakeDialogs dialogs;
-        partivo::gui::ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
         // A destination typed before the source is replaced as soon as the source changes.
-        TypeInto(w.EditSaveTo2, QStringLiteral("/somewhere/else.bat"));
+        TypeInto(&w.Find<QLineEdit>("EditSaveTo2"), QStringLiteral("/somewhere/else.bat"));
         QCOMPARE(TargetFields(w), QStringList(3, QStringLiteral("/somewhere/else.bat")));
-        QCOMPARE(w.SaveDirectory, QStringLiteral("/somewhere/else.bat"));
-        TypeInto(w.EditReadFrom1, Path("movie.avi"));
+        QCOMPARE(w.SaveDirectory(), QStringLiteral("/somewhere/else.bat"));
+        TypeInto(&w.Find<QLineEdit>("EditReadFrom1"), Path("movie.avi"));
         QCOMPARE(TargetFields(w), QStringList(3, Path("movie.bat")));
 
         // On, with an existing folder: the batch goes there (with a separator added).
-        QTest::mouseClick(w.chkUseDefaultDir, Qt::LeftButton);
-        QVERIFY(w.chkUseDefaultDir->isChecked());
-        w.txtDefaultDir->setText(Path("outbox"));
-        TypeInto(w.EditReadFrom1, Path("ten.bin"));
-        QCOMPARE(w.EditSaveTo1->text(), Path("outbox/ten.bat"));
-        QCOMPARE(w.SaveDirectory, Path("outbox/ten.bat"));
+        QTest::mouseClick(&w.Find<QCheckBox>("chkUseDefaultDir"), Qt::LeftButton);
+        QVERIFY(w.Find<QCheckBox>("chkUseDefaultDir").isChecked());
+        w.Find<QLineEdit>("txtDefaultDir").setText(Path("outbox"));
+        TypeInto(&w.Find<QLineEdit>("EditReadFrom1"), Path("ten.bin"));
+        QCOMPARE(w.Find<QLineEdit>("EditSaveTo1").text(), Path("outbox/ten.bat"));
+        QCOMPARE(w.SaveDirectory(), Path("outbox/ten.bat"));
         // On, with a folder that does not exist: beside the source.
-        w.txtDefaultDir->setText(Path("no-such-folder"));
-        TypeInto(w.EditReadFrom1, Path("two.bin"));
-        QCOMPARE(w.EditSaveTo1->text(), Path("two.bat"));
+        w.Find<QLineEdit>("txtDefaultDir").setText(Path("no-such-folder"));
+        TypeInto(&w.Find<QLineEdit>("EditReadFrom1"), Path("two.bin"));
+        QCOMPARE(w.Find<QLineEdit>("EditSaveTo1").text(), Path("two.bat"));
         // Off: beside the source; a name without a folder gives the batch name alone; a name
         // without an extension gets ".bat" appended.
-        QTest::mouseClick(w.chkUseDefaultDir, Qt::LeftButton);
-        w.txtDefaultDir->setText(Path("outbox"));
-        TypeInto(w.EditReadFrom1, QStringLiteral("movie.avi"));
-        QCOMPARE(w.EditSaveTo1->text(), QStringLiteral("movie.bat"));
-        TypeInto(w.EditReadFrom1, Path("README"));
-        QCOMPARE(w.EditSaveTo1->text(), Path("README.bat"));
+        QTest::mouseClick(&w.Find<QCheckBox>("chkUseDefaultDir"), Qt::LeftButton);
+        w.Find<QLineEdit>("txtDefaultDir").setText(Path("outbox"));
+        TypeInto(&w.Find<QLineEdit>("EditReadFrom1"), QStringLiteral("movie.avi"));
+        QCOMPARE(w.Find<QLineEdit>("EditSaveTo1").text(), QStringLiteral("movie.bat"));
+        TypeInto(&w.Find<QLineEdit>("EditReadFrom1"), Path("README"));
+        QCOMPARE(w.Find<QLineEdit>("EditSaveTo1").text(), Path("README.bat"));
     }
 
     void browseButtons() {
         FakeDialogs dialogs;
-        partivo::gui::ApplicationWindows windows({Path("movie.avi")});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
+        MainFixture w({Path("movie.avi")});
+        QVERIFY(ShowAndWait(w.Window()));
         ClickTab(w, 1);
         // Page 1's button opens the dialog with page 0's text and writes the answer back there.
         dialogs.ExpectOpen(Path("ten.bin"));
-        QTest::mouseClick(w.btnReadFromOpen2, Qt::LeftButton);
+        QTest::mouseClick(&w.Find<QPushButton>("btnReadFromOpen2"), Qt::LeftButton);
         QCOMPARE(dialogs.Shown().last().fileName, Path("movie.avi"));
         QCOMPARE(dialogs.Shown().last().filter, QStringLiteral("全てのファイル(*.*)|*.*"));
         QCOMPARE(SourceFields(w), QStringList(4, Path("ten.bin")));
-        QCOMPARE(w.lblVirtual->text(), QStringLiteral("5Bで2個に分割"));
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(), QStringLiteral("5Bで2個に分割"));
         // Cancelled: nothing changes.
         dialogs.ExpectOpen(std::nullopt);
-        QTest::mouseClick(w.btnRead, Qt::LeftButton);
+        QTest::mouseClick(&w.Find<QPushButton>("btnRead"), Qt::LeftButton);
         QCOMPARE(SourceFields(w), QStringList(4, Path("ten.bin")));
         // The save dialog: batch files, default extension "bat", page 0's destination.
         dialogs.ExpectSave(Path("outbox/pieces.bat"));
-        QTest::mouseClick(w.btnSave3, Qt::LeftButton);
+        QTest::mouseClick(&w.Find<QPushButton>("btnSave3"), Qt::LeftButton);
         QCOMPARE(dialogs.Shown().last().fileName, Path("ten.bat"));
         QCOMPARE(dialogs.Shown().last().filter, QStringLiteral("バッチファイル(*.bat)|*.bat"));
         QCOMPARE(dialogs.Shown().last().defaultExtension, QStringLiteral("bat"));
         QCOMPARE(TargetFields(w), QStringList(3, Path("outbox/pieces.bat")));
-        QCOMPARE(w.SaveDirectory, Path("outbox/pieces.bat"));
+        QCOMPARE(w.SaveDirectory(), Path("outbox/pieces.bat"));
         dialogs.ExpectSave(std::nullopt);
-        QTest::mouseClick(w.btnSave1, Qt::LeftButton);
-        QCOMPARE(w.SaveDirectory, Path("outbox/pieces.bat"));
-        QCOMPARE(w.sdlMain.fileName, Path("outbox/pieces.bat"));
+        QTest::mouseClick(&w.Find<QPushButton>("btnSave1"), Qt::LeftButton);
+        QCOMPARE(w.SaveDirectory(), Path("outbox/pieces.bat"));
+        QCOMPARE(w.SaveDialog().fileName, Path("outbox/pieces.bat"));
     }
 
     void inputErrorMessages_data() {
@@ -368,10 +370,9 @@ class MainWindowTest : public QObject {
         QFETCH(int, kind);
         QFETCH(QString, text);
         FakeDialogs dialogs;
-        partivo::gui::ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        w.EditReadFrom1->setText(QStringLiteral("/no/such file.avi"));
-        w.speCutCount2->SetValue(5);
+        MainFixture w;
+        w.Find<QLineEdit>("EditReadFrom1").setText(QStringLiteral("/no/such file.avi"));
+        w.Find<TWinSpinEdit>("speCutCount2").SetValue(5);
         dialogs.ExpectMessage(DialogKind::Error);
         w.ShowInputError(static_cast<partivo::InputError>(kind));
         QCOMPARE(dialogs.Shown().size(), 1);

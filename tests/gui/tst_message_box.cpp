@@ -8,11 +8,11 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "gui/app/application.h"
 #include "gui/app/dialogs.h"
-#include "gui/app/main_window.h"
 #include "gui_test_main.h"
+#include "main_fixture.h"
 
+using partivo::testing::MainFixture;
 using partivo::testing::ShowAndWait;
 
 namespace {
@@ -59,10 +59,9 @@ class MessageBoxTest : public QObject {
     Q_OBJECT
   private slots:
     void inputErrorOfAnInvalidSource() {
-        partivo::gui::ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
-        w.EditReadFrom1->setText(QStringLiteral("/no/such/movie.avi"));
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
+        w.Find<QLineEdit>("EditReadFrom1").setText(QStringLiteral("/no/such/movie.avi"));
         SeenBox seen;
         AnswerNextBox(&seen, QStringLiteral("OK"));
         w.ShowInputError(partivo::InputError::SourceNotValid);

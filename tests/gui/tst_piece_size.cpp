@@ -10,29 +10,29 @@
 #include "core/base/paths.h"
 #include "core/base/sizes.h"
 #include "fake_dialogs.h"
-#include "gui/app/application.h"
-#include "gui/app/main_window.h"
 #include "gui/controls/drive_box.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
 #include "gui_test_main.h"
+#include "main_fixture.h"
 #include "window_helpers.h"
 
 using partivo::testing::FakeDialogs;
+using partivo::testing::MainFixture;
 using partivo::testing::MakeFileOfSize;
 
 using partivo::testing::ShowAndWait;
 
 namespace {
 
-void ClickMode(TfrmMain& w, int mode) {
-    QRadioButton* button = w.rgSet1->Button(mode);
+void ClickMode(const MainFixture& w, int mode) {
+    QRadioButton* button = w.Find<TXPRadioGroup>("rgSet1").Button(mode);
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(8, button->height() / 2));
-    QCOMPARE(w.rgSet1->ItemIndex(), mode);
+    QCOMPARE(w.Find<TXPRadioGroup>("rgSet1").ItemIndex(), mode);
 }
 
-void ClickLine(TfrmMain& w, int line) {
-    QListWidget* list = w.lstCutSize1List;
+void ClickLine(const MainFixture& w, int line) {
+    QListWidget* list = &w.Find<QListWidget>("lstCutSize1List");
     list->scrollToItem(list->item(line));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                       list->visualItemRect(list->item(line)).center());
@@ -56,123 +56,123 @@ class PieceSizeTest : public QObject {
     }
 
     void init() {
-        windows_ = std::make_unique<partivo::gui::ApplicationWindows>(
-            QStringList{dir_.filePath(QStringLiteral("movie.avi"))});
-        QVERIFY(ShowAndWait(windows_->Main()));
+        windows_ =
+            std::make_unique<MainFixture>(QStringList{dir_.filePath(QStringLiteral("movie.avi"))});
+        QVERIFY(ShowAndWait(windows_->Window()));
     }
     void cleanup() { windows_.reset(); }
 
     void presetLines() {
         FakeDialogs dialogs;
-        TfrmMain& w = windows_->Main();
+        const MainFixture& w = *windows_;
         ClickLine(w, 2);  // its text has no thousands separators; its size is fixed all the same
-        QCOMPARE(w.PieceSize, int64_t{226250752});
-        QCOMPARE(w.lblVirtual->text(), QStringLiteral("215.77MBで1個に分割"));
+        QCOMPARE(w.PieceSize(), int64_t{226250752});
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(), QStringLiteral("215.77MBで1個に分割"));
         ClickLine(w, 6);
-        QCOMPARE(w.PieceSize, int64_t{734003200});
+        QCOMPARE(w.PieceSize(), int64_t{734003200});
         ClickLine(w, 0);
-        QCOMPARE(w.PieceSize, int64_t{1250304});
-        QCOMPARE(w.lblVirtual->text(), QStringLiteral("1.19MBで3個に分割"));
+        QCOMPARE(w.PieceSize(), int64_t{1250304});
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(), QStringLiteral("1.19MBで3個に分割"));
         // A user line counts Size × 1024^Power.
-        w.UserCutSizes.push_back({"DVD", 4480, 2});
-        w.lstCutSize1List->addItem(QStringLiteral("DVD [4,697,620,480Byte]"));
+        w.UserCutSizes().push_back({"DVD", 4480, 2});
+        w.Find<QListWidget>("lstCutSize1List").addItem(QStringLiteral("DVD [4,697,620,480Byte]"));
         ClickLine(w, 7);
-        QCOMPARE(w.PieceSize, int64_t{4697620480});
+        QCOMPARE(w.PieceSize(), int64_t{4697620480});
     }
 
     void listWithoutSelectionChoosesLineOne() {
         FakeDialogs dialogs;
-        TfrmMain& w = windows_->Main();
+        const MainFixture& w = *windows_;
         ClickMode(w, 2);
         {
-            const QSignalBlocker blocker(w.lstCutSize1List);
-            w.lstCutSize1List->setCurrentRow(-1);
+            const QSignalBlocker blocker(&w.Find<QListWidget>("lstCutSize1List"));
+            w.Find<QListWidget>("lstCutSize1List").setCurrentRow(-1);
         }
         ClickMode(w, 0);
-        QCOMPARE(w.lstCutSize1List->currentRow(), 1);
-        QCOMPARE(w.PieceSize, int64_t{1457664});
-        QCOMPARE(w.lblVirtual->text(), QStringLiteral("1.39MBで3個に分割"));
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").currentRow(), 1);
+        QCOMPARE(w.PieceSize(), int64_t{1457664});
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(), QStringLiteral("1.39MBで3個に分割"));
     }
 
     void bytesAndUnit() {
         FakeDialogs dialogs;
-        TfrmMain& w = windows_->Main();
+        const MainFixture& w = *windows_;
         ClickMode(w, 2);
-        QVERIFY(w.gbCutSize1Byte->isVisible());
-        QVERIFY(!w.lstCutSize1List->isVisible());
-        QVERIFY(!w.gbCutSize1Drive->isVisible());
-        QCOMPARE(w.PieceSize, int64_t{104857600});  // 100 "MB" at creation
-        QCOMPARE(w.lblVirtual->text(), QStringLiteral("100MBで1個に分割"));
+        QVERIFY(w.Find<TXPGroupBox>("gbCutSize1Byte").isVisible());
+        QVERIFY(!w.Find<QListWidget>("lstCutSize1List").isVisible());
+        QVERIFY(!w.Find<TXPGroupBox>("gbCutSize1Drive").isVisible());
+        QCOMPARE(w.PieceSize(), int64_t{104857600});  // 100 "MB" at creation
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(), QStringLiteral("100MBで1個に分割"));
         // Changing only the unit recomputes at once.
-        PickUnit(w.cboByte1, 1);
-        QCOMPARE(w.PieceSize, int64_t{102400});
-        QCOMPARE(w.lblVirtual->text(), QStringLiteral("100KBで31個に分割"));
+        PickUnit(&w.Find<QComboBox>("cboByte1"), 1);
+        QCOMPARE(w.PieceSize(), int64_t{102400});
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(), QStringLiteral("100KBで31個に分割"));
         // The size follows the typing.
-        w.speCutSize1Byte->setFocus();
-        w.speCutSize1Byte->selectAll();
-        QTest::keyClicks(w.speCutSize1Byte, QStringLiteral("2147483647"));
-        QCOMPARE(w.PieceSize, int64_t{2147483647} * 1024);
-        PickUnit(w.cboByte1, 3);
-        QCOMPARE(w.PieceSize, int64_t{2305843008139952128});
-        QCOMPARE(w.lblVirtual->text(), QStringLiteral("2147483647GBで1個に分割"));
+        w.Find<TWinSpinEdit>("speCutSize1Byte").setFocus();
+        w.Find<TWinSpinEdit>("speCutSize1Byte").selectAll();
+        QTest::keyClicks(&w.Find<TWinSpinEdit>("speCutSize1Byte"), QStringLiteral("2147483647"));
+        QCOMPARE(w.PieceSize(), int64_t{2147483647} * 1024);
+        PickUnit(&w.Find<QComboBox>("cboByte1"), 3);
+        QCOMPARE(w.PieceSize(), int64_t{2305843008139952128});
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(), QStringLiteral("2147483647GBで1個に分割"));
     }
 
     void listBytesListRestoresTheLine() {
         FakeDialogs dialogs;
-        TfrmMain& w = windows_->Main();
+        const MainFixture& w = *windows_;
         ClickLine(w, 3);
-        QCOMPARE(w.PieceSize, int64_t{635420672});
+        QCOMPARE(w.PieceSize(), int64_t{635420672});
         ClickMode(w, 2);
-        QCOMPARE(w.PieceSize, int64_t{104857600});
+        QCOMPARE(w.PieceSize(), int64_t{104857600});
         ClickMode(w, 0);
-        QCOMPARE(w.lstCutSize1List->currentRow(), 3);
-        QCOMPARE(w.PieceSize, int64_t{635420672});
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").currentRow(), 3);
+        QCOMPARE(w.PieceSize(), int64_t{635420672});
     }
 
     void driveSize() {
         FakeDialogs dialogs;
-        TfrmMain& w = windows_->Main();
+        const MainFixture& w = *windows_;
         ClickMode(w, 1);
-        QVERIFY(w.gbCutSize1Drive->isVisible());
-        const std::string drive = w.cboSetDrive1->Drive().toStdString();
+        QVERIFY(w.Find<TXPGroupBox>("gbCutSize1Drive").isVisible());
+        const std::string drive = w.Find<TmDriveBox>("cboSetDrive1").Drive().toStdString();
         QVERIFY(!drive.empty());
         // Free space moves while other programs write; it must be the chosen drive's all the same.
         const int64_t free = partivo::DriveFreeSpace(drive);
         QVERIFY(free > 0);
-        QVERIFY(qAbs(w.PieceSize - free) < (int64_t{256} << 20));
+        QVERIFY(qAbs(w.PieceSize() - free) < (int64_t{256} << 20));
         const partivo::ByteSizeText shown =
-            partivo::FormatByteSize(w.PieceSize, partivo::SizePattern::TwoDecimals);
-        QCOMPARE(w.lblDriveFree1->text(), QString::fromStdString(shown.number));
-        QCOMPARE(w.lblDriveCount->text(), QString::fromStdString(shown.unit));
+            partivo::FormatByteSize(w.PieceSize(), partivo::SizePattern::TwoDecimals);
+        QCOMPARE(w.Find<QLabel>("lblDriveFree1").text(), QString::fromStdString(shown.number));
+        QCOMPARE(w.Find<QLabel>("lblDriveCount").text(), QString::fromStdString(shown.unit));
         // Unticking the free-space box switches to the total size at once.
-        QTest::mouseClick(w.chkDriveSpace, Qt::LeftButton);
-        QVERIFY(!w.chkDriveSpace->isChecked());
-        QCOMPARE(w.PieceSize, partivo::DriveTotalSize(drive));
+        QTest::mouseClick(&w.Find<QCheckBox>("chkDriveSpace"), Qt::LeftButton);
+        QVERIFY(!w.Find<QCheckBox>("chkDriveSpace").isChecked());
+        QCOMPARE(w.PieceSize(), partivo::DriveTotalSize(drive));
     }
 
     void driveThatCannotBeRead() {
         FakeDialogs dialogs;
-        TfrmMain& w = windows_->Main();
+        const MainFixture& w = *windows_;
         const QString mountinfo = dir_.filePath(QStringLiteral("mountinfo"));
         QFile file(mountinfo);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("1 0 8:1 / /no/such/mount rw - ext4 /dev/sdz1 rw\n");
         file.close();
-        w.cboSetDrive1->Sources.mountinfoPath = mountinfo.toStdString();
-        w.cboSetDrive1->Loaded();
-        QCOMPARE(w.cboSetDrive1->count(), 1);
-        w.cboSetDrive1->SetDrive(QStringLiteral("/no/such/mount"));
+        w.Find<TmDriveBox>("cboSetDrive1").Sources.mountinfoPath = mountinfo.toStdString();
+        w.Find<TmDriveBox>("cboSetDrive1").Loaded();
+        QCOMPARE(w.Find<TmDriveBox>("cboSetDrive1").count(), 1);
+        w.Find<TmDriveBox>("cboSetDrive1").SetDrive(QStringLiteral("/no/such/mount"));
         ClickMode(w, 1);
-        QCOMPARE(w.lblDriveFree1->text(), QStringLiteral("0.00"));
-        QCOMPARE(w.lblDriveCount->text(), QStringLiteral("B"));
-        QCOMPARE(w.PieceSize, int64_t{0});
-        QCOMPARE(w.lblVirtual->text(), QStringLiteral("処理できません"));
+        QCOMPARE(w.Find<QLabel>("lblDriveFree1").text(), QStringLiteral("0.00"));
+        QCOMPARE(w.Find<QLabel>("lblDriveCount").text(), QStringLiteral("B"));
+        QCOMPARE(w.PieceSize(), int64_t{0});
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(), QStringLiteral("処理できません"));
         QVERIFY(dialogs.Shown().isEmpty());
     }
 
   private:
     QTemporaryDir dir_;
-    std::unique_ptr<partivo::gui::ApplicationWindows> windows_;
+    std::unique_ptr<MainFixture> windows_;
 };
 
 PARTIVO_GUI_TEST_MAIN(PieceSizeTest)

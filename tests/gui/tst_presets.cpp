@@ -14,16 +14,16 @@
 #include "config_folder.h"
 #include "fake_dialogs.h"
 #include "gui/app/application.h"
-#include "gui/app/main_window.h"
 #include "gui/controls/win_spin_edit.h"
 #include "gui/sizes/cut_size_window.h"
 #include "gui_test_main.h"
+#include "main_fixture.h"
 #include "screenshot.h"
 
-using partivo::gui::ApplicationWindows;
 using partivo::gui::DialogAnswer;
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
+using partivo::testing::MainFixture;
 using partivo::testing::ScopedConfigFolder;
 
 using partivo::testing::ShowAndWait;
@@ -79,18 +79,19 @@ QStringList Lines(QListWidget* list) {
 }
 
 // The menu as it opens on the list (right button or the menu key); hidden again after.
-QStringList MenuState(TfrmMain& w) {
-    QWidget* viewport = w.lstCutSize1List->viewport();
+QStringList MenuState(const MainFixture& w) {
+    QWidget* viewport = w.Find<QListWidget>("lstCutSize1List").viewport();
     QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10),
                             viewport->mapToGlobal(QPoint(10, 10)));
     QCoreApplication::sendEvent(viewport, &event);
     QStringList state;
-    if (!w.ppmSizeList->isVisible()) return {QStringLiteral("menu not shown")};
-    partivo::testing::SaveScreenshot(w.ppmSizeList, QStringLiteral("ppmSizeList"));
-    for (QAction* action : w.ppmSizeList->actions())
+    QMenu& menu = w.Find<QMenu>("ppmSizeList");
+    if (!menu.isVisible()) return {QStringLiteral("menu not shown")};
+    partivo::testing::SaveScreenshot(&menu, QStringLiteral("ppmSizeList"));
+    for (QAction* action : menu.actions())
         state << action->text() +
                      (action->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
-    w.ppmSizeList->hide();
+    menu.hide();
     return state;
 }
 
@@ -112,30 +113,28 @@ class PresetsTest : public QObject {
             QStringLiteral("cutsize.ini"),
             IniText({"[CutSize]", "Count=1", "[Size1]", "Name=mine", "Size=2", "Power=2"})));
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
         const QStringList builtIn = {"この分割サイズを編集(&E)... off",
                                      "分割サイズを追加(&A)... on", "この分割サイズを削除(&D) off"};
         const QStringList user = {"この分割サイズを編集(&E)... on", "分割サイズを追加(&A)... on",
                                   "この分割サイズを削除(&D) on"};
-        QCOMPARE(w.lstCutSize1List->currentRow(), 1);
+        QListWidget& list = w.Find<QListWidget>("lstCutSize1List");
+        QCOMPARE(list.currentRow(), 1);
         QCOMPARE(MenuState(w), builtIn);
-        w.lstCutSize1List->setCurrentRow(6);
+        list.setCurrentRow(6);
         QCOMPARE(MenuState(w), builtIn);
-        w.lstCutSize1List->setCurrentRow(7);
+        list.setCurrentRow(7);
         QCOMPARE(MenuState(w), user);
-        QCOMPARE(w.PieceSize, int64_t{2097152});
+        QCOMPARE(w.PieceSize(), int64_t{2097152});
         // A right click on a built-in line leaves the user line selected and acts on it.
-        const QRect line3 = w.lstCutSize1List->visualItemRect(w.lstCutSize1List->item(3));
-        QTest::mousePress(w.lstCutSize1List->viewport(), Qt::RightButton, Qt::NoModifier,
-                          line3.center());
-        QTest::mouseRelease(w.lstCutSize1List->viewport(), Qt::RightButton, Qt::NoModifier,
-                            line3.center());
-        w.ppmSizeList->hide();
-        QCOMPARE(w.lstCutSize1List->currentRow(), 7);
+        const QRect line3 = list.visualItemRect(list.item(3));
+        QTest::mousePress(list.viewport(), Qt::RightButton, Qt::NoModifier, line3.center());
+        QTest::mouseRelease(list.viewport(), Qt::RightButton, Qt::NoModifier, line3.center());
+        w.Find<QMenu>("ppmSizeList").hide();
+        QCOMPARE(list.currentRow(), 7);
         QCOMPARE(MenuState(w), user);
-        w.lstCutSize1List->clearSelection();
+        list.clearSelection();
         QCOMPARE(MenuState(w), builtIn);
     }
 
@@ -143,11 +142,10 @@ class PresetsTest : public QObject {
     // unit the first one closed with. Adding changes neither the selection nor the piece size.
     void twoAddsInARow() {
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
         const EditorView first =
-            AnswerEditor([&] { w.mnuAddCutSize->trigger(); },
+            AnswerEditor([&] { w.Find<QAction>("mnuAddCutSize").trigger(); },
                          [](TfrmCutSize& e) {
                              e.speCutSizeValue->setFocus();
                              e.speCutSizeValue->selectAll();
@@ -161,18 +159,19 @@ class PresetsTest : public QObject {
         QCOMPARE(first.name, QStringLiteral("ユーザー定義1"));
         QCOMPARE(first.value, QStringLiteral("100"));
         QCOMPARE(first.unit, QStringLiteral("MB"));
-        const EditorView second = AnswerEditor([&] { w.mnuAddCutSize->trigger(); }, nullptr, true);
+        const EditorView second =
+            AnswerEditor([&] { w.Find<QAction>("mnuAddCutSize").trigger(); }, nullptr, true);
         QVERIFY(second.shown);
         QCOMPARE(second.name, QStringLiteral("ユーザー定義2"));
         QCOMPARE(second.value, QStringLiteral("5"));
         QCOMPARE(second.unit, QStringLiteral("KB"));
-        QCOMPARE(Lines(w.lstCutSize1List),
+        QCOMPARE(Lines(&w.Find<QListWidget>("lstCutSize1List")),
                  (QStringList{"ユーザー定義1 [5,120Byte]", "ユーザー定義2 [5,120Byte]"}));
-        QCOMPARE(w.UserCutSizes.size(), size_t{2});
-        QCOMPARE(w.UserCutSizes[1].Size, int64_t{5});
-        QCOMPARE(int(w.UserCutSizes[1].Power), 1);
-        QCOMPARE(w.lstCutSize1List->currentRow(), 1);
-        QCOMPARE(w.PieceSize, int64_t{1457664});
+        QCOMPARE(w.UserCutSizes().size(), size_t{2});
+        QCOMPARE(w.UserCutSizes()[1].Size, int64_t{5});
+        QCOMPARE(int(w.UserCutSizes()[1].Power), 1);
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").currentRow(), 1);
+        QCOMPARE(w.PieceSize(), int64_t{1457664});
         QVERIFY(dialogs.Shown().isEmpty());
     }
 
@@ -182,35 +181,39 @@ class PresetsTest : public QObject {
             QStringLiteral("cutsize.ini"),
             IniText({"[CutSize]", "Count=1", "[Size1]", "Name=mine", "Size=2", "Power=2"})));
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
         const auto scribble = [](TfrmCutSize& e) {
             e.txtSizeName->setText(QStringLiteral("changed"));
             e.speCutSizeValue->SetValue(9);
             e.cboPower->setCurrentIndex(0);
         };
-        QVERIFY(AnswerEditor([&] { w.mnuAddCutSize->trigger(); }, scribble, false).shown);
-        QCOMPARE(w.UserCutSizes.size(), size_t{1});
-        QCOMPARE(Lines(w.lstCutSize1List), QStringList{"mine [2,097,152Byte]"});
-        const EditorView again = AnswerEditor([&] { w.mnuAddCutSize->trigger(); }, nullptr, false);
+        QVERIFY(AnswerEditor([&] { w.Find<QAction>("mnuAddCutSize").trigger(); }, scribble, false)
+                    .shown);
+        QCOMPARE(w.UserCutSizes().size(), size_t{1});
+        QCOMPARE(Lines(&w.Find<QListWidget>("lstCutSize1List")),
+                 QStringList{"mine [2,097,152Byte]"});
+        const EditorView again =
+            AnswerEditor([&] { w.Find<QAction>("mnuAddCutSize").trigger(); }, nullptr, false);
         QCOMPARE(again.name, QStringLiteral("ユーザー定義2"));
 
-        w.lstCutSize1List->setCurrentRow(7);
-        const EditorView edit = AnswerEditor([&] { w.mnuEditCutSize->trigger(); }, scribble, false);
+        w.Find<QListWidget>("lstCutSize1List").setCurrentRow(7);
+        const EditorView edit =
+            AnswerEditor([&] { w.Find<QAction>("mnuEditCutSize").trigger(); }, scribble, false);
         QCOMPARE(edit.name, QStringLiteral("mine"));
         QCOMPARE(edit.value, QStringLiteral("2"));
         QCOMPARE(edit.unit, QStringLiteral("MB"));
-        QCOMPARE(Lines(w.lstCutSize1List), QStringList{"mine [2,097,152Byte]"});
-        QCOMPARE(QString::fromStdString(w.UserCutSizes[0].Name), QStringLiteral("mine"));
-        QCOMPARE(w.UserCutSizes[0].Size, int64_t{2});
+        QCOMPARE(Lines(&w.Find<QListWidget>("lstCutSize1List")),
+                 QStringList{"mine [2,097,152Byte]"});
+        QCOMPARE(QString::fromStdString(w.UserCutSizes()[0].Name), QStringLiteral("mine"));
+        QCOMPARE(w.UserCutSizes()[0].Size, int64_t{2});
 
         // The editor's own Cancel button and its close box answer the same.
         QTimer::singleShot(0, [] { frmCutSize->btnCancel->click(); });
-        w.mnuAddCutSize->trigger();
+        w.Find<QAction>("mnuAddCutSize").trigger();
         QTimer::singleShot(0, [] { frmCutSize->close(); });
-        w.mnuAddCutSize->trigger();
-        QCOMPARE(w.UserCutSizes.size(), size_t{1});
+        w.Find<QAction>("mnuAddCutSize").trigger();
+        QCOMPARE(w.UserCutSizes().size(), size_t{1});
         QVERIFY(!frmCutSize->isVisible());
     }
 
@@ -220,12 +223,11 @@ class PresetsTest : public QObject {
                                IniText({"[CutSize]", "Count=2", "[Size1]", "Name=a", "Size=1",
                                         "Power=2", "[Size2]", "Name=b", "Size=2", "Power=2"})));
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
-        w.lstCutSize1List->setCurrentRow(7);
-        QCOMPARE(w.PieceSize, int64_t{1048576});
-        const EditorView view = AnswerEditor([&] { w.mnuEditCutSize->trigger(); },
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
+        w.Find<QListWidget>("lstCutSize1List").setCurrentRow(7);
+        QCOMPARE(w.PieceSize(), int64_t{1048576});
+        const EditorView view = AnswerEditor([&] { w.Find<QAction>("mnuEditCutSize").trigger(); },
                                              [](TfrmCutSize& e) {
                                                  e.txtSizeName->setText(QStringLiteral("DVD"));
                                                  e.speCutSizeValue->SetValue(4);
@@ -233,10 +235,10 @@ class PresetsTest : public QObject {
                                              },
                                              true);
         QVERIFY(view.shown);
-        QCOMPARE(Lines(w.lstCutSize1List),
+        QCOMPARE(Lines(&w.Find<QListWidget>("lstCutSize1List")),
                  (QStringList{"DVD [4,294,967,296Byte]", "b [2,097,152Byte]"}));
-        QCOMPARE(w.lstCutSize1List->currentRow(), 7);
-        QCOMPARE(w.PieceSize, int64_t{4294967296});
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").currentRow(), 7);
+        QCOMPARE(w.PieceSize(), int64_t{4294967296});
     }
 
     // Stored sizes outside 1 to 2147483647 show as the nearest bound, and OK stores the bound;
@@ -265,18 +267,17 @@ class PresetsTest : public QObject {
                                         "Size=" + stored, "Power=" + QString::number(power)})));
         {
             FakeDialogs dialogs;
-            ApplicationWindows windows({});
-            TfrmMain& w = windows.Main();
-            QVERIFY(ShowAndWait(w));
-            w.lstCutSize1List->setCurrentRow(7);
+            MainFixture w;
+            QVERIFY(ShowAndWait(w.Window()));
+            w.Find<QListWidget>("lstCutSize1List").setCurrentRow(7);
             const EditorView view =
-                AnswerEditor([&] { w.mnuEditCutSize->trigger(); }, nullptr, true);
+                AnswerEditor([&] { w.Find<QAction>("mnuEditCutSize").trigger(); }, nullptr, true);
             QVERIFY(view.shown);
             QCOMPARE(view.value, shown);
             QCOMPARE(view.unit, unit);
-            QCOMPARE(QString::number(w.UserCutSizes[0].Size), shown);
-            QVERIFY(w.PieceSize >= 1);
-            w.close();
+            QCOMPARE(QString::number(w.UserCutSizes()[0].Size), shown);
+            QVERIFY(w.PieceSize() >= 1);
+            w.Window().close();
         }
         const QByteArray bytes = config_->Read(QStringLiteral("cutsize.ini"));
         QVERIFY2(bytes.contains("Size=" + shown.toUtf8() + "\r\n"), bytes.constData());
@@ -296,10 +297,9 @@ class PresetsTest : public QObject {
         QFETCH(QString, line);
         QLocale::setDefault(locale);
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
-        AnswerEditor([&] { w.mnuAddCutSize->trigger(); },
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
+        AnswerEditor([&] { w.Find<QAction>("mnuAddCutSize").trigger(); },
                      [](TfrmCutSize& e) {
                          e.txtSizeName->setText(QStringLiteral("最大"));
                          e.speCutSizeValue->setFocus();
@@ -309,9 +309,9 @@ class PresetsTest : public QObject {
                      },
                      true);
         QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
-        QCOMPARE(Lines(w.lstCutSize1List), QStringList{line});
-        w.lstCutSize1List->setCurrentRow(7);
-        QCOMPARE(w.PieceSize, int64_t{2305843008139952128});
+        QCOMPARE(Lines(&w.Find<QListWidget>("lstCutSize1List")), QStringList{line});
+        w.Find<QListWidget>("lstCutSize1List").setCurrentRow(7);
+        QCOMPARE(w.PieceSize(), int64_t{2305843008139952128});
     }
 
     // Deleting: the middle line gives its place to the next, the last line to the one before,
@@ -322,37 +322,38 @@ class PresetsTest : public QObject {
             IniText({"[CutSize]", "Count=3", "[Size1]", "Name=a", "Size=1", "Power=0", "[Size2]",
                      "Name=b", "Size=2", "Power=0", "[Size3]", "Name=c", "Size=3", "Power=0"})));
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
 
-        w.lstCutSize1List->setCurrentRow(8);
+        w.Find<QListWidget>("lstCutSize1List").setCurrentRow(8);
         dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::No);
-        w.mnuDeleteCutSize->trigger();
-        QCOMPARE(Lines(w.lstCutSize1List), (QStringList{"a [1Byte]", "b [2Byte]", "c [3Byte]"}));
+        w.Find<QAction>("mnuDeleteCutSize").trigger();
+        QCOMPARE(Lines(&w.Find<QListWidget>("lstCutSize1List")),
+                 (QStringList{"a [1Byte]", "b [2Byte]", "c [3Byte]"}));
         QCOMPARE(dialogs.Shown().last().text, kDeleteQuestion);
 
         dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
-        w.mnuDeleteCutSize->trigger();
-        QCOMPARE(Lines(w.lstCutSize1List), (QStringList{"a [1Byte]", "c [3Byte]"}));
-        QCOMPARE(w.lstCutSize1List->currentRow(), 8);
-        QCOMPARE(w.PieceSize, int64_t{3});
-        QCOMPARE(w.UserCutSizes.size(), size_t{2});
-        QCOMPARE(QString::fromStdString(w.UserCutSizes[1].Name), QStringLiteral("c"));
+        w.Find<QAction>("mnuDeleteCutSize").trigger();
+        QCOMPARE(Lines(&w.Find<QListWidget>("lstCutSize1List")),
+                 (QStringList{"a [1Byte]", "c [3Byte]"}));
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").currentRow(), 8);
+        QCOMPARE(w.PieceSize(), int64_t{3});
+        QCOMPARE(w.UserCutSizes().size(), size_t{2});
+        QCOMPARE(QString::fromStdString(w.UserCutSizes()[1].Name), QStringLiteral("c"));
 
         dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
-        w.mnuDeleteCutSize->trigger();
-        QCOMPARE(Lines(w.lstCutSize1List), QStringList{"a [1Byte]"});
-        QCOMPARE(w.lstCutSize1List->currentRow(), 7);
-        QCOMPARE(w.PieceSize, int64_t{1});
+        w.Find<QAction>("mnuDeleteCutSize").trigger();
+        QCOMPARE(Lines(&w.Find<QListWidget>("lstCutSize1List")), QStringList{"a [1Byte]"});
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").currentRow(), 7);
+        QCOMPARE(w.PieceSize(), int64_t{1});
 
         dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
-        w.mnuDeleteCutSize->trigger();
-        QCOMPARE(w.lstCutSize1List->count(), 7);
-        QCOMPARE(w.lstCutSize1List->currentRow(), 6);
-        QVERIFY(w.lstCutSize1List->currentItem()->isSelected());
-        QCOMPARE(w.PieceSize, int64_t{734003200});
-        QVERIFY(w.UserCutSizes.empty());
+        w.Find<QAction>("mnuDeleteCutSize").trigger();
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").count(), 7);
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").currentRow(), 6);
+        QVERIFY(w.Find<QListWidget>("lstCutSize1List").currentItem()->isSelected());
+        QCOMPARE(w.PieceSize(), int64_t{734003200});
+        QVERIFY(w.UserCutSizes().empty());
         QCOMPARE(dialogs.Shown().size(), 4);
     }
 
@@ -361,13 +362,12 @@ class PresetsTest : public QObject {
         const QString evil = QStringLiteral("evil\r\n[CutSize]\r\nCount=99\n[Size2]\rName=x");
         {
             FakeDialogs dialogs;
-            ApplicationWindows windows({});
-            TfrmMain& w = windows.Main();
-            QVERIFY(ShowAndWait(w));
-            QVERIFY(AnswerEditor([&] { w.mnuAddCutSize->trigger(); },
+            MainFixture w;
+            QVERIFY(ShowAndWait(w.Window()));
+            QVERIFY(AnswerEditor([&] { w.Find<QAction>("mnuAddCutSize").trigger(); },
                                  [&](TfrmCutSize& e) { e.txtSizeName->setText(evil); }, true)
                         .shown);
-            w.close();
+            w.Window().close();
         }
         const QByteArray bytes = config_->Read(QStringLiteral("cutsize.ini"));
         // Every line break of the file is a CR LF of the program's own; the name stays on its line.
@@ -385,20 +385,19 @@ class PresetsTest : public QObject {
         QCOMPARE(keys, (QStringList{"Count", "Name", "Size", "Power"}));
         QVERIFY(bytes.contains("Count=1\r\n"));
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        QCOMPARE(windows.Main().UserCutSizes.size(), size_t{1});
-        QCOMPARE(windows.Main().lstCutSize1List->count(), 8);
+        MainFixture w;
+        QCOMPARE(w.UserCutSizes().size(), size_t{1});
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").count(), 8);
     }
 
     // The editor window: its size, captions and controls, for the eye as well.
     void editorWindow() {
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
         QStringList seen;
         AnswerEditor(
-            [&] { w.mnuAddCutSize->trigger(); },
+            [&] { w.Find<QAction>("mnuAddCutSize").trigger(); },
             [&](TfrmCutSize& e) {
                 seen << e.windowTitle() << e.lblModeLabel->text() << e.btnOK->text()
                      << e.btnCancel->text();

@@ -19,32 +19,29 @@
 #include "core/base/host.h"
 #include "fake_dialogs.h"
 #include "gui/app/application.h"
-#include "gui/app/main_window.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/win_spin_edit.h"
 #include "gui/split/progress_window.h"
 #include "gui_test_main.h"
+#include "main_fixture.h"
 #include "split_run_helpers.h"
 
 using partivo::gui::DialogAnswer;
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
+using partivo::testing::kFloppy;
+using partivo::testing::kMovieSize;
 using partivo::testing::LogLines;
+using partivo::testing::MainFixture;
 using partivo::testing::PatternData;
 using partivo::testing::ReadBytes;
+using partivo::testing::SetBuffer;
 using partivo::testing::ShowAndWait;
 using partivo::testing::WhileRunning;
 
 namespace {
 
-constexpr int64_t kMovieSize = 3145728;
-constexpr int64_t kFloppy = 1457664;
 constexpr int64_t kKilobyte = 1024;
-
-void SetBuffer(TfrmMain& main, int64_t value, int unit) {
-    main.speMemSize->SetValue(value);
-    main.cboMemSize->setCurrentIndex(unit);
-}
 
 // What the progress window painted while it lived: how often its count of bytes done was
 // painted, and what the counts, the bar and the log's last line showed at their last paint.
@@ -139,15 +136,14 @@ class ProgressPaceTest : public QObject {
     // order, and the last paint before the end pause shows the run complete.
     void everyLineAndTheFinalState() {
         QVERIFY(partivo::testing::WriteBytes(source_, PatternData(kMovieSize)));
-        partivo::gui::ApplicationWindows windows({source_});
-        TfrmMain& main = windows.Main();
-        QVERIFY(ShowAndWait(main));
-        main.pgcMain->SetActivePageIndex(TfrmMain::kPageCutN);
-        main.speCutCount2->SetValue(300);
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
+        main.Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageCutN);
+        main.Find<TWinSpinEdit>("speCutCount2").SetValue(300);
         SetBuffer(main, 1, 1);
         PaintWatch painted;
         FakeDialogs dialogs;
-        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
 
         QStringList pieces;
         for (int i = 0; i < 300; ++i)
@@ -174,14 +170,13 @@ class ProgressPaceTest : public QObject {
     void paintsAndTurnsStayFewerThanChunks() {
         constexpr int64_t size = 16 * 1024 * 1024;
         QVERIFY(partivo::testing::WriteBytes(source_, PatternData(size)));
-        partivo::gui::ApplicationWindows windows({source_});
-        TfrmMain& main = windows.Main();
-        QVERIFY(ShowAndWait(main));
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
         SetBuffer(main, 1, 1);
         PaintWatch painted;
         EventTurns events;
         FakeDialogs dialogs;
-        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
 
         QCOMPARE(LogLines().last(), QStringLiteral("処理が終了しました。"));
         const int chunks = static_cast<int>(size / kKilobyte);
@@ -208,11 +203,10 @@ class ProgressPaceTest : public QObject {
         QFile big(source_);
         QVERIFY(big.open(QIODevice::ReadWrite) && big.resize(int64_t(256) << 20));
         big.close();
-        partivo::gui::ApplicationWindows windows({source_});
-        TfrmMain& main = windows.Main();
-        QVERIFY(ShowAndWait(main));
-        main.pgcMain->SetActivePageIndex(TfrmMain::kPageCutN);
-        main.speCutCount2->SetValue(2);
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
+        main.Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageCutN);
+        main.Find<TWinSpinEdit>("speCutCount2").SetValue(2);
         SetBuffer(main, 1, 1);
         const QString piece0 = dir_->filePath(QStringLiteral("movie.000"));
 
@@ -239,7 +233,7 @@ class ProgressPaceTest : public QObject {
         HeldStopQuestion dialogs(piece0);
         if (how == QLatin1String("close"))
             dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
-        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
 
         QVERIFY(user.Done());
         QVERIFY(dialogs.Verify());
@@ -256,7 +250,7 @@ class ProgressPaceTest : public QObject {
         }
         QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.001"))));
         QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.bat"))));
-        QVERIFY(main.isVisible() && main.isEnabled());
+        QVERIFY(main.Window().isVisible() && main.Window().isEnabled());
     }
 
     // A question in the middle of a run comes over the window as the run stands: the line of
@@ -266,13 +260,12 @@ class ProgressPaceTest : public QObject {
         const QString piece1 = dir_->filePath(QStringLiteral("movie.001"));
         // Larger than the piece: no resume is offered, only the overwrite question.
         QVERIFY(partivo::testing::WriteBytes(piece1, QByteArray(kFloppy + 1, 'x')));
-        partivo::gui::ApplicationWindows windows({source_});
-        TfrmMain& main = windows.Main();
-        QVERIFY(ShowAndWait(main));
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
         SetBuffer(main, 1, 2);
         QuestionWitness dialogs;
         dialogs.ExpectQuestion(DialogKind::YesNoCancel, DialogAnswer::Yes);
-        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
 
         QVERIFY(dialogs.Verify());
         QCOMPARE(dialogs.log.last(), QStringLiteral("分割中... movie.000"));
@@ -285,13 +278,12 @@ class ProgressPaceTest : public QObject {
     // animation; the run is over when the key has been handled.
     void altEStartsTheRunAtOnce() {
         QVERIFY(partivo::testing::WriteBytes(source_, PatternData(kMovieSize)));
-        partivo::gui::ApplicationWindows windows({source_});
-        TfrmMain& main = windows.Main();
-        main.show();
-        main.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
+        MainFixture main({source_});
+        main.Window().show();
+        main.Window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main.Window()));
         FakeDialogs dialogs;
-        QTest::keyClick(main.windowHandle(), Qt::Key_E, Qt::AltModifier);
+        QTest::keyClick(main.Window().windowHandle(), Qt::Key_E, Qt::AltModifier);
         QVERIFY(!LogLines().isEmpty());
         QCOMPARE(LogLines().last(), QStringLiteral("処理が終了しました。"));
         QVERIFY(QFile::exists(dir_->filePath(QStringLiteral("movie.bat"))));

@@ -9,16 +9,16 @@
 #include <QtTest>
 
 #include "gui/app/about_window.h"
-#include "gui/app/application.h"
-#include "gui/app/main_window.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/sizes/cut_size_window.h"
 #include "gui/split/disk_change_window.h"
 #include "gui/split/progress_window.h"
 #include "gui_test_main.h"
+#include "main_fixture.h"
 #include "screenshot.h"
 
+using partivo::testing::MainFixture;
 using partivo::testing::SaveScreenshot;
 
 using partivo::testing::ShowAndWait;
@@ -95,31 +95,34 @@ class ScreenshotTest : public QObject {
     }
 
     void everyPageAndWindow() {
-        partivo::gui::ApplicationWindows windows({dir_.filePath(QStringLiteral("movie.avi"))});
-        TfrmMain& main = windows.Main();
-        QVERIFY(ShowAndWait(main));
-        QCOMPARE(main.size(), QSize(440, 285));
+        MainFixture main({dir_.filePath(QStringLiteral("movie.avi"))});
+        QVERIFY(ShowAndWait(main.Window()));
+        QCOMPARE(main.Window().size(), QSize(440, 285));
 
         const char* const names[] = {"tbsCutNorm",  "tbsCutN",     "tbsCutHurf",
                                      "tbsJoinNorm", "tbsJoinPlus", "tbsSetting"};
-        QStringList problems = LayoutProblems(main.centralWidget(), QStringLiteral("window"));
-        for (int page = 0; page < main.pgcMain->count(); ++page) {
-            main.pgcMain->setCurrentIndex(page);
-            QWidget* sheet = main.pgcMain->widget(page);
+        QStringList problems =
+            LayoutProblems(main.Window().centralWidget(), QStringLiteral("window"));
+        TPageControl& pages = main.Find<TPageControl>("pgcMain");
+        for (int page = 0; page < pages.count(); ++page) {
+            pages.setCurrentIndex(page);
+            QWidget* sheet = pages.widget(page);
             QVERIFY(sheet->isVisible());
             problems << LayoutProblems(sheet, QString::fromLatin1(names[page]));
             QVERIFY(SaveScreenshot(
-                &main, QStringLiteral("main_%1_%2").arg(page).arg(QLatin1String(names[page]))));
+                &main.Window(),
+                QStringLiteral("main_%1_%2").arg(page).arg(QLatin1String(names[page]))));
         }
         // Page 0's other two size panels.
-        main.pgcMain->setCurrentIndex(0);
+        pages.setCurrentIndex(0);
         for (int mode : {1, 2}) {
-            main.rgSet1->SetItemIndex(mode);
-            problems << LayoutProblems(main.tbsCutNorm,
+            main.Find<TXPRadioGroup>("rgSet1").SetItemIndex(mode);
+            problems << LayoutProblems(&main.Find<TXPTabSheet>("tbsCutNorm"),
                                        QStringLiteral("tbsCutNorm mode %1").arg(mode));
-            QVERIFY(SaveScreenshot(&main, QStringLiteral("main_0_tbsCutNorm_mode%1").arg(mode)));
+            QVERIFY(SaveScreenshot(&main.Window(),
+                                   QStringLiteral("main_0_tbsCutNorm_mode%1").arg(mode)));
         }
-        main.rgSet1->SetItemIndex(0);
+        main.Find<TXPRadioGroup>("rgSet1").SetItemIndex(0);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 
         for (QWidget* window :

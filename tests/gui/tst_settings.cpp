@@ -21,19 +21,18 @@
 #include "core/base/sizes.h"
 #include "fake_dialogs.h"
 #include "gui/app/about_window.h"
-#include "gui/app/application.h"
-#include "gui/app/main_window.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
 #include "gui/sizes/cut_size_window.h"
 #include "gui_test_main.h"
+#include "main_fixture.h"
 #include "screenshot.h"
 
-using partivo::gui::ApplicationWindows;
 using partivo::gui::DialogAnswer;
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
+using partivo::testing::MainFixture;
 using partivo::testing::OrdinaryUserRights;
 using partivo::testing::ScopedConfigFolder;
 
@@ -87,7 +86,7 @@ QStringList KeysInOrder(const QByteArray& bytes) {
 }
 
 // Every control that holds a setting is inside its range, and every list has a choice.
-QString RangeProblems(TfrmMain& w) {
+QString RangeProblems(const MainFixture& w) {
     QStringList problems;
     const auto spin = [&](TWinSpinEdit* edit, const char* name) {
         bool ok = false;
@@ -100,20 +99,24 @@ QString RangeProblems(TfrmMain& w) {
             problems
                 << QStringLiteral("%1 index %2").arg(QLatin1String(name)).arg(box->currentIndex());
     };
-    spin(w.speMemSize, "speMemSize");
-    spin(w.speCutCount2, "speCutCount2");
-    spin(w.speCutSize3, "speCutSize3");
-    spin(w.speExtInit, "speExtInit");
-    combo(w.cboMemSize, "cboMemSize");
-    combo(w.cboCutHurf, "cboCutHurf");
-    combo(w.cboExtFormat, "cboExtFormat");
-    if (w.rgSet1->ItemIndex() < 0 || w.rgSet1->ItemIndex() > 2)
+    spin(&w.Find<TWinSpinEdit>("speMemSize"), "speMemSize");
+    spin(&w.Find<TWinSpinEdit>("speCutCount2"), "speCutCount2");
+    spin(&w.Find<TWinSpinEdit>("speCutSize3"), "speCutSize3");
+    spin(&w.Find<TWinSpinEdit>("speExtInit"), "speExtInit");
+    combo(&w.Find<QComboBox>("cboMemSize"), "cboMemSize");
+    combo(&w.Find<QComboBox>("cboCutHurf"), "cboCutHurf");
+    combo(&w.Find<QComboBox>("cboExtFormat"), "cboExtFormat");
+    if (w.Find<TXPRadioGroup>("rgSet1").ItemIndex() < 0 ||
+        w.Find<TXPRadioGroup>("rgSet1").ItemIndex() > 2)
         problems << QStringLiteral("rgSet1");
-    if (w.rgSet3->ItemIndex() < 0 || w.rgSet3->ItemIndex() > 1)
+    if (w.Find<TXPRadioGroup>("rgSet3").ItemIndex() < 0 ||
+        w.Find<TXPRadioGroup>("rgSet3").ItemIndex() > 1)
         problems << QStringLiteral("rgSet3");
-    if (w.rgSet1->ItemIndex() == 0 && w.lstCutSize1List->selectedItems().isEmpty())
+    if (w.Find<TXPRadioGroup>("rgSet1").ItemIndex() == 0 &&
+        w.Find<QListWidget>("lstCutSize1List").selectedItems().isEmpty())
         problems << QStringLiteral("preset list without a selection");
-    if (partivo::ApplyBufferSize(w.speMemSize->Value(), w.cboMemSize->currentIndex()) < 1)
+    if (partivo::ApplyBufferSize(w.Find<TWinSpinEdit>("speMemSize").Value(),
+                                 w.Find<QComboBox>("cboMemSize").currentIndex()) < 1)
         problems << QStringLiteral("buffer below one byte");
     return problems.join(QStringLiteral("; "));
 }
@@ -149,43 +152,43 @@ class SettingsTest : public QObject {
         ScopedConfigFolder config;
         QVERIFY(config.isValid());
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QCOMPARE(w.pos(), QPoint(198, 146));
-        QVERIFY(ShowAndWait(w));
-        QCOMPARE(w.pos(), QPoint(198, 146));
-        QCOMPARE(partivo::ApplyBufferSize(w.speMemSize->Value(), w.cboMemSize->currentIndex()),
+        MainFixture w;
+        QCOMPARE(w.Window().pos(), QPoint(198, 146));
+        QVERIFY(ShowAndWait(w.Window()));
+        QCOMPARE(w.Window().pos(), QPoint(198, 146));
+        QCOMPARE(partivo::ApplyBufferSize(w.Find<TWinSpinEdit>("speMemSize").Value(),
+                                          w.Find<QComboBox>("cboMemSize").currentIndex()),
                  int64_t{1048576});
-        QCOMPARE(w.speMemSize->text(), QStringLiteral("1"));
-        QCOMPARE(w.cboMemSize->currentText(), QStringLiteral("MB"));
-        QCOMPARE(w.speCutCount2->Value(), int64_t{2});
-        QCOMPARE(w.speCutSize3->Value(), int64_t{1});
-        QCOMPARE(w.cboCutHurf->currentText(), QStringLiteral("KB"));
-        QCOMPARE(w.rgSet3->ItemIndex(), 0);
-        QCOMPARE(w.rgSet1->ItemIndex(), 0);
-        QVERIFY(w.lstCutSize1List->isVisible());
-        QCOMPARE(w.lstCutSize1List->count(), 7);
-        QCOMPARE(w.lstCutSize1List->currentRow(), 1);
-        QCOMPARE(w.lstCutSize1List->currentItem()->text(),
+        QCOMPARE(w.Find<TWinSpinEdit>("speMemSize").text(), QStringLiteral("1"));
+        QCOMPARE(w.Find<QComboBox>("cboMemSize").currentText(), QStringLiteral("MB"));
+        QCOMPARE(w.Find<TWinSpinEdit>("speCutCount2").Value(), int64_t{2});
+        QCOMPARE(w.Find<TWinSpinEdit>("speCutSize3").Value(), int64_t{1});
+        QCOMPARE(w.Find<QComboBox>("cboCutHurf").currentText(), QStringLiteral("KB"));
+        QCOMPARE(w.Find<TXPRadioGroup>("rgSet3").ItemIndex(), 0);
+        QCOMPARE(w.Find<TXPRadioGroup>("rgSet1").ItemIndex(), 0);
+        QVERIFY(w.Find<QListWidget>("lstCutSize1List").isVisible());
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").count(), 7);
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").currentRow(), 1);
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").currentItem()->text(),
                  QStringLiteral("1.44MB フロッピーディスク [1,457,664Byte]"));
-        QCOMPARE(w.PieceSize, int64_t{1457664});
-        QVERIFY(w.chkDriveSpace->isChecked());
-        QCOMPARE(w.cboExtFormat->currentText(), QStringLiteral("000"));
-        QCOMPARE(w.speExtInit->Value(), int64_t{0});
-        QVERIFY(w.chkMakeBat->isChecked());
-        QVERIFY(w.chkMakeCombineData->isChecked());
-        QVERIFY(!w.chkMakeChecksum->isChecked());
-        QVERIFY(!w.chkMakeScript->isChecked());
-        QVERIFY(w.chkShowWarning->isChecked());
-        QVERIFY(!w.chkAfterDelete->isChecked());
-        QVERIFY(!w.chkAfterDeletePlus->isChecked());
-        QVERIFY(!w.chkUseDefaultDir->isChecked());
-        QVERIFY(!w.gbDefaultDir->isEnabled());
-        QVERIFY(w.txtDefaultDir->text().isEmpty());
-        QVERIFY(!w.chkStayOnTop->isChecked());
-        QVERIFY(!w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(w.UserCutSizes.empty());
-        QVERIFY(w.odlMain.initialDir.isEmpty());
+        QCOMPARE(w.PieceSize(), int64_t{1457664});
+        QVERIFY(w.Find<QCheckBox>("chkDriveSpace").isChecked());
+        QCOMPARE(w.Find<QComboBox>("cboExtFormat").currentText(), QStringLiteral("000"));
+        QCOMPARE(w.Find<TWinSpinEdit>("speExtInit").Value(), int64_t{0});
+        QVERIFY(w.Find<QCheckBox>("chkMakeBat").isChecked());
+        QVERIFY(w.Find<QCheckBox>("chkMakeCombineData").isChecked());
+        QVERIFY(!w.Find<QCheckBox>("chkMakeChecksum").isChecked());
+        QVERIFY(!w.Find<QCheckBox>("chkMakeScript").isChecked());
+        QVERIFY(w.Find<QCheckBox>("chkShowWarning").isChecked());
+        QVERIFY(!w.Find<QCheckBox>("chkAfterDelete").isChecked());
+        QVERIFY(!w.Find<QCheckBox>("chkAfterDeletePlus").isChecked());
+        QVERIFY(!w.Find<QCheckBox>("chkUseDefaultDir").isChecked());
+        QVERIFY(!w.Find<TXPGroupBox>("gbDefaultDir").isEnabled());
+        QVERIFY(w.Find<QLineEdit>("txtDefaultDir").text().isEmpty());
+        QVERIFY(!w.Find<QCheckBox>("chkStayOnTop").isChecked());
+        QVERIFY(!w.Window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(w.UserCutSizes().empty());
+        QVERIFY(w.OpenDialog().initialDir.isEmpty());
         QVERIFY(dialogs.Shown().isEmpty());
         QVERIFY(QDir(config.path()).entryList(QDir::Files).isEmpty());
     }
@@ -199,43 +202,44 @@ class SettingsTest : public QObject {
                                       "CombinePlusInitDir=/kept/", "Unknown=stays"})));
         {
             FakeDialogs dialogs;
-            ApplicationWindows windows({});
-            TfrmMain& w = windows.Main();
-            QVERIFY(ShowAndWait(w));
-            w.move(300, 222);
-            w.chkStayOnTop->setChecked(true);
-            QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-            QVERIFY(w.isVisible());
-            QCOMPARE(w.pos(), QPoint(300, 222));
-            w.chkShowWarning->setChecked(false);
-            w.chkMakeBat->setChecked(false);
-            w.speMemSize->SetValue(512);
-            w.cboMemSize->setCurrentIndex(1);
-            w.speCutCount2->SetValue(77);
-            w.speCutSize3->SetValue(1099511627776);
-            w.cboCutHurf->setCurrentIndex(3);
-            w.rgSet3->SetItemIndex(1);
-            w.cboExtFormat->setCurrentIndex(4);
-            w.speExtInit->SetValue(12);
-            w.chkUseDefaultDir->setChecked(true);
-            w.txtDefaultDir->setText(QStringLiteral("/srv/ピース"));
-            w.chkMakeCombineData->setChecked(false);
-            w.chkMakeChecksum->setChecked(true);
-            w.chkMakeScript->setChecked(true);
-            w.chkAfterDelete->setChecked(true);
-            w.chkAfterDeletePlus->setChecked(true);
-            w.chkDriveSpace->setChecked(false);
-            w.odlMain.fileName = QStringLiteral("/data/in/movie.avi");
-            w.sdlMain.fileName = QStringLiteral("/data/out/movie.bat");
-            w.UserCutSizes.push_back({"メディア甲", 3, 2});
-            w.lstCutSize1List->addItem(TfrmMain::CutSizeLine(w.UserCutSizes.back()));
-            w.UserCutSizes.push_back({"メディア乙", 700, 1});
-            w.lstCutSize1List->addItem(TfrmMain::CutSizeLine(w.UserCutSizes.back()));
-            w.lstCutSize1List->setCurrentRow(8);
-            QCOMPARE(w.PieceSize, int64_t{716800});
-            w.rgSet1->SetItemIndex(2);
+            MainFixture w;
+            QVERIFY(ShowAndWait(w.Window()));
+            w.Window().move(300, 222);
+            w.Find<QCheckBox>("chkStayOnTop").setChecked(true);
+            QVERIFY(w.Window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            QVERIFY(w.Window().isVisible());
+            QCOMPARE(w.Window().pos(), QPoint(300, 222));
+            w.Find<QCheckBox>("chkShowWarning").setChecked(false);
+            w.Find<QCheckBox>("chkMakeBat").setChecked(false);
+            w.Find<TWinSpinEdit>("speMemSize").SetValue(512);
+            w.Find<QComboBox>("cboMemSize").setCurrentIndex(1);
+            w.Find<TWinSpinEdit>("speCutCount2").SetValue(77);
+            w.Find<TWinSpinEdit>("speCutSize3").SetValue(1099511627776);
+            w.Find<QComboBox>("cboCutHurf").setCurrentIndex(3);
+            w.Find<TXPRadioGroup>("rgSet3").SetItemIndex(1);
+            w.Find<QComboBox>("cboExtFormat").setCurrentIndex(4);
+            w.Find<TWinSpinEdit>("speExtInit").SetValue(12);
+            w.Find<QCheckBox>("chkUseDefaultDir").setChecked(true);
+            w.Find<QLineEdit>("txtDefaultDir").setText(QStringLiteral("/srv/ピース"));
+            w.Find<QCheckBox>("chkMakeCombineData").setChecked(false);
+            w.Find<QCheckBox>("chkMakeChecksum").setChecked(true);
+            w.Find<QCheckBox>("chkMakeScript").setChecked(true);
+            w.Find<QCheckBox>("chkAfterDelete").setChecked(true);
+            w.Find<QCheckBox>("chkAfterDeletePlus").setChecked(true);
+            w.Find<QCheckBox>("chkDriveSpace").setChecked(false);
+            w.OpenDialog().fileName = QStringLiteral("/data/in/movie.avi");
+            w.SaveDialog().fileName = QStringLiteral("/data/out/movie.bat");
+            w.UserCutSizes().push_back({"メディア甲", 3, 2});
+            w.Find<QListWidget>("lstCutSize1List")
+                .addItem(MainFixture::CutSizeLine(w.UserCutSizes().back()));
+            w.UserCutSizes().push_back({"メディア乙", 700, 1});
+            w.Find<QListWidget>("lstCutSize1List")
+                .addItem(MainFixture::CutSizeLine(w.UserCutSizes().back()));
+            w.Find<QListWidget>("lstCutSize1List").setCurrentRow(8);
+            QCOMPARE(w.PieceSize(), int64_t{716800});
+            w.Find<TXPRadioGroup>("rgSet1").SetItemIndex(2);
             QVERIFY(dialogs.Shown().isEmpty());
-            w.close();
+            w.Window().close();
         }
         const QByteArray ini = config.Read(QStringLiteral("partivo.ini"));
         QCOMPARE(IniValue(ini, "Other", "Colour"), QStringLiteral("green"));
@@ -283,46 +287,47 @@ class SettingsTest : public QObject {
         QCOMPARE(IniValue(sizes, "Size2", "Power"), QStringLiteral("1"));
 
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
+        MainFixture w;
         // Warnings were off: the stored deletion options show nothing at start.
         QVERIFY(dialogs.Shown().isEmpty());
-        QCOMPARE(w.pos(), QPoint(300, 222));
-        QVERIFY(ShowAndWait(w));
-        QCOMPARE(w.pos(), QPoint(300, 222));
-        QVERIFY(w.chkStayOnTop->isChecked());
-        QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(!w.chkShowWarning->isChecked());
-        QVERIFY(!w.chkMakeBat->isChecked());
-        QCOMPARE(w.speMemSize->Value(), int64_t{512});
-        QCOMPARE(w.cboMemSize->currentIndex(), 1);
-        QCOMPARE(w.speCutCount2->Value(), int64_t{77});
-        QCOMPARE(w.speCutSize3->Value(), int64_t{1099511627776});
-        QCOMPARE(w.cboCutHurf->currentIndex(), 3);
-        QCOMPARE(w.rgSet3->ItemIndex(), 1);
-        QCOMPARE(w.cboExtFormat->currentIndex(), 4);
-        QCOMPARE(w.speExtInit->Value(), int64_t{12});
-        QVERIFY(w.chkUseDefaultDir->isChecked());
-        QVERIFY(w.gbDefaultDir->isEnabled());
-        QCOMPARE(w.txtDefaultDir->text(), QStringLiteral("/srv/ピース"));
-        QVERIFY(!w.chkMakeCombineData->isChecked());
-        QVERIFY(w.chkMakeChecksum->isChecked());
-        QVERIFY(w.chkMakeScript->isChecked());
-        QVERIFY(w.chkAfterDelete->isChecked());
-        QVERIFY(w.chkAfterDeletePlus->isChecked());
-        QVERIFY(!w.chkDriveSpace->isChecked());
-        QCOMPARE(w.odlMain.initialDir, QStringLiteral("/data/in/"));
-        QCOMPARE(w.sdlMain.initialDir, QStringLiteral("/data/out/"));
-        QCOMPARE(w.sdlCombinePlus.initialDir, QStringLiteral("/kept/"));
-        QCOMPARE(w.rgSet1->ItemIndex(), 2);
-        QCOMPARE(w.UserCutSizes.size(), size_t{2});
-        QCOMPARE(w.lstCutSize1List->count(), 9);
-        QCOMPARE(w.lstCutSize1List->item(7)->text(), QStringLiteral("メディア甲 [3,145,728Byte]"));
-        QCOMPARE(w.lstCutSize1List->item(8)->text(), QStringLiteral("メディア乙 [716,800Byte]"));
-        QCOMPARE(w.lstCutSize1List->currentRow(), 8);
+        QCOMPARE(w.Window().pos(), QPoint(300, 222));
+        QVERIFY(ShowAndWait(w.Window()));
+        QCOMPARE(w.Window().pos(), QPoint(300, 222));
+        QVERIFY(w.Find<QCheckBox>("chkStayOnTop").isChecked());
+        QVERIFY(w.Window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!w.Find<QCheckBox>("chkShowWarning").isChecked());
+        QVERIFY(!w.Find<QCheckBox>("chkMakeBat").isChecked());
+        QCOMPARE(w.Find<TWinSpinEdit>("speMemSize").Value(), int64_t{512});
+        QCOMPARE(w.Find<QComboBox>("cboMemSize").currentIndex(), 1);
+        QCOMPARE(w.Find<TWinSpinEdit>("speCutCount2").Value(), int64_t{77});
+        QCOMPARE(w.Find<TWinSpinEdit>("speCutSize3").Value(), int64_t{1099511627776});
+        QCOMPARE(w.Find<QComboBox>("cboCutHurf").currentIndex(), 3);
+        QCOMPARE(w.Find<TXPRadioGroup>("rgSet3").ItemIndex(), 1);
+        QCOMPARE(w.Find<QComboBox>("cboExtFormat").currentIndex(), 4);
+        QCOMPARE(w.Find<TWinSpinEdit>("speExtInit").Value(), int64_t{12});
+        QVERIFY(w.Find<QCheckBox>("chkUseDefaultDir").isChecked());
+        QVERIFY(w.Find<TXPGroupBox>("gbDefaultDir").isEnabled());
+        QCOMPARE(w.Find<QLineEdit>("txtDefaultDir").text(), QStringLiteral("/srv/ピース"));
+        QVERIFY(!w.Find<QCheckBox>("chkMakeCombineData").isChecked());
+        QVERIFY(w.Find<QCheckBox>("chkMakeChecksum").isChecked());
+        QVERIFY(w.Find<QCheckBox>("chkMakeScript").isChecked());
+        QVERIFY(w.Find<QCheckBox>("chkAfterDelete").isChecked());
+        QVERIFY(w.Find<QCheckBox>("chkAfterDeletePlus").isChecked());
+        QVERIFY(!w.Find<QCheckBox>("chkDriveSpace").isChecked());
+        QCOMPARE(w.OpenDialog().initialDir, QStringLiteral("/data/in/"));
+        QCOMPARE(w.SaveDialog().initialDir, QStringLiteral("/data/out/"));
+        QCOMPARE(w.CombineSaveDialog().initialDir, QStringLiteral("/kept/"));
+        QCOMPARE(w.Find<TXPRadioGroup>("rgSet1").ItemIndex(), 2);
+        QCOMPARE(w.UserCutSizes().size(), size_t{2});
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").count(), 9);
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").item(7)->text(),
+                 QStringLiteral("メディア甲 [3,145,728Byte]"));
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").item(8)->text(),
+                 QStringLiteral("メディア乙 [716,800Byte]"));
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").currentRow(), 8);
         // Back on the list, the stored preset line gives the piece size.
-        w.rgSet1->SetItemIndex(0);
-        QCOMPARE(w.PieceSize, int64_t{716800});
+        w.Find<TXPRadioGroup>("rgSet1").SetItemIndex(0);
+        QCOMPARE(w.PieceSize(), int64_t{716800});
     }
 
     // A stored index past the list's end selects line 0; a window far off the screen stays there.
@@ -332,12 +337,11 @@ class SettingsTest : public QObject {
                              IniText({"[Window]", "WindowPosX=-5000", "WindowPosY=90000",
                                       "[Execute]", "CutNormalListIndex=7"})));
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QCOMPARE(w.pos(), QPoint(-5000, 90000));
-        QVERIFY(ShowAndWait(w));
-        QCOMPARE(w.lstCutSize1List->currentRow(), 0);
-        QCOMPARE(w.PieceSize, int64_t{1250304});
+        MainFixture w;
+        QCOMPARE(w.Window().pos(), QPoint(-5000, 90000));
+        QVERIFY(ShowAndWait(w.Window()));
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").currentRow(), 0);
+        QCOMPARE(w.PieceSize(), int64_t{1250304});
     }
 
     // Deleting presets lowers Count; the old sections stay in the file and are not read again.
@@ -349,25 +353,24 @@ class SettingsTest : public QObject {
                                       "[Size3]", "Name=three", "Size=3", "Power=2"})));
         {
             FakeDialogs dialogs;
-            ApplicationWindows windows({});
-            TfrmMain& w = windows.Main();
-            QCOMPARE(w.lstCutSize1List->count(), 10);
-            w.lstCutSize1List->setCurrentRow(9);
+            MainFixture w;
+            QCOMPARE(w.Find<QListWidget>("lstCutSize1List").count(), 10);
+            w.Find<QListWidget>("lstCutSize1List").setCurrentRow(9);
             dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
-            w.mnuDeleteCutSizeClick();
-            QCOMPARE(w.lstCutSize1List->count(), 9);
-            w.close();
+            w.DeleteCutSizeClick();
+            QCOMPARE(w.Find<QListWidget>("lstCutSize1List").count(), 9);
+            w.Window().close();
         }
         const QByteArray sizes = config.Read(QStringLiteral("cutsize.ini"));
         QCOMPARE(IniValue(sizes, "CutSize", "Count"), QStringLiteral("2"));
         QCOMPARE(IniValue(sizes, "Size3", "Name"), QStringLiteral("three"));
 
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QCOMPARE(w.UserCutSizes.size(), size_t{2});
-        QCOMPARE(w.lstCutSize1List->count(), 9);
-        QCOMPARE(w.lstCutSize1List->item(8)->text(), QStringLiteral("two [2,097,152Byte]"));
+        MainFixture w;
+        QCOMPARE(w.UserCutSizes().size(), size_t{2});
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").count(), 9);
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").item(8)->text(),
+                 QStringLiteral("two [2,097,152Byte]"));
     }
 
     // A Count above the sections present gives presets with the keys' defaults.
@@ -377,14 +380,15 @@ class SettingsTest : public QObject {
                              IniText({"[CutSize]", "Count=3", "[Size1]", "Name=first", "Size=10",
                                       "Power=0", "[Size3]", "Name=third", "Size=30", "Power=0"})));
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QCOMPARE(w.UserCutSizes.size(), size_t{3});
-        QCOMPARE(QString::fromStdString(w.UserCutSizes[1].Name), QStringLiteral("ユーザー定義2"));
-        QCOMPARE(w.UserCutSizes[1].Size, int64_t{1});
-        QCOMPARE(int(w.UserCutSizes[1].Power), 1);
-        QCOMPARE(w.lstCutSize1List->item(8)->text(), QStringLiteral("ユーザー定義2 [1,024Byte]"));
-        QCOMPARE(w.lstCutSize1List->item(9)->text(), QStringLiteral("third [30Byte]"));
+        MainFixture w;
+        QCOMPARE(w.UserCutSizes().size(), size_t{3});
+        QCOMPARE(QString::fromStdString(w.UserCutSizes()[1].Name), QStringLiteral("ユーザー定義2"));
+        QCOMPARE(w.UserCutSizes()[1].Size, int64_t{1});
+        QCOMPARE(int(w.UserCutSizes()[1].Power), 1);
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").item(8)->text(),
+                 QStringLiteral("ユーザー定義2 [1,024Byte]"));
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").item(9)->text(),
+                 QStringLiteral("third [30Byte]"));
     }
 
     // Japanese names are read from UTF-8 and from CP932 files alike.
@@ -408,12 +412,12 @@ class SettingsTest : public QObject {
             cp932 ? Cp932(QStringLiteral("[Execute]\r\nDefaultDir=/home/利用者/保存\r\n"))
                   : QStringLiteral("[Execute]\r\nDefaultDir=/home/利用者/保存\r\n").toUtf8()));
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QCOMPARE(w.lstCutSize1List->item(7)->text(),
+        MainFixture w;
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").item(7)->text(),
                  QStringLiteral("ＤＶＤ－Ｒ片面 [4,699,717,632Byte]"));
-        QCOMPARE(w.lstCutSize1List->item(8)->text(), QStringLiteral("ﾌﾛｯﾋﾟｰ表 [1Byte]"));
-        QCOMPARE(w.txtDefaultDir->text(), QStringLiteral("/home/利用者/保存"));
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").item(8)->text(),
+                 QStringLiteral("ﾌﾛｯﾋﾟｰ表 [1Byte]"));
+        QCOMPARE(w.Find<QLineEdit>("txtDefaultDir").text(), QStringLiteral("/home/利用者/保存"));
     }
 
     // The program writes cutsize.ini in CP932 when every name fits, else in UTF-8.
@@ -429,10 +433,9 @@ class SettingsTest : public QObject {
         ScopedConfigFolder config;
         {
             FakeDialogs dialogs;
-            ApplicationWindows windows({});
-            TfrmMain& w = windows.Main();
-            w.UserCutSizes.push_back({name.toStdString(), 25, 3});
-            w.close();
+            MainFixture w;
+            w.UserCutSizes().push_back({name.toStdString(), 25, 3});
+            w.Window().close();
         }
         const QByteArray bytes = config.Read(QStringLiteral("cutsize.ini"));
         const QByteArray expectedLine = "Name=" + (cp932 ? Cp932(name) : name.toUtf8());
@@ -440,8 +443,8 @@ class SettingsTest : public QObject {
         QCOMPARE(partivo::IsValidUtf8(bytes.toStdString()), !cp932);
 
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        QCOMPARE(windows.Main().lstCutSize1List->item(7)->text(),
+        MainFixture w;
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").item(7)->text(),
                  name + QStringLiteral(" [26,843,545,600Byte]"));
     }
 
@@ -453,14 +456,13 @@ class SettingsTest : public QObject {
             IniText({"[Window]", "StayOnTop=2", "[Execute]", "MakeBat=2", "UseDefaultDir=2"})));
         {
             FakeDialogs dialogs;
-            ApplicationWindows windows({});
-            TfrmMain& w = windows.Main();
-            QVERIFY(w.chkStayOnTop->isChecked());
-            QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-            QVERIFY(w.chkMakeBat->isChecked());
-            QVERIFY(w.chkUseDefaultDir->isChecked());
-            QVERIFY(w.gbDefaultDir->isEnabled());
-            w.close();
+            MainFixture w;
+            QVERIFY(w.Find<QCheckBox>("chkStayOnTop").isChecked());
+            QVERIFY(w.Window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            QVERIFY(w.Find<QCheckBox>("chkMakeBat").isChecked());
+            QVERIFY(w.Find<QCheckBox>("chkUseDefaultDir").isChecked());
+            QVERIFY(w.Find<TXPGroupBox>("gbDefaultDir").isEnabled());
+            w.Window().close();
         }
         const QByteArray ini = config.Read(QStringLiteral("partivo.ini"));
         QCOMPARE(IniValue(ini, "Window", "StayOnTop"), QStringLiteral("1"));
@@ -489,11 +491,11 @@ class SettingsTest : public QObject {
                              (QStringLiteral("[Execute]\r\n") + execute + "\r\n").toUtf8()));
         FakeDialogs dialogs;
         for (int i = 0; i < warnings.size(); ++i) dialogs.ExpectMessage(DialogKind::Warning);
-        ApplicationWindows windows({});
-        QVERIFY(!windows.Main().isVisible());
+        MainFixture w;
+        QVERIFY(!w.Window().isVisible());
         QCOMPARE(dialogs.Shown().size(), warnings.size());
         for (int i = 0; i < warnings.size(); ++i) QCOMPARE(dialogs.Shown()[i].text, warnings[i]);
-        QVERIFY(ShowAndWait(windows.Main()));
+        QVERIFY(ShowAndWait(w.Window()));
         QCOMPARE(dialogs.Shown().size(), warnings.size());
     }
 
@@ -543,25 +545,29 @@ class SettingsTest : public QObject {
         ScopedConfigFolder config;
         QVERIFY(config.Write(QStringLiteral("partivo.ini"), ini));
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
         const QString problems = RangeProblems(w);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
-        QVERIFY(w.PieceSize >= 0);
+        QVERIFY(w.PieceSize() >= 0);
         if (!check.isEmpty()) {
             const QString name = check.section(QLatin1Char('='), 0, 0);
             const QString expected = check.section(QLatin1Char('='), 1);
             QString shown;
-            if (name == QLatin1String("speMemSize")) shown = w.speMemSize->text();
-            if (name == QLatin1String("speCutCount2")) shown = w.speCutCount2->text();
-            if (name == QLatin1String("speCutSize3")) shown = w.speCutSize3->text();
-            if (name == QLatin1String("speExtInit")) shown = w.speExtInit->text();
-            if (name == QLatin1String("cboMemSize")) shown = w.cboMemSize->currentText();
+            if (name == QLatin1String("speMemSize"))
+                shown = w.Find<TWinSpinEdit>("speMemSize").text();
+            if (name == QLatin1String("speCutCount2"))
+                shown = w.Find<TWinSpinEdit>("speCutCount2").text();
+            if (name == QLatin1String("speCutSize3"))
+                shown = w.Find<TWinSpinEdit>("speCutSize3").text();
+            if (name == QLatin1String("speExtInit"))
+                shown = w.Find<TWinSpinEdit>("speExtInit").text();
+            if (name == QLatin1String("cboMemSize"))
+                shown = w.Find<QComboBox>("cboMemSize").currentText();
             QCOMPARE(shown, expected);
         }
         // The damaged text is not made worse by the next close.
-        w.close();
+        w.Window().close();
         QVERIFY(!config.Read(QStringLiteral("partivo.ini")).isEmpty());
     }
 
@@ -588,16 +594,15 @@ class SettingsTest : public QObject {
         QCOMPARE(::chmod(folder.constData(), folderReadOnly ? 0555 : 0777), 0);
         {
             FakeDialogs dialogs;
-            ApplicationWindows windows({});
-            TfrmMain& w = windows.Main();
-            QCOMPARE(w.pos(), QPoint(40, 50));
-            QCOMPARE(w.speMemSize->Value(), int64_t{64});
-            w.move(400, 300);
-            w.speMemSize->SetValue(2);
-            w.UserCutSizes.push_back({"new", 5, 1});
+            MainFixture w;
+            QCOMPARE(w.Window().pos(), QPoint(40, 50));
+            QCOMPARE(w.Find<TWinSpinEdit>("speMemSize").Value(), int64_t{64});
+            w.Window().move(400, 300);
+            w.Find<TWinSpinEdit>("speMemSize").SetValue(2);
+            w.UserCutSizes().push_back({"new", 5, 1});
             {
                 OrdinaryUserRights ordinary;
-                w.close();
+                w.Window().close();
             }
             QVERIFY(dialogs.Shown().isEmpty());
         }
@@ -615,10 +620,10 @@ class SettingsTest : public QObject {
         QCOMPARE(leftovers, (QStringList{"cutsize.ini", "partivo.ini"}));
 
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        QCOMPARE(windows.Main().pos(), QPoint(40, 50));
-        QCOMPARE(windows.Main().speMemSize->Value(), int64_t{64});
-        QCOMPARE(windows.Main().lstCutSize1List->count(), folderReadOnly ? 8 : 9);
+        MainFixture w;
+        QCOMPARE(w.Window().pos(), QPoint(40, 50));
+        QCOMPARE(w.Find<TWinSpinEdit>("speMemSize").Value(), int64_t{64});
+        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").count(), folderReadOnly ? 8 : 9);
     }
 
     // The settings folder and its parents are made at close when missing.
@@ -628,9 +633,9 @@ class SettingsTest : public QObject {
         qputenv("PARTIVO_CONFIG_DIR", nested.toLocal8Bit());
         {
             FakeDialogs dialogs;
-            ApplicationWindows windows({});
+            MainFixture w;
             QVERIFY(!QFileInfo::exists(nested));
-            windows.Main().close();
+            w.Window().close();
         }
         QVERIFY(QFileInfo::exists(nested + QStringLiteral("/partivo.ini")));
         QVERIFY(QFileInfo::exists(nested + QStringLiteral("/cutsize.ini")));
@@ -649,11 +654,11 @@ class SettingsTest : public QObject {
         QFETCH(bool, join);
         ScopedConfigFolder config;
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
-        w.pgcMain->setCurrentIndex(TfrmMain::kPageSetting);
-        QCheckBox* box = join ? w.chkAfterDeletePlus : w.chkAfterDelete;
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
+        w.Find<TPageControl>("pgcMain").setCurrentIndex(MainFixture::kPageSetting);
+        QCheckBox* box =
+            join ? &w.Find<QCheckBox>("chkAfterDeletePlus") : &w.Find<QCheckBox>("chkAfterDelete");
         const QString warning = join ? kJoinDeleteWarning : kSplitDeleteWarning;
 
         dialogs.ExpectMessage(DialogKind::Warning);
@@ -671,8 +676,8 @@ class SettingsTest : public QObject {
 
         // Warnings off: nothing at all.
         QTest::mouseClick(box, Qt::LeftButton);
-        QTest::mouseClick(w.chkShowWarning, Qt::LeftButton);
-        QVERIFY(!w.chkShowWarning->isChecked());
+        QTest::mouseClick(&w.Find<QCheckBox>("chkShowWarning"), Qt::LeftButton);
+        QVERIFY(!w.Find<QCheckBox>("chkShowWarning").isChecked());
         QTest::mouseClick(box, Qt::LeftButton);
         QVERIFY(box->isChecked());
         QCOMPARE(dialogs.Shown().size(), 2);
@@ -701,48 +706,47 @@ class SettingsTest : public QObject {
         QFETCH(QString, shownAfter);
         ScopedConfigFolder config;
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.pgcMain->setCurrentIndex(TfrmMain::kPageSetting);
-        FocusOn(w.speMemSize);
-        QCOMPARE(QApplication::focusWidget(), w.speMemSize);
+        MainFixture w;
+        w.Window().show();
+        QVERIFY(QTest::qWaitForWindowActive(&w.Window()));
+        w.Find<TPageControl>("pgcMain").setCurrentIndex(MainFixture::kPageSetting);
+        FocusOn(&w.Find<TWinSpinEdit>("speMemSize"));
+        QCOMPARE(QApplication::focusWidget(), &w.Find<TWinSpinEdit>("speMemSize"));
 
         if (action.startsWith(QLatin1String("type")))
-            TypeIntoSpin(w.speMemSize,
+            TypeIntoSpin(&w.Find<TWinSpinEdit>("speMemSize"),
                          action.section(QLatin1Char(' '), 1).section(QLatin1Char('+'), 0, 0));
         if (action == QLatin1String("arrows")) {
-            QTest::mouseClick(w.speMemSize->UpButton(), Qt::LeftButton);
-            QTest::mouseClick(w.speMemSize->UpButton(), Qt::LeftButton);
+            QTest::mouseClick(w.Find<TWinSpinEdit>("speMemSize").UpButton(), Qt::LeftButton);
+            QTest::mouseClick(w.Find<TWinSpinEdit>("speMemSize").UpButton(), Qt::LeftButton);
         }
         if (action == QLatin1String("keys")) {
-            QTest::keyClick(w.speMemSize, Qt::Key_Up);
-            QTest::keyClick(w.speMemSize, Qt::Key_Up);
+            QTest::keyClick(&w.Find<TWinSpinEdit>("speMemSize"), Qt::Key_Up);
+            QTest::keyClick(&w.Find<TWinSpinEdit>("speMemSize"), Qt::Key_Up);
         }
         if (action.endsWith(QLatin1String("unit"))) {
             if (action.startsWith(QLatin1String("code"))) {
-                w.cboMemSize->setCurrentIndex(0);
+                w.Find<QComboBox>("cboMemSize").setCurrentIndex(0);
             } else {
-                FocusOn(w.cboMemSize);
-                QTest::keyClick(w.cboMemSize, Qt::Key_Up);
-                QCOMPARE(w.cboMemSize->currentIndex(), 1);
-                QVERIFY(w.MemUnitChanged);
+                FocusOn(&w.Find<QComboBox>("cboMemSize"));
+                QTest::keyClick(&w.Find<QComboBox>("cboMemSize"), Qt::Key_Up);
+                QCOMPARE(w.Find<QComboBox>("cboMemSize").currentIndex(), 1);
+                QVERIFY(w.MemUnitChanged());
             }
         }
         QCOMPARE(dialogs.Shown().size(), 0);
         if (warns) dialogs.ExpectMessage(DialogKind::Warning);
-        FocusOn(w.chkMakeBat);
-        QCOMPARE(w.speMemSize->text(), shownAfter);
+        FocusOn(&w.Find<QCheckBox>("chkMakeBat"));
+        QCOMPARE(w.Find<TWinSpinEdit>("speMemSize").text(), shownAfter);
         QCOMPARE(dialogs.Shown().size(), warns ? 1 : 0);
         if (warns) QCOMPARE(dialogs.Shown()[0].text, kMemoryWarning);
-        QVERIFY(!w.MemUnitChanged);
-        QVERIFY(!w.speMemSize->isModified());
+        QVERIFY(!w.MemUnitChanged());
+        QVERIFY(!w.Find<TWinSpinEdit>("speMemSize").isModified());
 
         // In and out again without a change: nothing more.
-        FocusOn(w.speMemSize);
-        FocusOn(w.cboMemSize);
-        FocusOn(w.btnHelp);
+        FocusOn(&w.Find<TWinSpinEdit>("speMemSize"));
+        FocusOn(&w.Find<QComboBox>("cboMemSize"));
+        FocusOn(&w.Find<QPushButton>("btnHelp"));
         QCOMPARE(dialogs.Shown().size(), warns ? 1 : 0);
     }
 
@@ -750,20 +754,19 @@ class SettingsTest : public QObject {
     void memoryChangeWhileWarningsOff() {
         ScopedConfigFolder config;
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.pgcMain->setCurrentIndex(TfrmMain::kPageSetting);
-        w.chkShowWarning->setChecked(false);
-        TypeIntoSpin(w.speMemSize, QStringLiteral("64"));
-        FocusOn(w.chkMakeBat);
+        MainFixture w;
+        w.Window().show();
+        QVERIFY(QTest::qWaitForWindowActive(&w.Window()));
+        w.Find<TPageControl>("pgcMain").setCurrentIndex(MainFixture::kPageSetting);
+        w.Find<QCheckBox>("chkShowWarning").setChecked(false);
+        TypeIntoSpin(&w.Find<TWinSpinEdit>("speMemSize"), QStringLiteral("64"));
+        FocusOn(&w.Find<QCheckBox>("chkMakeBat"));
         QVERIFY(dialogs.Shown().isEmpty());
-        QVERIFY(w.speMemSize->isModified());
-        w.chkShowWarning->setChecked(true);
-        FocusOn(w.speMemSize);
+        QVERIFY(w.Find<TWinSpinEdit>("speMemSize").isModified());
+        w.Find<QCheckBox>("chkShowWarning").setChecked(true);
+        FocusOn(&w.Find<TWinSpinEdit>("speMemSize"));
         dialogs.ExpectMessage(DialogKind::Warning);
-        FocusOn(w.chkShowWarning);
+        FocusOn(&w.Find<QCheckBox>("chkShowWarning"));
         QCOMPARE(dialogs.Shown().size(), 1);
         QCOMPARE(dialogs.Shown()[0].text, kMemoryWarning);
     }
@@ -773,27 +776,26 @@ class SettingsTest : public QObject {
     void defaultDirectory() {
         ScopedConfigFolder config;
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
-        w.pgcMain->setCurrentIndex(TfrmMain::kPageSetting);
-        QVERIFY(!w.gbDefaultDir->isEnabled());
-        QTest::mouseClick(w.chkUseDefaultDir, Qt::LeftButton);
-        QVERIFY(w.gbDefaultDir->isEnabled());
-        QVERIFY(w.txtDefaultDir->isEnabled());
-        QVERIFY(w.btnDefaultDir->isEnabled());
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
+        w.Find<TPageControl>("pgcMain").setCurrentIndex(MainFixture::kPageSetting);
+        QVERIFY(!w.Find<TXPGroupBox>("gbDefaultDir").isEnabled());
+        QTest::mouseClick(&w.Find<QCheckBox>("chkUseDefaultDir"), Qt::LeftButton);
+        QVERIFY(w.Find<TXPGroupBox>("gbDefaultDir").isEnabled());
+        QVERIFY(w.Find<QLineEdit>("txtDefaultDir").isEnabled());
+        QVERIFY(w.Find<QPushButton>("btnDefaultDir").isEnabled());
         dialogs.ExpectFolder(QStringLiteral("/srv/pieces"));
-        QTest::mouseClick(w.btnDefaultDir, Qt::LeftButton);
-        QCOMPARE(w.txtDefaultDir->text(), QStringLiteral("/srv/pieces"));
-        QVERIFY(
-            partivo::testing::SaveScreenshot(&w, QStringLiteral("main_5_tbsSetting_defaultdir")));
+        QTest::mouseClick(&w.Find<QPushButton>("btnDefaultDir"), Qt::LeftButton);
+        QCOMPARE(w.Find<QLineEdit>("txtDefaultDir").text(), QStringLiteral("/srv/pieces"));
+        QVERIFY(partivo::testing::SaveScreenshot(&w.Window(),
+                                                 QStringLiteral("main_5_tbsSetting_defaultdir")));
         dialogs.ExpectFolder(std::nullopt);
-        QTest::mouseClick(w.btnDefaultDir, Qt::LeftButton);
-        QCOMPARE(w.txtDefaultDir->text(), QStringLiteral("/srv/pieces"));
-        QTest::mouseClick(w.chkUseDefaultDir, Qt::LeftButton);
-        QVERIFY(!w.gbDefaultDir->isEnabled());
-        QVERIFY(!w.btnDefaultDir->isEnabled());
-        QCOMPARE(w.txtDefaultDir->text(), QStringLiteral("/srv/pieces"));
+        QTest::mouseClick(&w.Find<QPushButton>("btnDefaultDir"), Qt::LeftButton);
+        QCOMPARE(w.Find<QLineEdit>("txtDefaultDir").text(), QStringLiteral("/srv/pieces"));
+        QTest::mouseClick(&w.Find<QCheckBox>("chkUseDefaultDir"), Qt::LeftButton);
+        QVERIFY(!w.Find<TXPGroupBox>("gbDefaultDir").isEnabled());
+        QVERIFY(!w.Find<QPushButton>("btnDefaultDir").isEnabled());
+        QCOMPARE(w.Find<QLineEdit>("txtDefaultDir").text(), QStringLiteral("/srv/pieces"));
         QCOMPARE(dialogs.Shown().size(), 2);
     }
 
@@ -809,18 +811,17 @@ class SettingsTest : public QObject {
         UrlRecorder recorder;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
-        w.pgcMain->setCurrentIndex(TfrmMain::kPageSetting);
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
+        w.Find<TPageControl>("pgcMain").setCurrentIndex(MainFixture::kPageSetting);
 
         // No document anywhere: the box names the one beside the program.
         const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
         qputenv("XDG_DATA_DIRS", QByteArray("/nonexistent-partivo-data"));
         dialogs.ExpectMessage(DialogKind::Error);
-        QTest::mouseClick(w.btnHelp, Qt::LeftButton);
+        QTest::mouseClick(&w.Find<QPushButton>("btnHelp"), Qt::LeftButton);
         qputenv("XDG_DATA_DIRS", data.path().toLocal8Bit());
-        QTest::mouseClick(w.btnHelp, Qt::LeftButton);
+        QTest::mouseClick(&w.Find<QPushButton>("btnHelp"), Qt::LeftButton);
         qputenv("XDG_DATA_DIRS", dataDirs);
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
@@ -842,10 +843,9 @@ class SettingsTest : public QObject {
         UrlRecorder recorder;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
         FakeDialogs dialogs;
-        ApplicationWindows windows({});
-        TfrmMain& w = windows.Main();
-        QVERIFY(ShowAndWait(w));
-        w.pgcMain->setCurrentIndex(TfrmMain::kPageSetting);
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
+        w.Find<TPageControl>("pgcMain").setCurrentIndex(MainFixture::kPageSetting);
 
         QStringList seen;
         QTimer::singleShot(0, [&] {
@@ -858,7 +858,8 @@ class SettingsTest : public QObject {
             seen << about->windowTitle() << about->Label1->text() << about->Label2->text()
                  << about->lblVersion->text() << about->lblGoHomePage->text()
                  << about->lblGoHomePage->toolTip();
-            const QPoint centre = w.frameGeometry().center() - about->frameGeometry().center();
+            const QPoint centre =
+                w.Window().frameGeometry().center() - about->frameGeometry().center();
             // Odd sizes round the centre by a pixel each way.
             if (centre.manhattanLength() > 4) seen << QStringLiteral("not centred");
             if (about->size() != QSize(321, 106)) seen << QStringLiteral("size");
@@ -888,7 +889,7 @@ class SettingsTest : public QObject {
                                         : QStringLiteral("closed by Esc"));
             QTest::keyClick(about->Button1, Qt::Key_Return);
         });
-        QTest::mouseClick(w.btnAbout, Qt::LeftButton);
+        QTest::mouseClick(&w.Find<QPushButton>("btnAbout"), Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 
         QCOMPARE(seen, (QStringList{"Partivoのバージョン", "Partivo", "Ver.", "1.03",

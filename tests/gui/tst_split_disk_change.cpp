@@ -11,14 +11,13 @@
 #include <QtTest>
 
 #include "fake_dialogs.h"
-#include "gui/app/application.h"
-#include "gui/app/main_window.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/win_spin_edit.h"
 #include "gui/split/disk_change_window.h"
 #include "gui/split/gui_host.h"
 #include "gui/split/progress_window.h"
 #include "gui_test_main.h"
+#include "main_fixture.h"
 #include "screenshot.h"
 #include "split_run_helpers.h"
 
@@ -26,17 +25,18 @@ using partivo::gui::DialogAnswer;
 using partivo::gui::GuiHost;
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
+using partivo::testing::kFloppy;
+using partivo::testing::kMovieSize;
 using partivo::testing::LogLines;
+using partivo::testing::MainFixture;
 using partivo::testing::PatternData;
 using partivo::testing::ReadBytes;
+using partivo::testing::SetBuffer;
 using partivo::testing::WhileRunning;
 
 using partivo::testing::ShowAndWait;
 
 namespace {
-
-constexpr int64_t kMovieSize = 3145728;
-constexpr int64_t kFloppy = 1457664;
 
 // Bytes of the files in folder: what a small medium has lost to them.
 int64_t BytesIn(const QString& folder) {
@@ -77,7 +77,7 @@ class SplitDiskChangeTest : public QObject {
     // A misspelt folder is refused, the close box asks first (No keeps the window), and a new
     // folder takes the later pieces and the batch file.
     void newFolderTakesLaterPieces() {
-        TfrmMain& main = Start();
+        const MainFixture& main = Start();
         FakeDialogs dialogs;
         dialogs.ExpectMessage(DialogKind::Error);                     // the misspelt folder
         dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::No);  // the close box
@@ -111,7 +111,7 @@ class SplitDiskChangeTest : public QObject {
             QTest::mouseClick(frmDiskSet->btnOK, Qt::LeftButton);
             return true;
         });
-        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
 
         QVERIFY(user.Done());
         QVERIFY(dialogs.Verify());
@@ -148,15 +148,15 @@ class SplitDiskChangeTest : public QObject {
                               QStringLiteral("処理が終了しました。")}));
         // The destination fields follow the new folder.
         const QString target = large_ + QStringLiteral("/movie.bat");
-        QCOMPARE(main.SaveDirectory, target);
-        QCOMPARE(main.EditSaveTo1->text(), target);
-        QCOMPARE(main.EditSaveTo2->text(), target);
-        QCOMPARE(main.EditSaveTo3->text(), target);
+        QCOMPARE(main.SaveDirectory(), target);
+        QCOMPARE(main.Find<QLineEdit>("EditSaveTo1").text(), target);
+        QCOMPARE(main.Find<QLineEdit>("EditSaveTo2").text(), target);
+        QCOMPARE(main.Find<QLineEdit>("EditSaveTo3").text(), target);
     }
 
     // Esc asks the same question as the close box; Yes stops the run with the pieces so far.
     void stopByEscapeAfterQuestion() {
-        TfrmMain& main = Start();
+        const MainFixture& main = Start();
         FakeDialogs dialogs;
         dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
         WhileRunning user([&] {
@@ -166,7 +166,7 @@ class SplitDiskChangeTest : public QObject {
             QTest::keyClick(focused, Qt::Key_Escape);
             return true;
         });
-        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
         QVERIFY(user.Done());
         QVERIFY(dialogs.Verify());
         QVERIFY(!frmDiskSet->isVisible());
@@ -175,14 +175,14 @@ class SplitDiskChangeTest : public QObject {
         QCOMPARE(QFileInfo(small_ + QStringLiteral("/movie.000")).size(), kFloppy);
         QVERIFY(!QFile::exists(small_ + QStringLiteral("/movie.001")));
         QVERIFY(!QFile::exists(small_ + QStringLiteral("/movie.bat")));
-        QCOMPARE(main.SaveDirectory, small_ + QStringLiteral("/movie.bat"));
-        QVERIFY(main.isVisible() && main.isEnabled());
+        QCOMPARE(main.SaveDirectory(), small_ + QStringLiteral("/movie.bat"));
+        QVERIFY(main.Window().isVisible() && main.Window().isEnabled());
     }
 
     // The size option: the piece takes what the new medium holds; the option keeps its state for
     // the next showing, where the equal split disables it.
     void sizeOptionFollowsFreeSpace() {
-        TfrmMain& main = Start();
+        const MainFixture& main = Start();
         largeFree_ = 1000000;
         {
             FakeDialogs dialogs;
@@ -193,7 +193,7 @@ class SplitDiskChangeTest : public QObject {
                 QTest::mouseClick(frmDiskSet->btnOK, Qt::LeftButton);
                 return true;
             });
-            QTest::mouseClick(main.btnCut, Qt::LeftButton);
+            QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
             QVERIFY(user.Done());
         }
         const QByteArray data = PatternData(kMovieSize);
@@ -204,9 +204,9 @@ class SplitDiskChangeTest : public QObject {
         // The equal split into the small medium again: the option shows checked but disabled.
         for (const QFileInfo& info : QDir(small_).entryInfoList(QDir::Files))
             QFile::remove(info.filePath());
-        main.pgcMain->SetActivePageIndex(TfrmMain::kPageCutN);
-        main.EditSaveTo2->setText(small_ + QStringLiteral("/movie.bat"));
-        main.speCutCount2->SetValue(2);
+        main.Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageCutN);
+        main.Find<QLineEdit>("EditSaveTo2").setText(small_ + QStringLiteral("/movie.bat"));
+        main.Find<TWinSpinEdit>("speCutCount2").SetValue(2);
         bool checked = false, enabled = true;
         FakeDialogs dialogs;
         dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
@@ -217,7 +217,7 @@ class SplitDiskChangeTest : public QObject {
             QTest::mouseClick(frmDiskSet->btnStopExec, Qt::LeftButton);
             return true;
         });
-        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
         QVERIFY(user.Done());
         QVERIFY(dialogs.Verify());
         QVERIFY(checked);
@@ -227,19 +227,18 @@ class SplitDiskChangeTest : public QObject {
 
   private:
     // The real windows started with the movie, its destination on the small medium.
-    TfrmMain& Start() {
+    const MainFixture& Start() {
         windows_.reset();
-        windows_ = std::make_unique<partivo::gui::ApplicationWindows>(QStringList{source_});
-        TfrmMain& main = windows_->Main();
-        [&] { QVERIFY(ShowAndWait(main)); }();
-        main.EditSaveTo1->setText(small_ + QStringLiteral("/movie.bat"));
-        main.speMemSize->SetValue(256);
-        main.cboMemSize->setCurrentIndex(1);
+        windows_ = std::make_unique<MainFixture>(QStringList{source_});
+        const MainFixture& main = *windows_;
+        [&] { QVERIFY(ShowAndWait(main.Window())); }();
+        main.Find<QLineEdit>("EditSaveTo1").setText(small_ + QStringLiteral("/movie.bat"));
+        SetBuffer(main, 256, 1);
         return main;
     }
 
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<partivo::gui::ApplicationWindows> windows_;
+    std::unique_ptr<MainFixture> windows_;
     QString small_, large_, source_;
     int64_t largeFree_ = 0;
 };

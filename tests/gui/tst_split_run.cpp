@@ -29,24 +29,26 @@
 #include "gui/split/gui_host.h"
 #include "gui/split/progress_window.h"
 #include "gui_test_main.h"
+#include "main_fixture.h"
 #include "screenshot.h"
 #include "split_run_helpers.h"
 
 using partivo::gui::DialogAnswer;
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
+using partivo::testing::kFloppy;
+using partivo::testing::kMovieSize;
 using partivo::testing::LogLines;
+using partivo::testing::MainFixture;
 using partivo::testing::OrdinaryUserRights;
 using partivo::testing::PatternData;
 using partivo::testing::ReadBytes;
+using partivo::testing::SetBuffer;
 using partivo::testing::WhileRunning;
 
 using partivo::testing::ShowAndWait;
 
 namespace {
-
-constexpr int64_t kMovieSize = 3145728;
-constexpr int64_t kFloppy = 1457664;
 
 // How the windows stood when an error box came.
 class ErrorWitness : public FakeDialogs {
@@ -63,11 +65,6 @@ class ErrorWitness : public FakeDialogs {
     bool mainVisible = false;
     bool mainEnabled = false;
 };
-
-void SetBuffer(TfrmMain& main, int64_t value, int unit) {
-    main.speMemSize->SetValue(value);
-    main.cboMemSize->setCurrentIndex(unit);
-}
 
 }  // namespace
 
@@ -89,13 +86,13 @@ class SplitRunTest : public QObject {
 
     // The road of a normal split: started with the path, Execute on page 0 with the floppy preset.
     void normalSplitRoad() {
-        partivo::gui::ApplicationWindows windows({source_});
-        TfrmMain& main = windows.Main();
-        QVERIFY(ShowAndWait(main));
-        QCOMPARE(main.EditReadFrom1->text(), source_);
-        QCOMPARE(main.EditSaveTo1->text(), dir_->filePath(QStringLiteral("movie.bat")));
-        QCOMPARE(main.PieceSize, kFloppy);
-        QCOMPARE(main.lblVirtual->text(), QStringLiteral("1.39MBで3個に分割"));
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
+        QCOMPARE(main.Find<QLineEdit>("EditReadFrom1").text(), source_);
+        QCOMPARE(main.Find<QLineEdit>("EditSaveTo1").text(),
+                 dir_->filePath(QStringLiteral("movie.bat")));
+        QCOMPARE(main.PieceSize(), kFloppy);
+        QCOMPARE(main.Find<QLabel>("lblVirtual").text(), QStringLiteral("1.39MBで3個に分割"));
         SetBuffer(main, 1, 2);
 
         // How the windows stand while the run is on, seen from its event pump.
@@ -104,20 +101,20 @@ class SplitRunTest : public QObject {
         WhileRunning probe([&] {
             if (!frmDlgCut->isVisible()) return false;
             ++pumps;
-            mainHidden = mainHidden && !main.isVisible();
-            mainDisabled = mainDisabled && !main.isEnabled();
+            mainHidden = mainHidden && !main.Window().isVisible();
+            mainDisabled = mainDisabled && !main.Window().isEnabled();
             progressShown = progressShown && frmDlgCut->isVisible();
             return false;
         });
         FakeDialogs dialogs;  // no question may come
-        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
 
         QVERIFY2(pumps >= 3, "the run let events through once per chunk");
         QVERIFY(mainHidden);
         QVERIFY(mainDisabled);
         QVERIFY(progressShown);
-        QVERIFY(main.isVisible());
-        QVERIFY(main.isEnabled());
+        QVERIFY(main.Window().isVisible());
+        QVERIFY(main.Window().isEnabled());
         QVERIFY(!frmDlgCut->isVisible());
         QVERIFY(dialogs.Shown().isEmpty());
 
@@ -148,16 +145,15 @@ class SplitRunTest : public QObject {
         QCOMPARE(frmDlgCut->lblDlgCount->text(), QStringLiteral("MB"));
         QCOMPARE(frmDlgCut->lblMax->text(), QStringLiteral("3.00"));
         QCOMPARE(frmDlgCut->lblMaxCount->text(), QStringLiteral("MB"));
-        QCOMPARE(main.PieceNumber, 3);
+        QCOMPARE(main.PieceNumber(), 3);
     }
 
     // A second run adds its lines below the first's; Cancel at its first overwrite question
     // stops it with nothing written.
     void secondRunFollowsFirst() {
-        partivo::gui::ApplicationWindows windows({source_});
-        TfrmMain& main = windows.Main();
-        QVERIFY(ShowAndWait(main));
-        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
         const QStringList first = LogLines();
         QCOMPARE(first.size(), 8);
         const QString piece0 = dir_->filePath(QStringLiteral("movie.000"));
@@ -165,7 +161,7 @@ class SplitRunTest : public QObject {
 
         FakeDialogs dialogs;
         dialogs.ExpectQuestion(DialogKind::YesNoCancel, DialogAnswer::Cancel);
-        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
         QVERIFY(dialogs.Verify());
         QCOMPARE(dialogs.Shown().first().text,
                  piece0 + QStringLiteral("\r\nは既に存在します。\r\n上書きしてよろしいですか?"));
@@ -177,7 +173,7 @@ class SplitRunTest : public QObject {
                  << QStringLiteral("保存先:") + dir_->path() + QLatin1Char('/')
                  << QStringLiteral("ユーザーによって中断されました。");
         QCOMPARE(LogLines(), expected);
-        QVERIFY(main.isVisible() && main.isEnabled());
+        QVERIFY(main.Window().isVisible() && main.Window().isEnabled());
     }
 
     void stopAfterCurrentChunk_data() {
@@ -189,9 +185,8 @@ class SplitRunTest : public QObject {
     // The stop lands between two chunks: the piece keeps exactly the chunks written before it.
     void stopAfterCurrentChunk() {
         QFETCH(bool, byEscape);
-        partivo::gui::ApplicationWindows windows({source_});
-        TfrmMain& main = windows.Main();
-        QVERIFY(ShowAndWait(main));
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
         SetBuffer(main, 4, 1);  // 4 KB: hundreds of chunks in the first piece
         const QString piece0 = dir_->filePath(QStringLiteral("movie.000"));
 
@@ -209,7 +204,7 @@ class SplitRunTest : public QObject {
             return true;
         });
         FakeDialogs dialogs;
-        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
 
         QVERIFY(stopper.Done());
         QCOMPARE(LogLines().last(), QStringLiteral("ユーザーによって中断されました。"));
@@ -221,7 +216,7 @@ class SplitRunTest : public QObject {
         QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.001"))));
         QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.bat"))));
         QCOMPARE(QFileInfo(source_).size(), kMovieSize);
-        QVERIFY(main.isVisible() && main.isEnabled());
+        QVERIFY(main.Window().isVisible() && main.Window().isEnabled());
         QVERIFY(!frmDlgCut->isVisible());
     }
 
@@ -236,9 +231,8 @@ class SplitRunTest : public QObject {
     // window stays either way while the run is on.
     void closeBoxWhileRunning() {
         QFETCH(bool, yes);
-        partivo::gui::ApplicationWindows windows({source_});
-        TfrmMain& main = windows.Main();
-        QVERIFY(ShowAndWait(main));
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
         SetBuffer(main, 4, 1);  // 4 KB: hundreds of chunks in the first piece
         const QString piece0 = dir_->filePath(QStringLiteral("movie.000"));
 
@@ -253,7 +247,7 @@ class SplitRunTest : public QObject {
         });
         FakeDialogs dialogs;
         dialogs.ExpectQuestion(DialogKind::YesNo, yes ? DialogAnswer::Yes : DialogAnswer::No);
-        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
 
         QVERIFY(user.Done());
         QVERIFY(dialogs.Verify());
@@ -277,7 +271,7 @@ class SplitRunTest : public QObject {
             QCOMPARE(joined, data);
             QVERIFY(QFile::exists(dir_->filePath(QStringLiteral("movie.bat"))));
         }
-        QVERIFY(main.isVisible() && main.isEnabled());
+        QVERIFY(main.Window().isVisible() && main.Window().isEnabled());
         QVERIFY(!frmDlgCut->isVisible());
     }
 
@@ -287,11 +281,10 @@ class SplitRunTest : public QObject {
         QFile big(source_);
         QVERIFY(big.open(QIODevice::ReadWrite) && big.resize(int64_t(2) << 30));
         big.close();
-        partivo::gui::ApplicationWindows windows({source_});
-        TfrmMain& main = windows.Main();
-        QVERIFY(ShowAndWait(main));
-        main.pgcMain->SetActivePageIndex(TfrmMain::kPageCutN);
-        main.speCutCount2->SetValue(2);
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
+        main.Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageCutN);
+        main.Find<TWinSpinEdit>("speCutCount2").SetValue(2);
         SetBuffer(main, 1, 2);
         const QString piece0 = dir_->filePath(QStringLiteral("movie.000"));
 
@@ -316,7 +309,7 @@ class SplitRunTest : public QObject {
         });
         FakeDialogs dialogs;
         dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::No);
-        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
         stopToEnd = clock.elapsed();
 
         QVERIFY(user.Done());
@@ -335,7 +328,7 @@ class SplitRunTest : public QObject {
     // The progress window's own settings: no close box, the busy arrow except over the log and
     // the total, the bar from 0 to 100.
     void progressWindowParts() {
-        partivo::gui::ApplicationWindows windows({});
+        MainFixture main;
         QCOMPARE(frmDlgCut->windowTitle(), QStringLiteral("Partivo 処理中..."));
         QVERIFY(!(frmDlgCut->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!(frmDlgCut->windowFlags() & Qt::WindowSystemMenuHint));
@@ -354,13 +347,12 @@ class SplitRunTest : public QObject {
 
     // The progress window in the middle of a run, after a first run filled the log.
     void progressScreenshot() {
-        partivo::gui::ApplicationWindows windows({source_});
-        TfrmMain& main = windows.Main();
-        QVERIFY(ShowAndWait(main));
-        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
         const QString other = dir_->filePath(QStringLiteral("second"));
         QVERIFY(QDir().mkpath(other));
-        main.EditSaveTo1->setText(other + QStringLiteral("/movie.bat"));
+        main.Find<QLineEdit>("EditSaveTo1").setText(other + QStringLiteral("/movie.bat"));
         SetBuffer(main, 16, 1);
         bool shot = false;
         WhileRunning camera([&] {
@@ -371,7 +363,7 @@ class SplitRunTest : public QObject {
             return true;
         });
         FakeDialogs dialogs;
-        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
         QVERIFY(camera.Done());
         QVERIFY(shot);
         // The window's own parts fit it: log frame, labels, bar and button side by side.
@@ -391,16 +383,15 @@ class SplitRunTest : public QObject {
     // Kind 4 of the equal split comes while the progress window shows, which closes after it.
     void equalSplitTooSmallOverProgress() {
         QVERIFY(partivo::testing::WriteBytes(source_, "ab"));
-        partivo::gui::ApplicationWindows windows({source_});
-        TfrmMain& main = windows.Main();
-        QVERIFY(ShowAndWait(main));
-        main.pgcMain->SetActivePageIndex(TfrmMain::kPageCutN);
-        main.speCutCount2->SetValue(3);
-        const int64_t pieceSizeBefore = main.PieceSize;
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
+        main.Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageCutN);
+        main.Find<TWinSpinEdit>("speCutCount2").SetValue(3);
+        const int64_t pieceSizeBefore = main.PieceSize();
 
         ErrorWitness dialogs;
         dialogs.ExpectMessage(DialogKind::Error);
-        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
         QVERIFY(dialogs.Verify());
         QCOMPARE(dialogs.Shown().first().text,
                  QStringLiteral("ファイルサイズが3Byteより小さいので、\r\n3分割できません。"));
@@ -408,37 +399,36 @@ class SplitRunTest : public QObject {
         QCOMPARE(dialogs.owner, static_cast<QWidget*>(frmDlgCut));
         QVERIFY(!dialogs.mainVisible);
         QVERIFY(!frmDlgCut->isVisible());
-        QVERIFY(main.isVisible() && main.isEnabled());
+        QVERIFY(main.Window().isVisible() && main.Window().isEnabled());
         QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.000"))));
         QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.bat"))));
-        QCOMPARE(main.PieceSize, pieceSizeBefore);
+        QCOMPARE(main.PieceSize(), pieceSizeBefore);
     }
 
     // An equal split and a two-part split run from their pages with the pages' inputs.
     void equalAndTwoPartFromTheirPages() {
         QVERIFY(partivo::testing::WriteBytes(source_, PatternData(10000)));
-        partivo::gui::ApplicationWindows windows({source_});
-        TfrmMain& main = windows.Main();
-        QVERIFY(ShowAndWait(main));
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
         FakeDialogs dialogs;
 
-        main.pgcMain->SetActivePageIndex(TfrmMain::kPageCutN);
-        main.speCutCount2->SetValue(3);
-        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        main.Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageCutN);
+        main.Find<TWinSpinEdit>("speCutCount2").SetValue(3);
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
         QCOMPARE(QFileInfo(dir_->filePath(QStringLiteral("movie.000"))).size(), 3334);
         QCOMPARE(QFileInfo(dir_->filePath(QStringLiteral("movie.001"))).size(), 3333);
         QCOMPARE(QFileInfo(dir_->filePath(QStringLiteral("movie.002"))).size(), 3333);
         QVERIFY(LogLines().contains(QStringLiteral("3334Byte等分割")));
-        QCOMPARE(main.PieceSize, 3333);  // lowered once the larger pieces were done
+        QCOMPARE(main.PieceSize(), 3333);  // lowered once the larger pieces were done
 
         const QString two = dir_->filePath(QStringLiteral("two"));
         QVERIFY(QDir().mkpath(two));
-        main.pgcMain->SetActivePageIndex(TfrmMain::kPageCutHurf);
-        main.EditSaveTo3->setText(two + QStringLiteral("/movie.bat"));
-        main.speCutSize3->SetValue(3);
-        main.cboCutHurf->setCurrentIndex(1);  // KB
-        main.rgSet3->SetItemIndex(1);         // from the back
-        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        main.Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageCutHurf);
+        main.Find<QLineEdit>("EditSaveTo3").setText(two + QStringLiteral("/movie.bat"));
+        main.Find<TWinSpinEdit>("speCutSize3").SetValue(3);
+        main.Find<QComboBox>("cboCutHurf").setCurrentIndex(1);  // KB
+        main.Find<TXPRadioGroup>("rgSet3").SetItemIndex(1);     // from the back
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
         const QByteArray data = PatternData(10000);
         QCOMPARE(ReadBytes(two + QStringLiteral("/movie.000")), data.left(6928));
         QCOMPARE(ReadBytes(two + QStringLiteral("/movie.001")), data.mid(6928));
@@ -477,10 +467,9 @@ class SplitRunTest : public QObject {
                                                        QFileDevice::WriteOwner |
                                                        QFileDevice::ReadOther));
         }
-        partivo::gui::ApplicationWindows windows({source_});
-        TfrmMain& main = windows.Main();
-        QVERIFY(ShowAndWait(main));
-        main.EditSaveTo1->setText(out + QStringLiteral("/movie.bat"));
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
+        main.Find<QLineEdit>("EditSaveTo1").setText(out + QStringLiteral("/movie.bat"));
         SetBuffer(main, 64, 1);
 
         WhileRunning saboteur([&] {
@@ -497,7 +486,7 @@ class SplitRunTest : public QObject {
         {
             std::optional<OrdinaryUserRights> ordinary;
             if (readOnly) ordinary.emplace();
-            QTest::mouseClick(main.btnCut, Qt::LeftButton);
+            QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
         }
         QFile::setPermissions(
             out, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -519,9 +508,9 @@ class SplitRunTest : public QObject {
         QVERIFY(!dialogs.progressVisible);
         QVERIFY(dialogs.mainVisible);
         QVERIFY(dialogs.mainEnabled);
-        QCOMPARE(dialogs.owner, static_cast<QWidget*>(&main));
+        QCOMPARE(dialogs.owner, static_cast<QWidget*>(&main.Window()));
         QVERIFY(!frmDlgCut->isVisible());
-        QVERIFY(main.isVisible() && main.isEnabled());
+        QVERIFY(main.Window().isVisible() && main.Window().isEnabled());
         QVERIFY(LogLines().last() != QStringLiteral("処理が終了しました。"));
         QVERIFY(!QFile::exists(out + QStringLiteral("/movie.bat")));
         // Usable: Execute runs again.
@@ -530,17 +519,16 @@ class SplitRunTest : public QObject {
         FakeDialogs again;
         if (QFile::exists(out + QStringLiteral("/movie.000")))
             again.ExpectQuestion(DialogKind::YesNoCancel, DialogAnswer::Yes);
-        QTest::mouseClick(main.btnCut, Qt::LeftButton);
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
         QCOMPARE(LogLines().last(), QStringLiteral("処理が終了しました。"));
     }
 
     // The end of a run keeps the last line up for one second without handling events once the
     // window is on the screen.
     void endPauseIsOneSecond() {
-        partivo::gui::ApplicationWindows windows({});
-        TfrmMain& main = windows.Main();
-        main.show();
-        partivo::gui::GuiHost host(main);
+        MainFixture main;
+        main.Window().show();
+        partivo::gui::GuiHost host(main.RunOwner());
         host.BeginProgress();
         host.AddLog("最後の行");
         // Only a window not yet on the screen lets events through before its pause.
@@ -560,13 +548,13 @@ class SplitRunTest : public QObject {
         QVERIFY2(elapsed >= 1000, qPrintable(QString::number(elapsed)));
         QVERIFY(!handled);
         QVERIFY(!frmDlgCut->isVisible());
-        QVERIFY(main.isVisible() && main.isEnabled());
+        QVERIFY(main.Window().isVisible() && main.Window().isEnabled());
         QCOMPARE(LogLines().last(), QStringLiteral("最後の行"));
     }
 
     void updateProgressBarAndLabels() {
-        partivo::gui::ApplicationWindows windows({});
-        partivo::gui::GuiHost host(windows.Main());
+        MainFixture main;
+        partivo::gui::GuiHost host(main.RunOwner());
         host.UpdateProgress(3, 1);
         QCOMPARE(frmDlgCut->pgbDlg->value(), 33);
         host.UpdateProgress(3145728, 1048576);
@@ -584,8 +572,8 @@ class SplitRunTest : public QObject {
 
     // The overwrite question as a user meets it; closing the box is Cancel.
     void realOverwriteQuestionClosedIsCancel() {
-        partivo::gui::ApplicationWindows windows({});
-        partivo::gui::GuiHost host(windows.Main());
+        MainFixture main;
+        partivo::gui::GuiHost host(main.RunOwner());
         QString caption, text;
         QStringList buttons;
         WhileRunning closer([&] {

@@ -2,17 +2,19 @@
 
 #include "gui/app/main_window.h"
 #include "gui_test_main.h"
+#include "main_fixture.h"
 
+using partivo::testing::LoneMainFixture;
 using partivo::testing::ShowAndWait;
 
 class StartupTest : public QObject {
     Q_OBJECT
   private slots:
     void mainWindowHasTitleAndSize() {
-        TfrmMain window;
-        QVERIFY(ShowAndWait(window));
-        QCOMPARE(window.windowTitle(), QStringLiteral("Partivo"));
-        QCOMPARE(window.size(), QSize(440, 285));
+        LoneMainFixture<TfrmMain> window;
+        QVERIFY(ShowAndWait(window.Window()));
+        QCOMPARE(window.Window().windowTitle(), QStringLiteral("Partivo"));
+        QCOMPARE(window.Window().size(), QSize(440, 285));
     }
 };
 

@@ -18,13 +18,13 @@
 #include "gui/app/about_window.h"
 #include "gui/app/application.h"
 #include "gui/app/dialogs.h"
-#include "gui/app/main_window.h"
 #include "gui/sizes/cut_size_window.h"
 #include "gui/split/disk_change_window.h"
 #include "gui/split/progress_window.h"
 #include "gui_test_main.h"
+#include "main_fixture.h"
 
-using partivo::gui::ApplicationWindows;
+using partivo::testing::MainFixture;
 using partivo::testing::ScopedConfigFolder;
 
 namespace {
@@ -83,8 +83,8 @@ class X11DesktopTest : public QObject {
     // Every caption is exactly the window's own text: Qt adds no application name to it.
     void captionsAreTheProgramsOwn() {
         ScopedConfigFolder config;
-        ApplicationWindows windows({});
-        QCOMPARE(ShownCaption(&windows.Main()), QStringLiteral("Partivo"));
+        MainFixture w;
+        QCOMPARE(ShownCaption(&w.Window()), QStringLiteral("Partivo"));
         QCOMPARE(ShownCaption(frmAbout), QStringLiteral("Partivoのバージョン"));
         frmAbout->hide();
         QCOMPARE(ShownCaption(frmCutSize), QStringLiteral("分割サイズの追加と編集"));
@@ -96,7 +96,7 @@ class X11DesktopTest : public QObject {
 
         QString boxCaption;
         OnNextModal([&](QWidget* box) { boxCaption = WindowManagerCaption(box); });
-        partivo::gui::QtDialogs().ShowError(&windows.Main(), QStringLiteral("テスト"));
+        partivo::gui::QtDialogs().ShowError(&w.Window(), QStringLiteral("テスト"));
         QCOMPARE(boxCaption, QStringLiteral("エラー"));
 
         QString dialogCaption;
@@ -106,8 +106,8 @@ class X11DesktopTest : public QObject {
             if (auto* box = dialog->findChild<QDialogButtonBox*>())
                 for (QAbstractButton* button : box->buttons()) dialogButtons << button->text();
         });
-        windows.Main().odlMain.title = QStringLiteral("ファイルを開く");
-        QVERIFY(!partivo::gui::QtDialogs().ExecuteOpen(&windows.Main(), windows.Main().odlMain));
+        w.OpenDialog().title = QStringLiteral("ファイルを開く");
+        QVERIFY(!partivo::gui::QtDialogs().ExecuteOpen(&w.Window(), w.OpenDialog()));
         QCOMPARE(dialogCaption, QStringLiteral("ファイルを開く"));
         // Qt's own buttons of the file dialog, in Japanese.
         QVERIFY2(dialogButtons.contains(QStringLiteral("キャンセル")),

@@ -1,11 +1,13 @@
-// Helpers of the split window tests: files with known bytes, the progress window's log, and
-// actions that run while a split is on (from the run's event pump or a modal window's loop).
+// Helpers of the split window tests: the source's sizes, files with known bytes, the run's
+// buffer, the progress window's log, and actions that run while a split is on (from the run's
+// event pump or a modal window's loop).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 #include <QByteArray>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QObject>
@@ -15,9 +17,16 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "gui/controls/win_spin_edit.h"
 #include "gui/split/progress_window.h"
+#include "main_fixture.h"
 
 namespace partivo::testing {
+
+// The source file of the split tests, and the piece size of the floppy preset the main window
+// starts with.
+constexpr int64_t kMovieSize = 3145728;
+constexpr int64_t kFloppy = 1457664;
 
 // size bytes that differ from one position to the next (a byte range shows where it came from).
 inline QByteArray PatternData(int64_t size) {
@@ -35,6 +44,12 @@ inline bool WriteBytes(const QString& path, const QByteArray& data) {
 inline QByteArray ReadBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The buffer of the next run, as the settings page sets it: value in unit (0 "B", 1 "KB", 2 "MB").
+inline void SetBuffer(const MainFixture& main, int64_t value, int unit) {
+    main.Find<TWinSpinEdit>("speMemSize").SetValue(value);
+    main.Find<QComboBox>("cboMemSize").setCurrentIndex(unit);
 }
 
 // The lines of the progress window's log, first to last.

@@ -4,8 +4,8 @@
 #include <QTabBar>
 #include <QtTest>
 
-#include "gui/app/main_window.h"
 #include "gui/controls/page_control.h"
+#include "main_fixture.h"
 
 namespace partivo::testing {
 
@@ -15,8 +15,8 @@ bool MakeFileOfSize(const QString& path, int64_t size) {
     return file.resize(size);
 }
 
-void ClickTab(TfrmMain& window, int index) {
-    QTabBar* bar = window.pgcMain->tabBar();
+void ClickTab(const MainFixture& main, int index) {
+    QTabBar* bar = main.Find<TPageControl>("pgcMain").tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
 }
 

@@ -5,14 +5,14 @@
 
 #include <QString>
 
-class TfrmMain;
-
 namespace partivo::testing {
+
+class MainFixture;
 
 // Creates (or replaces) the file at path with size zero bytes; false when it cannot.
 bool MakeFileOfSize(const QString& path, int64_t size);
 
-// Clicks the tab of page index, as a user does.
-void ClickTab(TfrmMain& window, int index);
+// Clicks the tab of the main window's page index, as a user does.
+void ClickTab(const MainFixture& main, int index);
 
 }  // namespace partivo::testing
