@@ -39,6 +39,7 @@ using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
 using partivo::testing::MainFixture;
 using partivo::testing::MakeFileOfSize;
+using partivo::testing::ProgressWindow;
 using partivo::testing::ScopedConfigFolder;
 
 namespace {
@@ -170,9 +171,9 @@ class DesktopTest : public QObject {
         QTimer during;
         during.setInterval(0);
         connect(&during, &QTimer::timeout, this, [&] {
-            if (secondClickSent || !frmDlgCut->isVisible()) return;
+            if (secondClickSent || !ProgressWindow()->isVisible()) return;
             secondClickSent = true;
-            QPushButton* stop = frmDlgCut->btnStopCut;
+            QPushButton* stop = ProgressWindow()->btnStopCut;
             SendMouse(stop, QEvent::MouseButtonPress, start + 150);
             SendMouse(stop, QEvent::MouseButtonRelease, start + 200);
             SendMouse(stop, QEvent::MouseButtonDblClick, start + 150);
@@ -185,20 +186,20 @@ class DesktopTest : public QObject {
         during.stop();
 
         QVERIFY(secondClickSent);
-        QVERIFY(!frmDlgCut->AbortRequested);
-        QCOMPARE(frmDlgCut->txtLog->toPlainText().split(QLatin1Char('\n')).last(),
+        QVERIFY(!ProgressWindow()->AbortRequested);
+        QCOMPARE(ProgressWindow()->txtLog->toPlainText().split(QLatin1Char('\n')).last(),
                  QStringLiteral("処理が終了しました。"));
         QCOMPARE(QFileInfo(dir_.filePath(QStringLiteral("double.002"))).size(),
                  qint64(3 * 1024 * 1024 - 2 * 1457664));
 
         // One click, well after the press that started the run, is a stop.
-        frmDlgCut->show();
-        SendMouse(frmDlgCut->btnStopCut, QEvent::MouseButtonPress,
+        ProgressWindow()->show();
+        SendMouse(ProgressWindow()->btnStopCut, QEvent::MouseButtonPress,
                   start + 210 + TfrmDlgCut::ArmingMilliseconds());
-        SendMouse(frmDlgCut->btnStopCut, QEvent::MouseButtonRelease,
+        SendMouse(ProgressWindow()->btnStopCut, QEvent::MouseButtonRelease,
                   start + 260 + TfrmDlgCut::ArmingMilliseconds());
-        QVERIFY(frmDlgCut->AbortRequested);
-        frmDlgCut->hide();
+        QVERIFY(ProgressWindow()->AbortRequested);
+        ProgressWindow()->hide();
     }
 
     // Text from an input method passes the number box's filter: full-width digits count as

@@ -33,6 +33,7 @@ using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
 using partivo::testing::LoneMainFixture;
 using partivo::testing::MainFixture;
+using partivo::testing::ProgressWindow;
 
 using partivo::testing::ShowAndWait;
 
@@ -76,7 +77,7 @@ class WindowStateDialogs : public FakeDialogs {
   public:
     explicit WindowStateDialogs(QWidget* main) : main_(main) {}
     void ShowError(QWidget* parent, const QString& text) override {
-        mainBack << (main_->isVisible() && main_->isEnabled() && !frmDlgCut->isVisible());
+        mainBack << (main_->isVisible() && main_->isEnabled() && !ProgressWindow()->isVisible());
         FakeDialogs::ShowError(parent, text);
     }
     QList<bool> mainBack;
@@ -87,7 +88,7 @@ class WindowStateDialogs : public FakeDialogs {
 
 QString LastLogLine() {
     const QStringList lines =
-        frmDlgCut->txtLog->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ProgressWindow()->txtLog->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return lines.isEmpty() ? QString() : lines.last();
 }
 
@@ -497,7 +498,7 @@ class JoinWindowTest : public QObject {
         QCOMPARE(ReadBytes(target),
                  ReadBytes(paths_[2]) + ReadBytes(paths_[0]) + ReadBytes(paths_[1]));
         QCOMPARE(LastLogLine(), QStringLiteral("処理が終了しました。"));
-        QTRY_VERIFY(!frmDlgCut->isVisible());
+        QTRY_VERIFY(!ProgressWindow()->isVisible());
         QVERIFY(main_->Window().isVisible() && main_->Window().isEnabled());
         // Nothing was deleted: the setting is off by default.
         for (const QString& path : paths_.mid(0, 3)) QVERIFY(QFile::exists(path));
@@ -523,7 +524,7 @@ class JoinWindowTest : public QObject {
             QCOMPARE(ReadBytes(QDir(into).filePath(name)), ReadBytes(paths_[i]));
         }
         QCOMPARE(LastLogLine(), QStringLiteral("処理が終了しました。"));
-        QTRY_VERIFY(!frmDlgCut->isVisible());
+        QTRY_VERIFY(!ProgressWindow()->isVisible());
         QVERIFY(main_->Window().isVisible() && main_->Window().isEnabled());
     }
 

@@ -21,6 +21,7 @@
 #include "screenshot.h"
 
 using partivo::gui::DialogAnswer;
+using partivo::testing::CutSizeWindow;
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
 using partivo::testing::MainFixture;
@@ -51,7 +52,7 @@ EditorView AnswerEditor(const std::function<void()>& open,
                         const std::function<void(TfrmCutSize&)>& change, bool ok) {
     EditorView view;
     QTimer::singleShot(0, [&] {
-        TfrmCutSize* editor = frmCutSize;
+        TfrmCutSize* editor = CutSizeWindow();
         if (QApplication::activeModalWidget() != editor) return;
         view.shown = true;
         view.name = editor->txtSizeName->text();
@@ -209,12 +210,12 @@ class PresetsTest : public QObject {
         QCOMPARE(w.UserCutSizes()[0].Size, int64_t{2});
 
         // The editor's own Cancel button and its close box answer the same.
-        QTimer::singleShot(0, [] { frmCutSize->btnCancel->click(); });
+        QTimer::singleShot(0, [] { CutSizeWindow()->btnCancel->click(); });
         w.Find<QAction>("mnuAddCutSize").trigger();
-        QTimer::singleShot(0, [] { frmCutSize->close(); });
+        QTimer::singleShot(0, [] { CutSizeWindow()->close(); });
         w.Find<QAction>("mnuAddCutSize").trigger();
         QCOMPARE(w.UserCutSizes().size(), size_t{1});
-        QVERIFY(!frmCutSize->isVisible());
+        QVERIFY(!CutSizeWindow()->isVisible());
     }
 
     // Editing rewrites the line, keeps it selected and gives the piece size at once.

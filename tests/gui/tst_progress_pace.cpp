@@ -34,6 +34,7 @@ using partivo::testing::kMovieSize;
 using partivo::testing::LogLines;
 using partivo::testing::MainFixture;
 using partivo::testing::PatternData;
+using partivo::testing::ProgressWindow;
 using partivo::testing::ReadBytes;
 using partivo::testing::SetBuffer;
 using partivo::testing::ShowAndWait;
@@ -48,9 +49,9 @@ constexpr int64_t kKilobyte = 1024;
 class PaintWatch : public QObject {
   public:
     PaintWatch() {
-        frmDlgCut->lblDlgSize->installEventFilter(this);
-        frmDlgCut->pgbDlg->installEventFilter(this);
-        frmDlgCut->txtLog->viewport()->installEventFilter(this);
+        ProgressWindow()->lblDlgSize->installEventFilter(this);
+        ProgressWindow()->pgbDlg->installEventFilter(this);
+        ProgressWindow()->txtLog->viewport()->installEventFilter(this);
     }
 
     int sizePaints = 0;
@@ -61,14 +62,14 @@ class PaintWatch : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint) return false;
-        if (watched == frmDlgCut->lblDlgSize) {
+        if (watched == ProgressWindow()->lblDlgSize) {
             ++sizePaints;
-            size = frmDlgCut->lblDlgSize->text() + frmDlgCut->lblDlgCount->text();
-            total = frmDlgCut->lblMax->text() + frmDlgCut->lblMaxCount->text();
-        } else if (watched == frmDlgCut->pgbDlg) {
-            bar = frmDlgCut->pgbDlg->value();
+            size = ProgressWindow()->lblDlgSize->text() + ProgressWindow()->lblDlgCount->text();
+            total = ProgressWindow()->lblMax->text() + ProgressWindow()->lblMaxCount->text();
+        } else if (watched == ProgressWindow()->pgbDlg) {
+            bar = ProgressWindow()->pgbDlg->value();
         } else {
-            lastLine = frmDlgCut->txtLog->document()->lastBlock().text();
+            lastLine = ProgressWindow()->txtLog->document()->lastBlock().text();
         }
         return false;
     }
@@ -81,7 +82,7 @@ class EventTurns : public QObject {
     EventTurns() {
         timer_.setInterval(0);
         connect(&timer_, &QTimer::timeout, this, [this] {
-            if (frmDlgCut->isVisible()) ++turns;
+            if (ProgressWindow()->isVisible()) ++turns;
         });
         timer_.start();
     }
@@ -96,7 +97,7 @@ class QuestionWitness : public FakeDialogs {
   public:
     DialogAnswer AskYesNoCancel(QWidget* parent, const QString& text) override {
         log = LogLines();
-        size = frmDlgCut->lblDlgSize->text() + frmDlgCut->lblDlgCount->text();
+        size = ProgressWindow()->lblDlgSize->text() + ProgressWindow()->lblDlgCount->text();
         return FakeDialogs::AskYesNoCancel(parent, text);
     }
     QStringList log;
@@ -216,17 +217,18 @@ class ProgressPaceTest : public QObject {
         int turns = 0;
         int64_t sizeAtStop = -1;
         WhileRunning user([&] {
-            if (!frmDlgCut->isVisible() || ++turns < 3) return false;
+            if (!ProgressWindow()->isVisible() || ++turns < 3) return false;
             if (painted.size.isEmpty() || painted.size == QStringLiteral("0B")) return false;
             sizeAtStop = QFileInfo(piece0).size();
             if (how == QLatin1String("escape")) {
-                QWidget* target =
-                    frmDlgCut->focusWidget() != nullptr ? frmDlgCut->focusWidget() : frmDlgCut;
+                QWidget* target = ProgressWindow()->focusWidget() != nullptr
+                                      ? ProgressWindow()->focusWidget()
+                                      : ProgressWindow();
                 QTest::keyClick(target, Qt::Key_Escape);
             } else if (how == QLatin1String("close")) {
-                frmDlgCut->windowHandle()->close();
+                ProgressWindow()->windowHandle()->close();
             } else {
-                QTest::mouseClick(frmDlgCut->btnStopCut, Qt::LeftButton);
+                QTest::mouseClick(ProgressWindow()->btnStopCut, Qt::LeftButton);
             }
             return true;
         });

@@ -18,7 +18,11 @@
 #include "main_fixture.h"
 #include "screenshot.h"
 
+using partivo::testing::AboutWindow;
+using partivo::testing::CutSizeWindow;
+using partivo::testing::DiskChangeWindow;
 using partivo::testing::MainFixture;
+using partivo::testing::ProgressWindow;
 using partivo::testing::SaveScreenshot;
 
 using partivo::testing::ShowAndWait;
@@ -125,8 +129,8 @@ class ScreenshotTest : public QObject {
         main.Find<TXPRadioGroup>("rgSet1").SetItemIndex(0);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 
-        for (QWidget* window :
-             std::initializer_list<QWidget*>{frmDlgCut, frmDiskSet, frmAbout, frmCutSize}) {
+        for (QWidget* window : std::initializer_list<QWidget*>{ProgressWindow(), DiskChangeWindow(),
+                                                               AboutWindow(), CutSizeWindow()}) {
             QVERIFY(window != nullptr);
             QVERIFY(ShowAndWait(window));
             QVERIFY(SaveScreenshot(window, QString::fromLatin1(window->metaObject()->className())));

@@ -30,6 +30,7 @@
 #include "screenshot.h"
 
 using partivo::gui::DialogAnswer;
+using partivo::testing::AboutWindow;
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
 using partivo::testing::MainFixture;
@@ -849,7 +850,7 @@ class SettingsTest : public QObject {
 
         QStringList seen;
         QTimer::singleShot(0, [&] {
-            TfrmAbout* about = frmAbout;
+            TfrmAbout* about = AboutWindow();
             if (!about->isVisible() || QApplication::activeModalWidget() != about) {
                 seen << QStringLiteral("not modal");
                 about->accept();
@@ -896,7 +897,7 @@ class SettingsTest : public QObject {
                                     TfrmAbout::HomePageAddress(), "ブラウザでページを表示",
                                     "#0000ff plain arrow", "#ff0000 underlined hand",
                                     "#0000ff plain arrow", "open after Esc"}));
-        QVERIFY(!frmAbout->isVisible());
+        QVERIFY(!AboutWindow()->isVisible());
         QCOMPARE(recorder.opened, QList<QUrl>{QUrl(TfrmAbout::HomePageAddress())});
         QVERIFY(dialogs.Shown().isEmpty());
     }

@@ -24,12 +24,14 @@
 using partivo::gui::DialogAnswer;
 using partivo::gui::GuiHost;
 using partivo::testing::DialogKind;
+using partivo::testing::DiskChangeWindow;
 using partivo::testing::FakeDialogs;
 using partivo::testing::kFloppy;
 using partivo::testing::kMovieSize;
 using partivo::testing::LogLines;
 using partivo::testing::MainFixture;
 using partivo::testing::PatternData;
+using partivo::testing::ProgressWindow;
 using partivo::testing::ReadBytes;
 using partivo::testing::SetBuffer;
 using partivo::testing::WhileRunning;
@@ -88,27 +90,28 @@ class SplitDiskChangeTest : public QObject {
              progressUnder = false;
         bool shot = false;
         WhileRunning user([&] {
-            if (!frmDiskSet->isVisible()) return false;
-            folderShown = frmDiskSet->txtSetSaveDir->text();
-            nameShown = frmDiskSet->lblMakeFileName->text();
-            sizeShown = frmDiskSet->lblMakeFileSize->text();
-            freeShown = frmDiskSet->lblDiskSize->text();
-            optionEnabled = frmDiskSet->chkSameDiskSize->isEnabled();
-            progressUnder = frmDlgCut->isVisible();
-            shot =
-                partivo::testing::SaveScreenshot(frmDiskSet, QStringLiteral("TfrmDiskSet_filled"));
+            if (!DiskChangeWindow()->isVisible()) return false;
+            folderShown = DiskChangeWindow()->txtSetSaveDir->text();
+            nameShown = DiskChangeWindow()->lblMakeFileName->text();
+            sizeShown = DiskChangeWindow()->lblMakeFileSize->text();
+            freeShown = DiskChangeWindow()->lblDiskSize->text();
+            optionEnabled = DiskChangeWindow()->chkSameDiskSize->isEnabled();
+            progressUnder = ProgressWindow()->isVisible();
+            shot = partivo::testing::SaveScreenshot(DiskChangeWindow(),
+                                                    QStringLiteral("TfrmDiskSet_filled"));
 
-            QTest::keyClicks(frmDiskSet->txtSetSaveDir, QStringLiteral("x"));  // ".../small/x"
-            freeMisspelt = frmDiskSet->lblDiskSize->text();
-            QTest::mouseClick(frmDiskSet->btnOK, Qt::LeftButton);
-            stillOpenAfterRefusal = frmDiskSet->isVisible();
+            QTest::keyClicks(DiskChangeWindow()->txtSetSaveDir,
+                             QStringLiteral("x"));  // ".../small/x"
+            freeMisspelt = DiskChangeWindow()->lblDiskSize->text();
+            QTest::mouseClick(DiskChangeWindow()->btnOK, Qt::LeftButton);
+            stillOpenAfterRefusal = DiskChangeWindow()->isVisible();
 
-            frmDiskSet->windowHandle()->close();  // the title bar's close box
-            stillOpenAfterNo = frmDiskSet->isVisible();
+            DiskChangeWindow()->windowHandle()->close();  // the title bar's close box
+            stillOpenAfterNo = DiskChangeWindow()->isVisible();
 
-            QTest::mouseClick(frmDiskSet->btnSetSaveDir, Qt::LeftButton);
-            freeLarge = frmDiskSet->lblDiskSize->text();
-            QTest::mouseClick(frmDiskSet->btnOK, Qt::LeftButton);
+            QTest::mouseClick(DiskChangeWindow()->btnSetSaveDir, Qt::LeftButton);
+            freeLarge = DiskChangeWindow()->lblDiskSize->text();
+            QTest::mouseClick(DiskChangeWindow()->btnOK, Qt::LeftButton);
             return true;
         });
         QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
@@ -160,17 +163,18 @@ class SplitDiskChangeTest : public QObject {
         FakeDialogs dialogs;
         dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
         WhileRunning user([&] {
-            if (!frmDiskSet->isVisible()) return false;
-            QWidget* focused =
-                frmDiskSet->focusWidget() != nullptr ? frmDiskSet->focusWidget() : frmDiskSet;
+            if (!DiskChangeWindow()->isVisible()) return false;
+            QWidget* focused = DiskChangeWindow()->focusWidget() != nullptr
+                                   ? DiskChangeWindow()->focusWidget()
+                                   : DiskChangeWindow();
             QTest::keyClick(focused, Qt::Key_Escape);
             return true;
         });
         QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
         QVERIFY(user.Done());
         QVERIFY(dialogs.Verify());
-        QVERIFY(!frmDiskSet->isVisible());
-        QVERIFY(frmDiskSet->DiskSetResult == TfrmDiskSet::Choice::Stop);
+        QVERIFY(!DiskChangeWindow()->isVisible());
+        QVERIFY(DiskChangeWindow()->DiskSetResult == TfrmDiskSet::Choice::Stop);
         QCOMPARE(LogLines().last(), QStringLiteral("ユーザーによって中断されました。"));
         QCOMPARE(QFileInfo(small_ + QStringLiteral("/movie.000")).size(), kFloppy);
         QVERIFY(!QFile::exists(small_ + QStringLiteral("/movie.001")));
@@ -187,10 +191,10 @@ class SplitDiskChangeTest : public QObject {
         {
             FakeDialogs dialogs;
             WhileRunning user([&] {
-                if (!frmDiskSet->isVisible()) return false;
-                frmDiskSet->txtSetSaveDir->setText(large_);
-                QTest::mouseClick(frmDiskSet->chkSameDiskSize, Qt::LeftButton);
-                QTest::mouseClick(frmDiskSet->btnOK, Qt::LeftButton);
+                if (!DiskChangeWindow()->isVisible()) return false;
+                DiskChangeWindow()->txtSetSaveDir->setText(large_);
+                QTest::mouseClick(DiskChangeWindow()->chkSameDiskSize, Qt::LeftButton);
+                QTest::mouseClick(DiskChangeWindow()->btnOK, Qt::LeftButton);
                 return true;
             });
             QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
@@ -211,10 +215,10 @@ class SplitDiskChangeTest : public QObject {
         FakeDialogs dialogs;
         dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
         WhileRunning user([&] {
-            if (!frmDiskSet->isVisible()) return false;
-            checked = frmDiskSet->chkSameDiskSize->isChecked();
-            enabled = frmDiskSet->chkSameDiskSize->isEnabled();
-            QTest::mouseClick(frmDiskSet->btnStopExec, Qt::LeftButton);
+            if (!DiskChangeWindow()->isVisible()) return false;
+            checked = DiskChangeWindow()->chkSameDiskSize->isChecked();
+            enabled = DiskChangeWindow()->chkSameDiskSize->isEnabled();
+            QTest::mouseClick(DiskChangeWindow()->btnStopExec, Qt::LeftButton);
             return true;
         });
         QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);

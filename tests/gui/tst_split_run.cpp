@@ -40,8 +40,10 @@ using partivo::testing::kFloppy;
 using partivo::testing::kMovieSize;
 using partivo::testing::LogLines;
 using partivo::testing::MainFixture;
+using partivo::testing::MainWindow;
 using partivo::testing::OrdinaryUserRights;
 using partivo::testing::PatternData;
+using partivo::testing::ProgressWindow;
 using partivo::testing::ReadBytes;
 using partivo::testing::SetBuffer;
 using partivo::testing::WhileRunning;
@@ -55,9 +57,9 @@ class ErrorWitness : public FakeDialogs {
   public:
     void ShowError(QWidget* parent, const QString& text) override {
         owner = parent;
-        progressVisible = frmDlgCut->isVisible();
-        mainVisible = frmMain->isVisible();
-        mainEnabled = frmMain->isEnabled();
+        progressVisible = ProgressWindow()->isVisible();
+        mainVisible = MainWindow()->isVisible();
+        mainEnabled = MainWindow()->isEnabled();
         FakeDialogs::ShowError(parent, text);
     }
     QWidget* owner = nullptr;
@@ -99,11 +101,11 @@ class SplitRunTest : public QObject {
         int pumps = 0;
         bool mainHidden = true, mainDisabled = true, progressShown = true;
         WhileRunning probe([&] {
-            if (!frmDlgCut->isVisible()) return false;
+            if (!ProgressWindow()->isVisible()) return false;
             ++pumps;
             mainHidden = mainHidden && !main.Window().isVisible();
             mainDisabled = mainDisabled && !main.Window().isEnabled();
-            progressShown = progressShown && frmDlgCut->isVisible();
+            progressShown = progressShown && ProgressWindow()->isVisible();
             return false;
         });
         FakeDialogs dialogs;  // no question may come
@@ -115,7 +117,7 @@ class SplitRunTest : public QObject {
         QVERIFY(progressShown);
         QVERIFY(main.Window().isVisible());
         QVERIFY(main.Window().isEnabled());
-        QVERIFY(!frmDlgCut->isVisible());
+        QVERIFY(!ProgressWindow()->isVisible());
         QVERIFY(dialogs.Shown().isEmpty());
 
         const QByteArray data = PatternData(kMovieSize);
@@ -140,11 +142,11 @@ class SplitRunTest : public QObject {
             QStringLiteral("処理が終了しました。"),
         };
         QCOMPARE(LogLines(), expected);
-        QCOMPARE(frmDlgCut->pgbDlg->value(), 100);
-        QCOMPARE(frmDlgCut->lblDlgSize->text(), QStringLiteral("3.00"));
-        QCOMPARE(frmDlgCut->lblDlgCount->text(), QStringLiteral("MB"));
-        QCOMPARE(frmDlgCut->lblMax->text(), QStringLiteral("3.00"));
-        QCOMPARE(frmDlgCut->lblMaxCount->text(), QStringLiteral("MB"));
+        QCOMPARE(ProgressWindow()->pgbDlg->value(), 100);
+        QCOMPARE(ProgressWindow()->lblDlgSize->text(), QStringLiteral("3.00"));
+        QCOMPARE(ProgressWindow()->lblDlgCount->text(), QStringLiteral("MB"));
+        QCOMPARE(ProgressWindow()->lblMax->text(), QStringLiteral("3.00"));
+        QCOMPARE(ProgressWindow()->lblMaxCount->text(), QStringLiteral("MB"));
         QCOMPARE(main.PieceNumber(), 3);
     }
 
@@ -192,14 +194,16 @@ class SplitRunTest : public QObject {
 
         int64_t sizeAtStop = -1;
         WhileRunning stopper([&] {
-            if (!frmDlgCut->isVisible() || frmDlgCut->pgbDlg->value() < 5) return false;
+            if (!ProgressWindow()->isVisible() || ProgressWindow()->pgbDlg->value() < 5)
+                return false;
             sizeAtStop = QFileInfo(piece0).size();
             if (byEscape) {
-                QWidget* target =
-                    frmDlgCut->focusWidget() != nullptr ? frmDlgCut->focusWidget() : frmDlgCut;
+                QWidget* target = ProgressWindow()->focusWidget() != nullptr
+                                      ? ProgressWindow()->focusWidget()
+                                      : ProgressWindow();
                 QTest::keyClick(target, Qt::Key_Escape);
             } else {
-                QTest::mouseClick(frmDlgCut->btnStopCut, Qt::LeftButton);
+                QTest::mouseClick(ProgressWindow()->btnStopCut, Qt::LeftButton);
             }
             return true;
         });
@@ -217,7 +221,7 @@ class SplitRunTest : public QObject {
         QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.bat"))));
         QCOMPARE(QFileInfo(source_).size(), kMovieSize);
         QVERIFY(main.Window().isVisible() && main.Window().isEnabled());
-        QVERIFY(!frmDlgCut->isVisible());
+        QVERIFY(!ProgressWindow()->isVisible());
     }
 
     void closeBoxWhileRunning_data() {
@@ -239,10 +243,11 @@ class SplitRunTest : public QObject {
         int64_t sizeAtClose = -1;
         bool stayedOpen = false;
         WhileRunning user([&] {
-            if (!frmDlgCut->isVisible() || frmDlgCut->pgbDlg->value() < 5) return false;
+            if (!ProgressWindow()->isVisible() || ProgressWindow()->pgbDlg->value() < 5)
+                return false;
             sizeAtClose = QFileInfo(piece0).size();
-            frmDlgCut->windowHandle()->close();  // the title bar's close box
-            stayedOpen = frmDlgCut->isVisible();
+            ProgressWindow()->windowHandle()->close();  // the title bar's close box
+            stayedOpen = ProgressWindow()->isVisible();
             return true;
         });
         FakeDialogs dialogs;
@@ -272,7 +277,7 @@ class SplitRunTest : public QObject {
             QVERIFY(QFile::exists(dir_->filePath(QStringLiteral("movie.bat"))));
         }
         QVERIFY(main.Window().isVisible() && main.Window().isEnabled());
-        QVERIFY(!frmDlgCut->isVisible());
+        QVERIFY(!ProgressWindow()->isVisible());
     }
 
     // A 2 GiB source (sparse): the stop button answers within one chunk, and closing the
@@ -295,16 +300,16 @@ class SplitRunTest : public QObject {
         QElapsedTimer clock;
         qint64 stopToEnd = 0;
         WhileRunning user([&] {
-            if (!frmDlgCut->isVisible()) return false;
+            if (!ProgressWindow()->isVisible()) return false;
             if (++pumps == 2) {
-                frmDlgCut->windowHandle()->close();
-                stayedOpen = frmDlgCut->isVisible();
+                ProgressWindow()->windowHandle()->close();
+                stayedOpen = ProgressWindow()->isVisible();
             }
             if (pumps < 5) return false;
-            total = frmDlgCut->lblMax->text() + frmDlgCut->lblMaxCount->text();
+            total = ProgressWindow()->lblMax->text() + ProgressWindow()->lblMaxCount->text();
             sizeAtStop = QFileInfo(piece0).size();
             clock.start();
-            QTest::mouseClick(frmDlgCut->btnStopCut, Qt::LeftButton);
+            QTest::mouseClick(ProgressWindow()->btnStopCut, Qt::LeftButton);
             return true;
         });
         FakeDialogs dialogs;
@@ -322,27 +327,27 @@ class SplitRunTest : public QObject {
         QVERIFY(sizeAtStop > 0 && sizeAtStop % 1048576 == 0 && sizeAtStop < (int64_t(1) << 30));
         QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.001"))));
         QVERIFY2(stopToEnd < 5000, qPrintable(QString::number(stopToEnd)));
-        QVERIFY(!frmDlgCut->isVisible());
+        QVERIFY(!ProgressWindow()->isVisible());
     }
 
     // The progress window's own settings: no close box, the busy arrow except over the log and
     // the total, the bar from 0 to 100.
     void progressWindowParts() {
         MainFixture main;
-        QCOMPARE(frmDlgCut->windowTitle(), QStringLiteral("Partivo 処理中..."));
-        QVERIFY(!(frmDlgCut->windowFlags() & Qt::WindowCloseButtonHint));
-        QVERIFY(!(frmDlgCut->windowFlags() & Qt::WindowSystemMenuHint));
-        QCOMPARE(frmDlgCut->cursor().shape(), Qt::BusyCursor);
-        QCOMPARE(frmDlgCut->btnStopCut->cursor().shape(), Qt::BusyCursor);
-        QCOMPARE(frmDlgCut->pgbDlg->cursor().shape(), Qt::BusyCursor);
-        QCOMPARE(frmDlgCut->lblMax->cursor().shape(), Qt::ArrowCursor);
-        QCOMPARE(frmDlgCut->lblMaxCount->cursor().shape(), Qt::ArrowCursor);
-        QVERIFY(frmDlgCut->txtLog->viewport()->cursor().shape() != Qt::BusyCursor);
-        QVERIFY(frmDlgCut->txtLog->isReadOnly());
-        QCOMPARE(frmDlgCut->pgbDlg->minimum(), 0);
-        QCOMPARE(frmDlgCut->pgbDlg->maximum(), 100);
-        QCOMPARE(frmDlgCut->btnStopCut->text(), QStringLiteral("中止"));
-        QCOMPARE(frmDlgCut->gbLog->title(), QStringLiteral("処理の状況"));
+        QCOMPARE(ProgressWindow()->windowTitle(), QStringLiteral("Partivo 処理中..."));
+        QVERIFY(!(ProgressWindow()->windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(!(ProgressWindow()->windowFlags() & Qt::WindowSystemMenuHint));
+        QCOMPARE(ProgressWindow()->cursor().shape(), Qt::BusyCursor);
+        QCOMPARE(ProgressWindow()->btnStopCut->cursor().shape(), Qt::BusyCursor);
+        QCOMPARE(ProgressWindow()->pgbDlg->cursor().shape(), Qt::BusyCursor);
+        QCOMPARE(ProgressWindow()->lblMax->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(ProgressWindow()->lblMaxCount->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(ProgressWindow()->txtLog->viewport()->cursor().shape() != Qt::BusyCursor);
+        QVERIFY(ProgressWindow()->txtLog->isReadOnly());
+        QCOMPARE(ProgressWindow()->pgbDlg->minimum(), 0);
+        QCOMPARE(ProgressWindow()->pgbDlg->maximum(), 100);
+        QCOMPARE(ProgressWindow()->btnStopCut->text(), QStringLiteral("中止"));
+        QCOMPARE(ProgressWindow()->gbLog->title(), QStringLiteral("処理の状況"));
     }
 
     // The progress window in the middle of a run, after a first run filled the log.
@@ -356,10 +361,11 @@ class SplitRunTest : public QObject {
         SetBuffer(main, 16, 1);
         bool shot = false;
         WhileRunning camera([&] {
-            if (!frmDlgCut->isVisible() || frmDlgCut->pgbDlg->value() < 55) return false;
-            shot =
-                partivo::testing::SaveScreenshot(frmDlgCut, QStringLiteral("TfrmDlgCut_running"));
-            frmDlgCut->btnStopCut->click();
+            if (!ProgressWindow()->isVisible() || ProgressWindow()->pgbDlg->value() < 55)
+                return false;
+            shot = partivo::testing::SaveScreenshot(ProgressWindow(),
+                                                    QStringLiteral("TfrmDlgCut_running"));
+            ProgressWindow()->btnStopCut->click();
             return true;
         });
         FakeDialogs dialogs;
@@ -367,14 +373,14 @@ class SplitRunTest : public QObject {
         QVERIFY(camera.Done());
         QVERIFY(shot);
         // The window's own parts fit it: log frame, labels, bar and button side by side.
-        const QRect inside = frmDlgCut->rect();
-        const QList<QWidget*> parts{frmDlgCut->gbLog,       frmDlgCut->lblDlgSize,
-                                    frmDlgCut->lblDlgCount, frmDlgCut->Label2,
-                                    frmDlgCut->lblMax,      frmDlgCut->lblMaxCount,
-                                    frmDlgCut->pgbDlg,      frmDlgCut->btnStopCut};
+        const QRect inside = ProgressWindow()->rect();
+        const QList<QWidget*> parts{ProgressWindow()->gbLog,       ProgressWindow()->lblDlgSize,
+                                    ProgressWindow()->lblDlgCount, ProgressWindow()->Label2,
+                                    ProgressWindow()->lblMax,      ProgressWindow()->lblMaxCount,
+                                    ProgressWindow()->pgbDlg,      ProgressWindow()->btnStopCut};
         for (QWidget* part : parts)
             QVERIFY2(inside.contains(part->geometry()), qPrintable(part->objectName()));
-        for (QLabel* label : {frmDlgCut->lblDlgSize, frmDlgCut->lblMax}) {
+        for (QLabel* label : {ProgressWindow()->lblDlgSize, ProgressWindow()->lblMax}) {
             label->setText(QStringLiteral("1023.99"));
             QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->objectName()));
         }
@@ -396,9 +402,9 @@ class SplitRunTest : public QObject {
         QCOMPARE(dialogs.Shown().first().text,
                  QStringLiteral("ファイルサイズが3Byteより小さいので、\r\n3分割できません。"));
         QVERIFY(dialogs.progressVisible);
-        QCOMPARE(dialogs.owner, static_cast<QWidget*>(frmDlgCut));
+        QCOMPARE(dialogs.owner, static_cast<QWidget*>(ProgressWindow()));
         QVERIFY(!dialogs.mainVisible);
-        QVERIFY(!frmDlgCut->isVisible());
+        QVERIFY(!ProgressWindow()->isVisible());
         QVERIFY(main.Window().isVisible() && main.Window().isEnabled());
         QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.000"))));
         QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.bat"))));
@@ -473,7 +479,7 @@ class SplitRunTest : public QObject {
         SetBuffer(main, 64, 1);
 
         WhileRunning saboteur([&] {
-            if (!frmDlgCut->isVisible()) return false;
+            if (!ProgressWindow()->isVisible()) return false;
             if (fault == QLatin1String("source")) {
                 QFile file(source_);
                 return file.resize(1000);
@@ -509,7 +515,7 @@ class SplitRunTest : public QObject {
         QVERIFY(dialogs.mainVisible);
         QVERIFY(dialogs.mainEnabled);
         QCOMPARE(dialogs.owner, static_cast<QWidget*>(&main.Window()));
-        QVERIFY(!frmDlgCut->isVisible());
+        QVERIFY(!ProgressWindow()->isVisible());
         QVERIFY(main.Window().isVisible() && main.Window().isEnabled());
         QVERIFY(LogLines().last() != QStringLiteral("処理が終了しました。"));
         QVERIFY(!QFile::exists(out + QStringLiteral("/movie.bat")));
@@ -532,7 +538,7 @@ class SplitRunTest : public QObject {
         host.BeginProgress();
         host.AddLog("最後の行");
         // Only a window not yet on the screen lets events through before its pause.
-        QVERIFY(QTest::qWaitForWindowExposed(frmDlgCut));
+        QVERIFY(QTest::qWaitForWindowExposed(ProgressWindow()));
         bool handled = false;
         // The guard drops the call when the test ends, so that it never writes into a frame
         // that is gone.
@@ -547,7 +553,7 @@ class SplitRunTest : public QObject {
         if (!fast.isNull()) qputenv("PARTIVO_TEST_FAST_END", fast);
         QVERIFY2(elapsed >= 1000, qPrintable(QString::number(elapsed)));
         QVERIFY(!handled);
-        QVERIFY(!frmDlgCut->isVisible());
+        QVERIFY(!ProgressWindow()->isVisible());
         QVERIFY(main.Window().isVisible() && main.Window().isEnabled());
         QCOMPARE(LogLines().last(), QStringLiteral("最後の行"));
     }
@@ -556,18 +562,18 @@ class SplitRunTest : public QObject {
         MainFixture main;
         partivo::gui::GuiHost host(main.RunOwner());
         host.UpdateProgress(3, 1);
-        QCOMPARE(frmDlgCut->pgbDlg->value(), 33);
+        QCOMPARE(ProgressWindow()->pgbDlg->value(), 33);
         host.UpdateProgress(3145728, 1048576);
-        QCOMPARE(frmDlgCut->pgbDlg->value(), 33);
-        QCOMPARE(frmDlgCut->lblDlgSize->text(), QStringLiteral("1.00"));
-        QCOMPARE(frmDlgCut->lblMaxCount->text(), QStringLiteral("MB"));
+        QCOMPARE(ProgressWindow()->pgbDlg->value(), 33);
+        QCOMPARE(ProgressWindow()->lblDlgSize->text(), QStringLiteral("1.00"));
+        QCOMPARE(ProgressWindow()->lblMaxCount->text(), QStringLiteral("MB"));
         // Sizes far above 4 GiB, where Done × 100 passes 32 bits.
         host.UpdateProgress(int64_t(5) << 40, int64_t(1) << 40);
-        QCOMPARE(frmDlgCut->pgbDlg->value(), 20);
-        QCOMPARE(frmDlgCut->lblDlgSize->text(), QStringLiteral("1024.00"));
-        QCOMPARE(frmDlgCut->lblDlgCount->text(), QStringLiteral("GB"));
+        QCOMPARE(ProgressWindow()->pgbDlg->value(), 20);
+        QCOMPARE(ProgressWindow()->lblDlgSize->text(), QStringLiteral("1024.00"));
+        QCOMPARE(ProgressWindow()->lblDlgCount->text(), QStringLiteral("GB"));
         host.UpdateProgress(0, 0);  // a join of empty files
-        QVERIFY(frmDlgCut->pgbDlg->value() >= 0 && frmDlgCut->pgbDlg->value() <= 100);
+        QVERIFY(ProgressWindow()->pgbDlg->value() >= 0 && ProgressWindow()->pgbDlg->value() <= 100);
     }
 
     // The overwrite question as a user meets it; closing the box is Cancel.

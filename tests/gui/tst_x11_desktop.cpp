@@ -24,7 +24,11 @@
 #include "gui_test_main.h"
 #include "main_fixture.h"
 
+using partivo::testing::AboutWindow;
+using partivo::testing::CutSizeWindow;
+using partivo::testing::DiskChangeWindow;
 using partivo::testing::MainFixture;
+using partivo::testing::ProgressWindow;
 using partivo::testing::ScopedConfigFolder;
 
 namespace {
@@ -85,14 +89,14 @@ class X11DesktopTest : public QObject {
         ScopedConfigFolder config;
         MainFixture w;
         QCOMPARE(ShownCaption(&w.Window()), QStringLiteral("Partivo"));
-        QCOMPARE(ShownCaption(frmAbout), QStringLiteral("Partivoのバージョン"));
-        frmAbout->hide();
-        QCOMPARE(ShownCaption(frmCutSize), QStringLiteral("分割サイズの追加と編集"));
-        frmCutSize->hide();
-        QCOMPARE(ShownCaption(frmDiskSet), QStringLiteral("Partivo ディスクの変更"));
-        frmDiskSet->hide();
-        QCOMPARE(ShownCaption(frmDlgCut), QStringLiteral("Partivo 処理中..."));
-        frmDlgCut->hide();
+        QCOMPARE(ShownCaption(AboutWindow()), QStringLiteral("Partivoのバージョン"));
+        AboutWindow()->hide();
+        QCOMPARE(ShownCaption(CutSizeWindow()), QStringLiteral("分割サイズの追加と編集"));
+        CutSizeWindow()->hide();
+        QCOMPARE(ShownCaption(DiskChangeWindow()), QStringLiteral("Partivo ディスクの変更"));
+        DiskChangeWindow()->hide();
+        QCOMPARE(ShownCaption(ProgressWindow()), QStringLiteral("Partivo 処理中..."));
+        ProgressWindow()->hide();
 
         QString boxCaption;
         OnNextModal([&](QWidget* box) { boxCaption = WindowManagerCaption(box); });

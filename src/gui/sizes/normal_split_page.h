@@ -42,6 +42,9 @@ class NormalSplitPage : public SplitPage {
     void LoadPresets(const IniFile& file);
     void SavePresets(IniFile& file) const;
 
+    // Deletes the selected user preset after asking (the menu's delete command).
+    void DeletePreset();
+
     // The list line of a preset, grouped with the locale's thousands separator.
     static QString CutSizeLine(const typCutSize& record);
 
@@ -62,7 +65,6 @@ class NormalSplitPage : public SplitPage {
     void PresetMenuPopup();
     void AddPreset();
     void EditPreset();
-    void DeletePreset();
 
     TXPRadioGroup* mode_ = nullptr;
     QListWidget* list_ = nullptr;  // select by code with QSignalBlocker: that raises nothing

@@ -2,11 +2,13 @@
 // change, these forwards change with them and the tests stay as they are.
 #include "main_fixture.h"
 
-#include <QListWidget>
 #include <QtGlobal>
 
 #include "gui/app/application.h"
 #include "gui/app/main_window.h"
+#include "gui/app/settings_page.h"
+#include "gui/join/join_page.h"
+#include "gui/sizes/normal_split_page.h"
 
 namespace partivo::testing {
 
@@ -19,26 +21,47 @@ const int MainFixture::kPageSetting = TfrmMain::kPageSetting;
 
 namespace {
 
-// The window names every control after its member but the preset list; until it does, the
-// list gets its name here, so that the tests find it as they find the others.
-void NameUnnamedControls(TfrmMain& window) {
-    if (window.lstCutSize1List->objectName().isEmpty())
-        window.lstCutSize1List->setObjectName(QStringLiteral("lstCutSize1List"));
-}
+MainFixture* current = nullptr;
 
 }  // namespace
 
 MainFixture::MainFixture(const QStringList& arguments)
-    : windows_(std::make_unique<gui::ApplicationWindows>(arguments)), main_(&windows_->Main()) {
-    NameUnnamedControls(*main_);
+    : windows_(std::make_unique<gui::ApplicationWindows>(arguments)),
+      main_(&windows_->Main()),
+      previous_(current) {
+    current = this;
 }
 
 MainFixture::MainFixture(std::unique_ptr<TfrmMain> window, Alone)
-    : own_(std::move(window)), main_(own_.get()) {
-    NameUnnamedControls(*main_);
+    : own_(std::move(window)), main_(own_.get()), previous_(current) {
+    current = this;
 }
 
-MainFixture::~MainFixture() = default;
+MainFixture::~MainFixture() { current = previous_; }
+
+gui::ApplicationWindows* MainFixture::CurrentWindows() {
+    return current != nullptr ? current->windows_.get() : nullptr;
+}
+
+TfrmMain* MainWindow() {
+    return current != nullptr ? &static_cast<TfrmMain&>(current->Window()) : nullptr;
+}
+TfrmDlgCut* ProgressWindow() {
+    gui::ApplicationWindows* windows = MainFixture::CurrentWindows();
+    return windows != nullptr ? &windows->Progress() : nullptr;
+}
+TfrmDiskSet* DiskChangeWindow() {
+    gui::ApplicationWindows* windows = MainFixture::CurrentWindows();
+    return windows != nullptr ? &windows->DiskChange() : nullptr;
+}
+TfrmAbout* AboutWindow() {
+    gui::ApplicationWindows* windows = MainFixture::CurrentWindows();
+    return windows != nullptr ? &windows->About() : nullptr;
+}
+TfrmCutSize* CutSizeWindow() {
+    gui::ApplicationWindows* windows = MainFixture::CurrentWindows();
+    return windows != nullptr ? &windows->CutSize() : nullptr;
+}
 
 QMainWindow& MainFixture::Window() const { return *main_; }
 
@@ -56,22 +79,30 @@ void MainFixture::WrongClass(const QString& name, const QObject& object, const c
            object.metaObject()->className(), wanted);
 }
 
-int64_t MainFixture::PieceSize() const { return main_->PieceSize; }
-int32_t MainFixture::PieceNumber() const { return main_->PieceNumber; }
-int64_t MainFixture::BufferSize() const { return main_->BufferSize; }
-QString MainFixture::SourceFileName() const { return main_->SourceFileName; }
-QString MainFixture::SaveDirectory() const { return main_->SaveDirectory; }
-int MainFixture::LastTaskPage() const { return main_->LastTaskPage; }
-bool MainFixture::MemUnitChanged() const { return main_->MemUnitChanged; }
-std::vector<typCutSize>& MainFixture::UserCutSizes() const { return main_->UserCutSizes; }
-gui::FileDialogState& MainFixture::OpenDialog() const { return main_->odlMain; }
-gui::FileDialogState& MainFixture::SaveDialog() const { return main_->sdlMain; }
-gui::FileDialogState& MainFixture::CombineSaveDialog() const { return main_->sdlCombinePlus; }
+int64_t MainFixture::PieceSize() const { return main_->session().PieceSize; }
+int32_t MainFixture::PieceNumber() const { return main_->session().PieceNumber; }
+int64_t MainFixture::BufferSize() const { return main_->session().BufferSize; }
+QString MainFixture::SourceFileName() const { return main_->session().SourceFileName(); }
+QString MainFixture::SaveDirectory() const { return main_->session().SaveDirectory(); }
+int MainFixture::LastTaskPage() const { return main_->LastTaskPage(); }
+bool MainFixture::MemUnitChanged() const { return main_->settingsPage().MemoryUnitChanged(); }
+std::vector<typCutSize>& MainFixture::UserCutSizes() const {
+    return main_->normalSplitPage().UserCutSizes();
+}
+gui::FileDialogState& MainFixture::OpenDialog() const { return main_->session().OpenDialog; }
+gui::FileDialogState& MainFixture::SaveDialog() const { return main_->session().SaveDialog; }
+gui::FileDialogState& MainFixture::CombineSaveDialog() const {
+    return main_->session().RunSaveDialog;
+}
 gui::RunOwner& MainFixture::RunOwner() const { return *main_; }
 
 void MainFixture::ShowInputError(InputError kind) const { main_->ShowInputError(kind); }
-void MainFixture::AddJoinFiles(const QStringList& paths) const { main_->AddJoinFiles(paths); }
-void MainFixture::DeleteCutSizeClick() const { main_->mnuDeleteCutSizeClick(); }
-QString MainFixture::CutSizeLine(const typCutSize& record) { return TfrmMain::CutSizeLine(record); }
+void MainFixture::AddJoinFiles(const QStringList& paths) const {
+    main_->joinPage().AddFiles(paths);
+}
+void MainFixture::DeleteCutSizeClick() const { main_->normalSplitPage().DeletePreset(); }
+QString MainFixture::CutSizeLine(const typCutSize& record) {
+    return gui::NormalSplitPage::CutSizeLine(record);
+}
 
 }  // namespace partivo::testing

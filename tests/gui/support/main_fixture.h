@@ -16,6 +16,10 @@
 #include "core/sizes/cut_sizes.h"
 #include "gui/app/dialogs.h"
 
+class TfrmAbout;
+class TfrmCutSize;
+class TfrmDiskSet;
+class TfrmDlgCut;
 class TfrmMain;
 
 namespace partivo::gui {
@@ -84,6 +88,13 @@ class MainFixture {
     MainFixture(std::unique_ptr<TfrmMain> window, Alone);
 
   private:
+    friend TfrmDlgCut* ProgressWindow();
+    friend TfrmDiskSet* DiskChangeWindow();
+    friend TfrmAbout* AboutWindow();
+    friend TfrmCutSize* CutSizeWindow();
+    // The windows of the newest fixture that made the program's windows; nullptr otherwise.
+    static gui::ApplicationWindows* CurrentWindows();
+
     QObject& FindObject(const QString& name) const;
     [[noreturn]] void WrongClass(const QString& name, const QObject& object,
                                  const char* wanted) const;
@@ -91,7 +102,16 @@ class MainFixture {
     std::unique_ptr<gui::ApplicationWindows> windows_;
     std::unique_ptr<TfrmMain> own_;
     TfrmMain* main_ = nullptr;
+    MainFixture* previous_ = nullptr;
 };
+
+// The program's other windows while a MainFixture that made them lives (the newest one);
+// nullptr otherwise, as for a main window alone. MainWindow() is the newest fixture's main window.
+TfrmMain* MainWindow();
+TfrmDlgCut* ProgressWindow();
+TfrmDiskSet* DiskChangeWindow();
+TfrmAbout* AboutWindow();
+TfrmCutSize* CutSizeWindow();
 
 // The main window alone, of class W: TfrmMain itself or a subclass that overrides the entries
 // Execute dispatches to. W is built with the command line arguments.

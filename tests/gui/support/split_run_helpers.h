@@ -54,7 +54,7 @@ inline void SetBuffer(const MainFixture& main, int64_t value, int unit) {
 
 // The lines of the progress window's log, first to last.
 inline QStringList LogLines() {
-    const QString text = frmDlgCut->txtLog->toPlainText();
+    const QString text = ProgressWindow()->txtLog->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
