@@ -136,6 +136,13 @@ SettingsPage::SettingsPage() {
     connect(qApp, &QApplication::focusChanged, this, &SettingsPage::FocusChanged);
 }
 
+// QWidget's destructor, which runs after this one, hides the page and so may move the focus; the
+// application's signal must not reach FocusChanged of a page that is no longer a SettingsPage.
+// Qt drops the connection only in QObject's destructor, later still.
+SettingsPage::~SettingsPage() {
+    disconnect(qApp, &QApplication::focusChanged, this, &SettingsPage::FocusChanged);
+}
+
 RunOptions SettingsPage::Options() const {
     RunOptions options;
     options.ExtFormat = extFormat_->currentText().toStdString();

@@ -36,6 +36,7 @@ class SettingsPage : public TXPTabSheet {
     Q_OBJECT
   public:
     SettingsPage();
+    ~SettingsPage() override;
 
     RunOptions Options() const;
     // Where a new source's batch goes: the default folder when the user chose one that is there,
