@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -229,7 +230,12 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     FormCreate(arguments);
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    // QWidget's destructor, which runs after this one, closes the window and so moves the focus:
+    // the application's signal must not reach MemGroupFocusChanged of a window that is no longer
+    // a TfrmMain. Qt drops the connection only in QObject's destructor, later still.
+    disconnect(qApp, &QApplication::focusChanged, this, &TfrmMain::MemGroupFocusChanged);
+}
 
 void TfrmMain::FormCreate(const QStringList& arguments) {
     LoadSettings();
