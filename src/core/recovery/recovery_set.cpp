@@ -209,7 +209,7 @@ bool PlanRecovery(const std::vector<int64_t>& pieceSizes, int pieces, RecoveryPl
     }
     const int64_t count = static_cast<int64_t>(sizes.size());
     if (count == 0 || count > kMaxSourceBlocks || pieces < 1) return false;
-    int64_t block = std::min(kRecoveryBlockSize, RoundUp4(largest));
+    int64_t block = std::min(kRecoveryBlockSize, RoundUp4(CeilDiv(largest, kBlocksPerPiece)));
     // Larger blocks where the pieces would need more than PAR2 can number: every piece gives at
     // most one block more than its share of the total.
     if (BlocksOf(sizes, block) > kMaxSourceBlocks) {

@@ -27,8 +27,11 @@ struct RecoveryPlan {
     int pieces = 0;              // whole pieces it rebuilds (at most the pieces there are)
 };
 
-// The block size when the pieces are larger: measured for 1 GiB in 10 pieces (bench/).
+// The largest block: measured for 1 GiB in 10 pieces (bench/recovery_block_bench.sh).
 constexpr int64_t kRecoveryBlockSize = 4 * 1024 * 1024;
+// Smaller pieces get smaller blocks, this many a piece: a flipped byte then costs a twentieth of
+// a piece, not a whole one, and the margin is a part of a piece.
+constexpr int64_t kBlocksPerPiece = 20;
 // PAR2 numbers at most 32768 source blocks and 65535 recovery blocks.
 constexpr int64_t kMaxSourceBlocks = 32768;
 constexpr int64_t kMaxRecoveryBlocks = 65535;
