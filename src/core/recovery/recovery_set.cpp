@@ -287,6 +287,9 @@ RecoveryMade MakeRecoverySet(Host& host, const RecoveryRequest& request) {
                          "-B" + folder,
                          "--",
                          temporary.Path() + setName};
+    // The numbers as par2 takes them: the same set can be made by hand.
+    host.AddLog("par2 c " + command.arguments[1] + " " + command.arguments[2] + " " +
+                command.arguments[3] + " -u " + command.arguments[5]);
     int64_t total = 0;
     for (size_t i = 0; i < request.piecePaths.size(); ++i) {
         if (i < request.pieceSizes.size() && request.pieceSizes[i] <= 0) continue;
@@ -455,6 +458,11 @@ RunEnding CheckRecoverySet(Host& host, const std::string& setPath, bool repair, 
             "リカバリデータ " + setName + " で" + (repair ? "修復" : "検査") + "できません。",
             result.exitCode, Reason(result)));
     host.UpdateProgress(total, total);
+    // par2 tells the files in an order of its own; the user reads them in the pieces' order.
+    std::stable_sort(check.files.begin(), check.files.end(), [](const auto& a, const auto& b) {
+        return a.first.size() != b.first.size() ? a.first.size() < b.first.size()
+                                                : a.first < b.first;
+    });
     for (const auto& file : check.files) {
         switch (file.second) {
             case PieceState::Whole:

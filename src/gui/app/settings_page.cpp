@@ -45,13 +45,14 @@ bool Contains(const QWidget* container, const QWidget* widget) {
     return widget != nullptr && (widget == container || container->isAncestorOf(widget));
 }
 
-// Ten rows of options and the default folder's group share the left column: 16 pixels a row
-// keeps the group above the page's lower edge.
+// Ten rows of options, a line of text each, and the default folder's group share the left column.
+constexpr int kRowPitch = 17;
+
 QCheckBox* AddCheckBox(QWidget* parent, const char* name, const QString& caption, int row,
                        bool checked) {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(QLatin1String(name));
-    box->setGeometry(8, 4 + row * 16, 252, 17);
+    box->setGeometry(8, 4 + row * kRowPitch, 252, kRowPitch);
     box->setChecked(checked);
     return box;
 }
@@ -84,7 +85,7 @@ SettingsPage::SettingsPage() {
     // Recovery data beside the pieces, and how many lost pieces it rebuilds.
     makeRecovery_ =
         AddCheckBox(this, "chkMakeRecovery", QStringLiteral("リカバリデータを作成する"), 8, false);
-    makeRecovery_->setGeometry(8, 4 + 8 * 16, 172, 17);
+    makeRecovery_->setGeometry(8, 4 + 8 * kRowPitch, 170, kRowPitch);
     const QString recoveryTip = QStringLiteral(
         "欠けたり壊れたりしても修復できる分割ファイルの数 (1-9)。par2 で作成します。");
     makeRecovery_->setToolTip(recoveryTip);
@@ -92,21 +93,23 @@ SettingsPage::SettingsPage() {
     recoveryPieces_->MinValue = limits::kMinRecoveryPieces;
     recoveryPieces_->MaxValue = limits::kMaxRecoveryPieces;
     recoveryPieces_->SetValue(limits::kDefaultRecoveryPieces);
-    recoveryPieces_->setGeometry(182, 2 + 8 * 16, 44, 20);
+    // As high as the row, so that the rows above and below keep their whole width.
+    recoveryPieces_->setGeometry(180, 4 + 8 * kRowPitch, 44, kRowPitch);
     recoveryPieces_->setToolTip(recoveryTip);
     recoveryPieces_->setEnabled(false);
     auto* recoveryUnit = Named(new QLabel(QStringLiteral("個分"), this), "lblRecoveryPieces");
-    recoveryUnit->setGeometry(230, 4 + 8 * 16, 28, 17);
+    recoveryUnit->setGeometry(228, 4 + 8 * kRowPitch, 30, kRowPitch);
     useDefaultDir_ = AddCheckBox(this, "chkUseDefaultDir",
                                  QStringLiteral("デフォルトの保存先を使う(&D)"), 9, false);
 
     defaultDirGroup_ =
         Named(new TXPGroupBox(QStringLiteral("デフォルトの保存先"), this), "gbDefaultDir");
-    defaultDirGroup_->setGeometry(8, 164, 252, 50);
+    // Down to the page's lower edge (217 pixels).
+    defaultDirGroup_->setGeometry(8, 4 + 10 * kRowPitch + 1, 252, 42);
     defaultDir_ = Named(new QLineEdit(defaultDirGroup_), "txtDefaultDir");
-    defaultDir_->setGeometry(8, 22, 206, 22);
+    defaultDir_->setGeometry(8, 17, 206, 22);
     auto* browse = Named(new QPushButton(QStringLiteral("..."), defaultDirGroup_), "btnDefaultDir");
-    browse->setGeometry(218, 22, 24, 22);
+    browse->setGeometry(218, 17, 24, 22);
     defaultDirGroup_->setEnabled(false);
 
     auto* extGroup =
