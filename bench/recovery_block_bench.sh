@@ -7,8 +7,12 @@
 #   bench/recovery_block_bench.sh   (settings: bench/bench_common.sh; BENCH_ROUNDS=3 is plenty:
 #                                    the sizes differ by far more than the noise)
 #
-# Needs par2 (scripts/setup.sh). What it measured decides kRecoveryBlockSize in
-# src/core/recovery/recovery_set.h.
+# Needs par2 (scripts/setup.sh). What it measured decides kRecoveryBlockSize and
+# kMaxPar2MemoryMiB in src/core/recovery/recovery_set.h. One run, 3 rounds on a shared machine
+# (load 12 to 17 on 2 processors, so the wall times are mostly waiting; processor seconds,
+# median): 1 MiB 62.6, 2 MiB 35.9, 4 MiB 21.4, 8 MiB 15.8, 16 MiB 13.6, a block a piece 12.5;
+# 4 MiB with -m32 24.3 (peak 40 MiB instead of 120 MiB), with par2's own memory 21.8. 4 MiB
+# keeps a flipped byte at 4 MiB of the set and the set for one piece of 102.4 MiB at 112 MiB.
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh"
 command -v par2 >/dev/null || { echo "recovery_block_bench: par2 is missing" >&2; exit 1; }

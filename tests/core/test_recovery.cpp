@@ -166,7 +166,10 @@ TEST_P(RecoveryPlanTable, RebuildsWholePiecesWithinPar2Limits) {
     const int64_t perPiece = (largest + plan.blockSize - 1) / plan.blockSize;
     EXPECT_GE(plan.recoveryBlocks, std::min(plan.pieces * perPiece, sourceBlocks) + 2);
     EXPECT_EQ(plan.recoveryFiles, plan.pieces);
-    EXPECT_GE(plan.memoryMiB * 1024 * 1024, plan.recoveryBlocks * plan.blockSize);
+    // One pass where the set is small; passes over the pieces within kMaxPar2MemoryMiB above.
+    EXPECT_GE(plan.memoryMiB * 1024 * 1024,
+              std::min(plan.recoveryBlocks * plan.blockSize, kMaxPar2MemoryMiB << 20));
+    EXPECT_LE(plan.memoryMiB, kMaxPar2MemoryMiB);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -227,8 +227,10 @@ bool PlanRecovery(const std::vector<int64_t>& pieceSizes, int pieces, RecoveryPl
     plan.recoveryBlocks = std::min(whole, plan.sourceBlocks) + margin;
     plan.recoveryBlocks = std::min(plan.recoveryBlocks, kMaxRecoveryBlocks);
     plan.recoveryFiles = plan.pieces;
-    // Every recovery block in memory at once: par2 then reads the pieces once.
-    plan.memoryMiB = CeilDiv(plan.recoveryBlocks * block, 1024 * 1024) + 16;
+    // Every recovery block in memory at once where that is not much: par2 then reads the pieces
+    // once.
+    plan.memoryMiB =
+        std::min(CeilDiv(plan.recoveryBlocks * block, 1024 * 1024) + 16, kMaxPar2MemoryMiB);
     return true;
 }
 

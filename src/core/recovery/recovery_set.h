@@ -32,6 +32,9 @@ constexpr int64_t kRecoveryBlockSize = 4 * 1024 * 1024;
 // Smaller pieces get smaller blocks, this many a piece: a flipped byte then costs a twentieth of
 // a piece, not a whole one, and the margin is a part of a piece.
 constexpr int64_t kBlocksPerPiece = 20;
+// par2's memory: every recovery block at once up to this, in passes over the pieces above it
+// (measured: -m32 for a set of 112 MiB took 14 % more processor time than one pass).
+constexpr int64_t kMaxPar2MemoryMiB = 256;
 // PAR2 numbers at most 32768 source blocks and 65535 recovery blocks.
 constexpr int64_t kMaxSourceBlocks = 32768;
 constexpr int64_t kMaxRecoveryBlocks = 65535;
