@@ -4,6 +4,7 @@
 // scripts/setup.sh; the failures use a stand-in on PATH.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -382,6 +383,29 @@ TEST(SplitRecovery, StopDuringPar2EndsItAndRemovesTheHalfMadeSet) {
     EXPECT_FALSE(AnyNameContains(dir.path(), ".par2"));
     EXPECT_FALSE(AnyNameContains(dir.path(), "partivo-"));
     EXPECT_FALSE(Exists(dir / "movie.bat"));
+}
+
+// Ctrl+C on the terminal: par2 ends, the half-made set goes, the exit code says so.
+TEST(SplitCliRecovery, CtrlCDuringPar2LeavesNoSet) {
+    TempDir dir;
+    TempDir tools;
+    FakePar2(tools.path(),
+             "for a do case $a in *.par2) s=$a ;; esac; done\n"
+             "echo half > \"$s\"\necho 'Processing: 5.0%'\nsleep 30\n");
+    const PathGuard path(tools.path() + ":/usr/bin:/bin");
+    WriteFile(dir / "movie.avi", Source());
+    const testing::CliResult result =
+        RunCli({"equal", dir / "movie.avi", "--count", "6", "--recovery"}, [&](pid_t pid) {
+            // Once par2 has begun its set, in the folder of its own.
+            for (int i = 0; i < 1000 && !AnyNameContains(dir.path(), "partivo-"); ++i)
+                ::usleep(10000);
+            ::usleep(100000);
+            ::kill(pid, SIGINT);
+        });
+    EXPECT_EQ(result.exitCode, 130) << result.Output();
+    EXPECT_FALSE(AnyNameContains(dir.path(), ".par2"));
+    EXPECT_FALSE(AnyNameContains(dir.path(), "partivo-"));
+    EXPECT_TRUE(ReadFile(dir / "movie.avi") == Source());
 }
 
 // ---- Repair -----------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <random>
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -144,6 +145,58 @@ class RecoveryTest : public QObject {
         QVERIFY(question.contains(QStringLiteral("修復してから結合しますか")));
         QVERIFY(ReadBytes(source_) == data_);
         QVERIFY(LogHas(QStringLiteral("修復した分割ファイル movie.002 を結合に加えます。")));
+    }
+
+    void stopDuringThePar2Stage_data() {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("stop button") << false;
+        QTest::newRow("Esc") << true;
+    }
+
+    // 中止 and Esc end par2 (a stand-in that writes half a set and waits) and leave no set.
+    void stopDuringThePar2Stage() {
+        QFETCH(bool, byEscape);
+        QTemporaryDir tools;
+        QVERIFY(WriteBytes(tools.filePath(QStringLiteral("par2")),
+                           "#!/bin/sh\nfor a do case $a in *.par2) s=$a ;; esac; done\n"
+                           "echo half > \"$s\"\necho 'Processing: 5.0%'\nsleep 30\n"));
+        QVERIFY(QFile::setPermissions(tools.filePath(QStringLiteral("par2")),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", tools.path().toUtf8() + ":/usr/bin:/bin");
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
+        main.Find<QCheckBox>("chkMakeRecovery").setChecked(true);
+        main.Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageCutN);
+        WhileRunning stopper([&] {
+            if (!ProgressWindow()->isVisible() || !LogHas(QStringLiteral("par2 c "))) return false;
+            if (byEscape) {
+                QWidget* target = ProgressWindow()->focusWidget() != nullptr
+                                      ? ProgressWindow()->focusWidget()
+                                      : ProgressWindow();
+                QTest::keyClick(target, Qt::Key_Escape);
+            } else {
+                QTest::mouseClick(ProgressWindow()->btnStopCut, Qt::LeftButton);
+            }
+            return true;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        FakeDialogs dialogs;
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
+        qputenv("PATH", oldPath);
+        QVERIFY(stopper.Done());
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(LogLines().last(), QStringLiteral("ユーザーによって中断されました。"));
+        const QStringList left =
+            QDir(dir_->path())
+                .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& name : left)
+            QVERIFY2(!name.endsWith(QStringLiteral(".par2")) &&
+                         !name.contains(QStringLiteral("partivo-")),
+                     qPrintable(name));
+        QVERIFY(QFile::exists(source_));
+        QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.bat"))));
     }
 
     // Without par2 the run stops at once with the package's name; only the source is there.
