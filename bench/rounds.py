@@ -28,7 +28,7 @@ import subprocess
 import sys
 import time
 
-SIDE_FILES = (".bat", ".sh", ".sha256", ".ini")
+SIDE_FILES = (".bat", ".sh", ".sha256", ".ini", ".par2")
 
 
 def read_table(path, fields):

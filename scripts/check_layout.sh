@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the house rules that a compiler does not: every project include names its library, the
 # core never includes Qt, and the core's folders include one way (base <- split, join, sizes,
-# controls <- app).
+# controls, recovery <- app; recovery <- split, join).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,10 +24,11 @@ fi
 declare -A allowed=(
   [base]=""
   [controls]="base"
-  [split]="base"
-  [join]="base"
+  [recovery]="base"
+  [split]="base recovery"
+  [join]="base recovery"
   [sizes]="base"
-  [app]="base split join sizes controls"
+  [app]="base split join sizes controls recovery"
 )
 while IFS= read -r line; do
   file=${line%%:*}

@@ -4,8 +4,10 @@
 # time, and an X server, a window manager and a key sender for the window bench)
 set -euo pipefail
 
-# xfsprogs and btrfs-progs make the file systems that share extents, for the copy tests.
-packages=(g++ cmake ninja-build pkg-config libgtest-dev libssl-dev clang-format xfsprogs btrfs-progs)
+# xfsprogs and btrfs-progs make the file systems that share extents, for the copy tests; par2
+# makes and repairs the recovery data.
+packages=(g++ cmake ninja-build pkg-config libgtest-dev libssl-dev clang-format xfsprogs btrfs-progs
+  par2)
 if [ "${1:-}" = "gui" ]; then
   packages+=(qt6-base-dev libgl-dev fonts-noto-cjk xvfb xauth qt6-translations-l10n
     appstream desktop-file-utils x11-utils dpkg-dev)

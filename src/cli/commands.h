@@ -10,5 +10,6 @@ int RunTwoCommand(int argc, char** argv);      // two FILE --offset SIZE [--from
 int RunJoinCommand(int argc, char** argv);     // join OUT FILE...
 int RunRestoreCommand(int argc, char** argv);  // restore DATAFILE (--into DIR | --to FILE)
 int RunVerifyCommand(int argc, char** argv);   // verify NAME.sha256
+int RunRepairCommand(int argc, char** argv);   // repair NAME.par2
 
 }  // namespace partivo

@@ -26,7 +26,10 @@ const char* const kJoinHelp =
     "FILE... を指定した順に OUT へ結合します (＋結合)。OUT と同じ名前で拡張子を .ini にした\n"
     "結合元データファイルを作成し、restore で元のファイルに戻せます。\n"
     "  --delete-joined      結合した各ファイルを結合後に削除する\n"
-    "  --no-combine-data    結合元データファイル (.ini) を作成しない\n";
+    "  --no-combine-data    結合元データファイル (.ini) を作成しない\n"
+    "  --repair ask|yes|no  最初のファイルの横にリカバリデータ (.par2) があれば par2 で検査し、\n"
+    "                       欠けたり壊れたりした分割ファイルを修復してから結合する\n"
+    "                       (ask: 端末で確認, no: リカバリデータを使わない)\n";
 
 const char* const kRestoreHelp =
     "使い方: partivo-cli restore DATAFILE (--into DIR | --to FILE) [OPTIONS]\n\n"
@@ -44,6 +47,7 @@ struct Options {
     std::string to;
     bool deleteJoined = false;
     bool combineData = true;
+    AnswerPolicy repair = AnswerPolicy::Ask;
     cli::RunOptions run;
 };
 
@@ -54,6 +58,10 @@ Options ParseOptions(bool join, int argc, char** argv) {
     if (join) {
         parser.Flag("--delete-joined", [&] { options.deleteJoined = true; });
         parser.Flag("--no-combine-data", [&] { options.combineData = false; });
+        parser.Value("--repair", [&](const std::string& text) {
+            if (!ParseAnswerPolicy(text, options.repair))
+                throw UsageError{"--repair は ask, yes, no のどれかです。"};
+        });
     } else {
         parser.Value("--into", [&](const std::string& value) { options.into = value; });
         parser.Value("--to", [&](const std::string& value) { options.to = value; });
@@ -130,9 +138,11 @@ int RunJoinCommand(int argc, char** argv) {
     inputs.BufferSize = options.run.buffer;
     inputs.deleteInputsAfterJoin = options.deleteJoined;
     inputs.writeCombineData = options.combineData;
+    inputs.useRecoveryData = options.repair != AnswerPolicy::No;
     TermHost host;
     host.SetOverwritePolicy(options.run.overwrite);
     host.SetResumePolicy(options.run.resume);
+    host.SetRepairPolicy(options.repair);
     host.SetSaveFileAnswer(target);
     JoinOutcome outcome;
     const int code =

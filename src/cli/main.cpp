@@ -23,6 +23,8 @@ const Command kCommands[] = {
      partivo::RunRestoreCommand},
     {"verify", "チェックサムファイル (.sha256) にあるファイルを検査します",
      partivo::RunVerifyCommand},
+    {"repair", "リカバリデータ (.par2) で分割ファイルを検査し、欠けや壊れを修復します",
+     partivo::RunRepairCommand},
 };
 
 void PrintUsage(FILE* out) {

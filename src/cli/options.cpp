@@ -18,11 +18,16 @@ const char* const kExitCodesHelp =
     "終了コード: 0 完了, 1 エラー・中止, 2 指定の誤り, 130 Ctrl+C による中断\n";
 
 void OptionParser::Flag(const std::string& name, std::function<void()> apply) {
-    options_.push_back({name, false, [apply](const std::string&) { apply(); }});
+    options_.push_back({name, false, false, [apply](const std::string&) { apply(); }});
 }
 
 void OptionParser::Value(const std::string& name, std::function<void(const std::string&)> apply) {
-    options_.push_back({name, true, std::move(apply)});
+    options_.push_back({name, true, false, std::move(apply)});
+}
+
+void OptionParser::OptionalNumber(const std::string& name,
+                                  std::function<void(const std::string&)> apply) {
+    options_.push_back({name, true, true, std::move(apply)});
 }
 
 std::vector<std::string> OptionParser::Parse(int argc, char** argv) const {
@@ -53,8 +58,15 @@ std::vector<std::string> OptionParser::Parse(int argc, char** argv) const {
         if (option == nullptr) throw UsageError{"不明なオプションです: " + arg};
         if (!option->takesValue && hasValue) throw UsageError{arg + " は値を取りません。"};
         if (option->takesValue && !hasValue) {
-            if (i + 1 >= argc) throw UsageError{arg + " に値がありません。"};
-            value = argv[++i];
+            const bool nextIsNumber =
+                i + 1 < argc && argv[i + 1][0] != '\0' &&
+                std::strspn(argv[i + 1], "0123456789") == std::strlen(argv[i + 1]);
+            if (option->valueOptional) {
+                if (nextIsNumber) value = argv[++i];
+            } else {
+                if (i + 1 >= argc) throw UsageError{arg + " に値がありません。"};
+                value = argv[++i];
+            }
         }
         option->apply(value);
     }

@@ -23,6 +23,9 @@ class OptionParser {
     // A flag with a value, as the next word or after "=" ("--buffer 64KB", "--buffer=64KB").
     // apply raises UsageError for a value it refuses.
     void Value(const std::string& name, std::function<void(const std::string&)> apply);
+    // A flag whose value may be left out ("--recovery", "--recovery 2", "--recovery=2"): the next
+    // word is its value only when it is a whole number. apply gets "" without a value.
+    void OptionalNumber(const std::string& name, std::function<void(const std::string&)> apply);
 
     // Reads argv[1] onwards and returns the words that are not flags, in order. Flags may stand
     // anywhere among them; after "--" every word is a plain one, and "-" alone is one too.
@@ -33,6 +36,7 @@ class OptionParser {
     struct Option {
         std::string name;
         bool takesValue;
+        bool valueOptional;
         std::function<void(const std::string&)> apply;
     };
     std::vector<Option> options_;

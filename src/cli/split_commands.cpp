@@ -31,6 +31,8 @@ const char* const kSplitHelp =
     "  --no-batch           復元用バッチファイルを作成しない\n"
     "  --checksum           チェックサムファイル (DEST.sha256, sha256sum -c の形式) を作成する\n"
     "  --sh-script          Linux/macOS 用の復元スクリプト (DEST.sh) を作成する\n"
+    "  --recovery [N]       リカバリデータ (DEST.par2 など、par2 で作成) も作成する。欠けたり\n"
+    "                       壊れたりした分割ファイルを N 個 (1-9, 省略時 1) まで修復できる\n"
     "  --delete-source      分割後に元ファイルを削除する\n";
 
 const char* const kSizeHelp = "SIZE は整数と単位 (B, KB, MB, GB; 1KB = 1024B)。例: 650MB\n";
@@ -44,6 +46,7 @@ struct Options {
     bool checksum = false;
     bool script = false;
     bool deleteSource = false;
+    int64_t recovery = 0;
     cli::RunOptions run;
     // split
     std::string size;
@@ -72,6 +75,12 @@ Options ParseOptions(SplitKind kind, int argc, char** argv) {
     parser.Flag("--checksum", [&] { options.checksum = true; });
     parser.Flag("--sh-script", [&] { options.script = true; });
     parser.Flag("--delete-source", [&] { options.deleteSource = true; });
+    parser.OptionalNumber("--recovery", [&](const std::string& value) {
+        options.recovery = value.empty()
+                               ? 1
+                               : cli::ParseRange("--recovery", value, limits::kMinRecoveryPieces,
+                                                 limits::kMaxRecoveryPieces);
+    });
     cli::AddRunOptions(parser, options.run);
     switch (kind) {
         case SplitKind::Normal:
@@ -163,6 +172,7 @@ SplitInputs MakeInputs(SplitKind kind, const Options& options) {
     inputs.writeRestoreBatch = options.batch;
     inputs.writeChecksumFile = options.checksum;
     inputs.writeRestoreScript = options.script;
+    inputs.recoveryPieces = static_cast<int>(options.recovery);
     if (options.batch && SameFile(inputs.SaveDirectory, inputs.SourceFileName)) {
         throw UsageError{
             "バッチファイルの保存先が分割するファイルと同じです。--to "

@@ -209,6 +209,22 @@ bool TermHost::AskResume(const std::string& path) {
     }
 }
 
+bool TermHost::AskRepair(const std::string& setPath, const std::string& damage) {
+    if (repair_ == AnswerPolicy::Yes) return true;
+    if (repair_ == AnswerPolicy::No) return false;
+    if (!HasTerminal())
+        throw NeedsFlag(damage + "\r\nリカバリデータ " + setPath + " で修復できます。",
+                        "--repair yes か --repair no");
+    for (;;) {
+        const auto answer = Prompt(damage + "\r\nリカバリデータ " + setPath +
+                                   " で修復してから結合しますか? [y:はい/n:いいえ] ");
+        if (!answer) throw StoppedAtQuestion(*this);
+        const std::string a = LowerAscii(*answer);
+        if (a == "y" || a == "yes") return true;
+        if (a == "n" || a == "no") return false;
+    }
+}
+
 DiskChangeResult TermHost::ShowDiskChange(const DiskChangeRequest& request) {
     // A destination given without a folder lies in the current one.
     const std::string shownFolder = request.folder.empty() ? "./" : request.folder;

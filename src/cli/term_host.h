@@ -50,6 +50,7 @@ class TermHost : public Host {
 
     void SetOverwritePolicy(AnswerPolicy policy) { overwrite_ = policy; }
     void SetResumePolicy(AnswerPolicy policy) { resume_ = policy; }
+    void SetRepairPolicy(AnswerPolicy policy) { repair_ = policy; }
     // The answer of the save dialog, when a flag gave it; otherwise the terminal is asked.
     void SetSaveFileAnswer(std::optional<std::string> answer) { saveAnswer_ = std::move(answer); }
     // The flag named when a save-dialog question has no terminal ("--to FILE").
@@ -73,6 +74,7 @@ class TermHost : public Host {
     DiskChangeResult ShowDiskChange(const DiskChangeRequest& request) override;
     std::optional<std::string> AskSaveFile(const std::string& initialName) override;
     std::optional<std::string> BrowseForFolder() override;
+    bool AskRepair(const std::string& setPath, const std::string& damage) override;
     void SetSaveTarget(const std::string&) override {}
 
     // Prints an error message on stderr (CR LF shown as line breaks).
@@ -86,6 +88,7 @@ class TermHost : public Host {
 
     AnswerPolicy overwrite_ = AnswerPolicy::Ask;
     AnswerPolicy resume_ = AnswerPolicy::Ask;
+    AnswerPolicy repair_ = AnswerPolicy::Ask;
     std::optional<std::string> saveAnswer_;
     std::string saveFlag_ = "--to FILE";
     bool bar_ = false;

@@ -31,6 +31,7 @@ class ScriptedHost : public Host {
     std::vector<std::string> inputErrorMessages;
     std::vector<std::string> overwriteQuestions;
     std::vector<std::string> resumeQuestions;
+    std::vector<std::string> repairQuestions;  // the damage each question listed
     std::vector<DiskChangeRequest> diskChanges;
     std::vector<std::string> saveDialogs;  // the initial names
     int folderDialogs = 0;
@@ -43,6 +44,7 @@ class ScriptedHost : public Host {
     // Answers, taken front first. A question without a queued answer fails the test.
     std::deque<Answer> overwriteAnswers;
     std::deque<bool> resumeAnswers;
+    std::deque<bool> repairAnswers;
     std::deque<DiskChangeResult> diskChangeAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
     std::deque<std::optional<std::string>> folderAnswers;
@@ -86,6 +88,10 @@ class ScriptedHost : public Host {
         resumeQuestions.push_back(path);
         return Take(resumeAnswers, "resume", false);
     }
+    bool AskRepair(const std::string&, const std::string& damage) override {
+        repairQuestions.push_back(damage);
+        return Take(repairAnswers, "repair", false);
+    }
     DiskChangeResult ShowDiskChange(const DiskChangeRequest& request) override {
         diskChanges.push_back(request);
         return Take(diskChangeAnswers, "disk change", DiskChangeResult{});
@@ -114,6 +120,7 @@ class ScriptedHost : public Host {
         EXPECT_TRUE(overwriteAnswers.empty())
             << overwriteAnswers.size() << " overwrite answers left unused";
         EXPECT_TRUE(resumeAnswers.empty()) << resumeAnswers.size() << " resume answers left unused";
+        EXPECT_TRUE(repairAnswers.empty()) << repairAnswers.size() << " repair answers left unused";
         EXPECT_TRUE(diskChangeAnswers.empty())
             << diskChangeAnswers.size() << " disk-change answers left unused";
         EXPECT_TRUE(saveAnswers.empty())

@@ -42,6 +42,8 @@ TEST(Settings, FirstRunDefaults) {
     EXPECT_FALSE(s.UseDefaultDir);
     EXPECT_FALSE(s.MakeChecksum);
     EXPECT_FALSE(s.MakeScript);
+    EXPECT_FALSE(s.MakeRecovery);
+    EXPECT_EQ(s.RecoveryPieces, 1);
     EXPECT_FALSE(testing::Exists(dir / "partivo.ini"));  // reading never creates the file
 }
 
@@ -78,6 +80,8 @@ TEST(Settings, RoundTripKeepsForeignKeysAndWritesBooleansAsOne) {
     s.DefaultDir = "/home/ユーザー/保存";
     s.StayOnTop = true;
     s.MakeScript = true;
+    s.MakeRecovery = true;
+    s.RecoveryPieces = 3;
     DialogFolders folders;
     folders.WriteInitDir = DialogFolderOf("/out/movie.bat");
     folders.CombinePlusInitDir = DialogFolderOf("");
@@ -97,6 +101,10 @@ TEST(Settings, RoundTripKeepsForeignKeysAndWritesBooleansAsOne) {
     EXPECT_FALSE(t.MakeChecksum);
     EXPECT_EQ(again.ReadString("Execute", "MakeChecksum", ""), "0");
     EXPECT_EQ(again.ReadString("Execute", "MakeScript", ""), "1");
+    EXPECT_TRUE(t.MakeRecovery);
+    EXPECT_EQ(t.RecoveryPieces, 3);
+    EXPECT_EQ(again.ReadString("Execute", "MakeRecovery", ""), "1");
+    EXPECT_EQ(again.ReadString("Execute", "RecoveryPieces", ""), "3");
     EXPECT_EQ(again.ReadString("Execute", "Mine", ""), "keep");
     EXPECT_EQ(again.ReadString("Other", "A", ""), "b");
     EXPECT_EQ(again.ReadString("Window", "StayOnTop", ""), "1");

@@ -188,6 +188,9 @@ class SettingsTest : public QObject {
         QVERIFY(w.Find<QCheckBox>("chkMakeCombineData").isChecked());
         QVERIFY(!w.Find<QCheckBox>("chkMakeChecksum").isChecked());
         QVERIFY(!w.Find<QCheckBox>("chkMakeScript").isChecked());
+        QVERIFY(!w.Find<QCheckBox>("chkMakeRecovery").isChecked());
+        QCOMPARE(w.Find<TWinSpinEdit>("speRecoveryPieces").Value(), int64_t{1});
+        QVERIFY(!w.Find<TWinSpinEdit>("speRecoveryPieces").isEnabled());
         QVERIFY(w.Find<QCheckBox>("chkShowWarning").isChecked());
         QVERIFY(!w.Find<QCheckBox>("chkAfterDelete").isChecked());
         QVERIFY(!w.Find<QCheckBox>("chkAfterDeletePlus").isChecked());
@@ -233,6 +236,9 @@ class SettingsTest : public QObject {
             w.Find<QCheckBox>("chkMakeCombineData").setChecked(false);
             w.Find<QCheckBox>("chkMakeChecksum").setChecked(true);
             w.Find<QCheckBox>("chkMakeScript").setChecked(true);
+            w.Find<QCheckBox>("chkMakeRecovery").setChecked(true);
+            QVERIFY(w.Find<TWinSpinEdit>("speRecoveryPieces").isEnabled());
+            w.Find<TWinSpinEdit>("speRecoveryPieces").SetValue(3);
             w.Find<QCheckBox>("chkAfterDelete").setChecked(true);
             w.Find<QCheckBox>("chkAfterDeletePlus").setChecked(true);
             w.Find<QCheckBox>("chkDriveSpace").setChecked(false);
@@ -285,6 +291,8 @@ class SettingsTest : public QObject {
                                       "MakeCombineData",
                                       "MakeChecksum",
                                       "MakeScript",
+                                      "MakeRecovery",
+                                      "RecoveryPieces",
                                       "WindowPosX",
                                       "WindowPosY",
                                       "StayOnTop"};
@@ -320,6 +328,9 @@ class SettingsTest : public QObject {
         QVERIFY(!w.Find<QCheckBox>("chkMakeCombineData").isChecked());
         QVERIFY(w.Find<QCheckBox>("chkMakeChecksum").isChecked());
         QVERIFY(w.Find<QCheckBox>("chkMakeScript").isChecked());
+        QVERIFY(w.Find<QCheckBox>("chkMakeRecovery").isChecked());
+        QCOMPARE(w.Find<TWinSpinEdit>("speRecoveryPieces").Value(), int64_t{3});
+        QVERIFY(w.Find<TWinSpinEdit>("speRecoveryPieces").isEnabled());
         QVERIFY(w.Find<QCheckBox>("chkAfterDelete").isChecked());
         QVERIFY(w.Find<QCheckBox>("chkAfterDeletePlus").isChecked());
         QVERIFY(!w.Find<QCheckBox>("chkDriveSpace").isChecked());

@@ -61,6 +61,8 @@ const Key kKeys[] = {
     // Written after the keys above, so older versions, which do not know them, simply skip them.
     {kExecute, "MakeChecksum", &Settings::MakeChecksum, Rule::Bool},
     {kExecute, "MakeScript", &Settings::MakeScript, Rule::Bool},
+    {kExecute, "MakeRecovery", &Settings::MakeRecovery, Rule::Bool},
+    {kExecute, "RecoveryPieces", &Settings::RecoveryPieces, Rule::Integer32},
 };
 
 void Read(const IniFile& ini, const Key& k, Settings& s) {

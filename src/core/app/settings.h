@@ -40,6 +40,9 @@ struct Settings {
     // Written after the keys above, so older versions, which do not know them, simply skip them.
     bool MakeChecksum = false;  // NAME.sha256 beside the batch path
     bool MakeScript = false;    // NAME.sh, the restore script for Linux and macOS
+    // Recovery data (NAME.par2, made by par2) that rebuilds RecoveryPieces lost pieces (1 to 9).
+    bool MakeRecovery = false;
+    int64_t RecoveryPieces = 1;
 };
 
 // Reads every key; a missing file or key gives its default. A list index outside its list (unit,

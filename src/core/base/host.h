@@ -73,6 +73,9 @@ class Host {
     virtual std::optional<std::string> AskSaveFile(const std::string& initialName) = 0;
     // The folder picker; nothing when cancelled.
     virtual std::optional<std::string> BrowseForFolder() = 0;
+    // A join's pieces have recovery data beside them (setPath) that found some of them lost or
+    // damaged, as damage lists (a line each, CR LF between): true to repair them before the join.
+    virtual bool AskRepair(const std::string& setPath, const std::string& damage) = 0;
 
     // The destination moved through the disk-change window.
     virtual void SetSaveTarget(const std::string& text) = 0;

@@ -19,6 +19,11 @@ constexpr int64_t kMaxPieceCount = 100000;
 constexpr int64_t kMinExtInit = 0;
 constexpr int64_t kMaxExtInit = 10000;
 
+// The pieces that recovery data rebuilds, and the count a new option starts with.
+constexpr int64_t kMinRecoveryPieces = 1;
+constexpr int64_t kMaxRecoveryPieces = 9;
+constexpr int64_t kDefaultRecoveryPieces = 1;
+
 // The extension formats, fewest digits first: one to six zeros, each the least number of digits.
 constexpr int kExtFormatCount = 6;
 inline const char* const kExtFormats[kExtFormatCount] = {"0",    "00",    "000",

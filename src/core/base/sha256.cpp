@@ -19,6 +19,7 @@ struct Crypto {
     decltype(&EVP_MD_CTX_new) contextNew = nullptr;
     decltype(&EVP_MD_CTX_free) contextFree = nullptr;
     decltype(&EVP_sha256) sha256 = nullptr;
+    decltype(&EVP_md5) md5 = nullptr;
     decltype(&EVP_DigestInit_ex) init = nullptr;
     decltype(&EVP_DigestUpdate) update = nullptr;
     decltype(&EVP_DigestFinal_ex) final = nullptr;
@@ -43,6 +44,7 @@ Crypto Load() {
     Bind(library, "EVP_MD_CTX_new", crypto.contextNew);
     Bind(library, "EVP_MD_CTX_free", crypto.contextFree);
     Bind(library, "EVP_sha256", crypto.sha256);
+    Bind(library, "EVP_md5", crypto.md5);
     Bind(library, "EVP_DigestInit_ex", crypto.init);
     Bind(library, "EVP_DigestUpdate", crypto.update);
     Bind(library, "EVP_DigestFinal_ex", crypto.final);
@@ -94,6 +96,20 @@ std::string Sha256Hex(const std::string& bytes) {
     Sha256 hasher;
     hasher.Update(bytes.data(), static_cast<int64_t>(bytes.size()));
     return hasher.Finish();
+}
+
+std::string Md5Raw(const char* data, int64_t count) {
+    const Crypto& crypto = Library();
+    evp_md_ctx_st* context = crypto.contextNew();
+    if (context == nullptr) throw std::bad_alloc();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    const bool ok = crypto.init(context, crypto.md5(), nullptr) == 1 &&
+                    (count <= 0 || crypto.update(context, data, static_cast<size_t>(count)) == 1) &&
+                    crypto.final(context, digest, &length) == 1;
+    crypto.contextFree(context);
+    Require(ok ? 1 : 0);
+    return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
 bool IsSha256Hex(const std::string& text) {

@@ -1,4 +1,5 @@
-// SHA-256 of a stream of bytes, through the maintained implementation of libcrypto.
+// SHA-256 of a stream of bytes, and the MD5 that PAR2 packets carry, through the maintained
+// implementation of libcrypto.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,9 @@ class Sha256 {
 
 // The digest of a whole text, for small things and the tests.
 std::string Sha256Hex(const std::string& bytes);
+
+// The 16 raw bytes of the MD5 digest of count bytes at data: the check every PAR2 packet carries.
+std::string Md5Raw(const char* data, int64_t count);
 
 // 64 hex digits, either case.
 bool IsSha256Hex(const std::string& text);

@@ -12,6 +12,7 @@
 #include "core/base/paths.h"
 #include "core/base/placement.h"
 #include "core/join/combine_data.h"
+#include "core/join/join_repair.h"
 #include "core/join/join_verify.h"
 
 namespace partivo {
@@ -93,7 +94,8 @@ int64_t ListedTotal(const std::vector<JoinRow>& rows) {
 
 RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
                   JoinOutcome& outcome) {
-    const std::vector<JoinRow>& rows = inputs.rows;
+    // A repair before the join may bring back pieces that the list lacked.
+    std::vector<JoinRow> rows = inputs.rows;
     if (rows.empty()) {
         ShowInputError(host, InputError::NothingToJoin);
         return RunEnding::Refused;
@@ -129,6 +131,14 @@ RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
     plan.overwriteAsked = true;
 
     ProgressScope progress(host);
+    if (inputs.useRecoveryData) {
+        if (RepairBeforeJoin(host, rows) == RunEnding::Stopped) {
+            host.AddLog(text::kStopped);
+            return RunEnding::Stopped;
+        }
+        // A repaired piece may now stand where the target was to go.
+        plan.checkTarget(target);
+    }
     const int64_t total = ListedTotal(rows);
     plan.size = total;
     const Placement placement = PlaceTarget(host, plan);

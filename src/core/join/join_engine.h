@@ -19,6 +19,8 @@ struct JoinInputs {
     // Delete each listed file once all its bytes are in the target.
     bool deleteInputsAfterJoin = false;
     bool writeCombineData = true;  // write the combine-data file beside the target
+    // Recovery data beside the first row checks the pieces first and offers to repair them.
+    bool useRecoveryData = true;
 };
 
 // Checks the inputs (an empty list, a row without a path), asks for the target through the save

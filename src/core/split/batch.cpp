@@ -72,14 +72,25 @@ std::string BatchQuotedName(const std::string& name) {
     return quoted + "\"";
 }
 
-void RestoreBatch::BeginBatch() { pieces_.clear(); }
+void RestoreBatch::BeginBatch() {
+    pieces_.clear();
+    recoverySet_.clear();
+}
+
+std::string RestoreBatch::RecoveryNoteLines() const {
+    if (recoverySet_.empty()) return std::string();
+    const std::string set = BatchQuotedName(recoverySet_);
+    return "REM 分割ファイルが欠けたり壊れたりしたときは、先にリカバリデータ " + set +
+           " で修復してください。\r\n" + "REM Windows: MultiPar で " + set +
+           " を開いて修復します。 Linux/macOS: par2 r " + set + "\r\n";
+}
 
 void RestoreBatch::AddBatchPiece(const std::string& pieceName) { pieces_.push_back(pieceName); }
 
 TextEncoding RestoreBatch::BatchEncoding(const std::string& targetName) const {
     // CP932 only when the whole file, laid out for it, reads back from it as it was written: a
     // "¥" would come back as a path separator, a "〜" as another tilde.
-    std::string text;
+    std::string text = RecoveryNoteLines();
     for (const std::string& line : Layout(pieces_, targetName, TextEncoding::Cp932, true))
         text += line + "\r\n";
     std::string unused;
@@ -88,7 +99,7 @@ TextEncoding RestoreBatch::BatchEncoding(const std::string& targetName) const {
 
 std::string RestoreBatch::BatchFileBytes(const std::string& targetName) const {
     const TextEncoding encoding = BatchEncoding(targetName);
-    std::string text;
+    std::string text = RecoveryNoteLines();
     for (const std::string& line : Layout(pieces_, targetName, encoding, true))
         text += line + "\r\n";
     return EncodeAs(text, encoding);
@@ -102,7 +113,7 @@ void RestoreBatch::WriteBatchFile(Host& host, bool makeBat, const std::string& s
     }
     host.AddLog("バッチファイルを作成しています... ");
     const std::string targetName = FileNamePart(sourceFileName);
-    bool safe = FitsBatchLine(targetName);
+    bool safe = FitsBatchLine(targetName) && FitsBatchLine(recoverySet_);
     for (const std::string& piece : pieces_) safe = safe && FitsBatchLine(piece);
     if (!safe) {
         pieces_.clear();
@@ -110,7 +121,7 @@ void RestoreBatch::WriteBatchFile(Host& host, bool makeBat, const std::string& s
         return;
     }
     // A name that is no UTF-8 text has no faithful form in either encoding of the file.
-    bool readable = IsValidUtf8(targetName);
+    bool readable = IsValidUtf8(targetName) && IsValidUtf8(recoverySet_);
     for (const std::string& piece : pieces_) readable = readable && IsValidUtf8(piece);
     if (!readable) {
         pieces_.clear();

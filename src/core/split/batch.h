@@ -25,6 +25,9 @@ class RestoreBatch {
     // Lists a piece, written or skipped; called once per piece, before its overwrite question.
     void AddBatchPiece(const std::string& pieceName);
     int32_t BatchPieceCount() const { return static_cast<int32_t>(pieces_.size()); }
+    // The recovery data made beside the pieces (its file name; empty: none): the file then opens
+    // with REM lines that say how to repair a piece with it before the copy.
+    void NoteRecoverySet(const std::string& setName) { recoverySet_ = setName; }
 
     // The encoding the file is written in: CP932 when the whole file reads back from it
     // unchanged, else UTF-8.
@@ -41,7 +44,9 @@ class RestoreBatch {
                         StreamFactory& streams = DefaultStreamFactory());
 
   private:
+    std::string RecoveryNoteLines() const;
     std::vector<std::string> pieces_;
+    std::string recoverySet_;
 };
 
 // A name as it stands between the double quotes of a batch line: "%" doubled, because the

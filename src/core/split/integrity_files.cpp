@@ -38,10 +38,10 @@ void WriteChecksumFile(Host& host, const std::string& path,
 
 void WriteRestoreScript(Host& host, const std::string& path, const std::vector<std::string>& pieces,
                         const std::string& sourceFileName, const std::string& checksumPath,
-                        StreamFactory& streams) {
+                        const std::string& recoverySetName, StreamFactory& streams) {
     host.AddLog("復元用スクリプトを作成しています... ");
-    const std::string text =
-        RestoreScriptText(pieces, FileNamePart(sourceFileName), FileNamePart(checksumPath));
+    const std::string text = RestoreScriptText(pieces, FileNamePart(sourceFileName),
+                                               FileNamePart(checksumPath), recoverySetName);
     WriteTextFile(host, path, text, sourceFileName, streams);
 }
 

@@ -20,9 +20,11 @@ void WriteChecksumFile(Host& host, const std::string& path,
                        StreamFactory& streams = DefaultStreamFactory());
 
 // The same for the restore script of pieces (in order) that rebuild sourceFileName's name and
-// are checked against checksumPath's file.
+// are checked against checksumPath's file; recoverySetName names the recovery data beside them
+// (empty: none).
 void WriteRestoreScript(Host& host, const std::string& path, const std::vector<std::string>& pieces,
                         const std::string& sourceFileName, const std::string& checksumPath,
+                        const std::string& recoverySetName = std::string(),
                         StreamFactory& streams = DefaultStreamFactory());
 
 namespace text {

@@ -213,8 +213,23 @@ std::string RestoreScriptPathFor(const std::string& batchPath) {
 }
 
 std::string RestoreScriptText(const std::vector<std::string>& pieces, const std::string& targetName,
-                              const std::string& checksumName) {
+                              const std::string& checksumName, const std::string& recoverySetName) {
     std::string s = kHead;
+    // A name with a line break would end its comment line: the lines then name no file.
+    bool nameFits = true;
+    for (char c : recoverySetName) nameFits = nameFits && static_cast<unsigned char>(c) >= 0x20;
+    const std::string set = nameFits ? ShellQuoted(recoverySetName) : "(.par2)";
+    if (!recoverySetName.empty()) {
+        const size_t afterTitle = s.find('\n', s.find('\n') + 1) + 1;
+        s.insert(afterTitle, "# 分割したファイルが欠けたり壊れたりしたときは、先にリカバリデータ " +
+                                 set +
+                                 " で修復してください:\n"
+                                 "#   Linux/macOS: par2 r " +
+                                 set +
+                                 "   (par2 パッケージ: sudo apt install par2 / brew install par2)\n"
+                                 "#   Windows: MultiPar で " +
+                                 set + " を開いて修復します。\n");
+    }
     // The keys go in a here-document with a quoted end word: the shell takes its lines as they
     // are, expanding nothing, whatever bytes the names hold (a line break in a name is escaped
     // in its key).
@@ -227,7 +242,11 @@ std::string RestoreScriptText(const std::vector<std::string>& pieces, const std:
     s += GroupedLines("need", pieces);
     s += R"(if [ "$status" -ne 0 ]; then
     printf '%s\n' '分割したファイルが足りないので、復元できません。' >&2
-    exit 1
+)";
+    if (!recoverySetName.empty())
+        s += "    printf '%s\\n' 'リカバリデータで修復できます: par2 r '" + ShellQuoted(set) +
+             " >&2\n";
+    s += R"(    exit 1
 fi
 if [ -e "$target" ] || [ -L "$target" ]; then
     printf 'ファイル %s は既にあるので、復元しません。\n' "$target" >&2

@@ -16,9 +16,12 @@ namespace partivo {
 std::string ShellQuoted(const std::string& name);
 
 // The script's text (UTF-8, LF). pieces are the piece names in order, targetName the restored
-// file's name and checksumName the checksum file's name, all beside the script.
+// file's name and checksumName the checksum file's name, all beside the script. recoverySetName,
+// when not empty, is the recovery data beside them: the first comment lines say how to repair a
+// piece with it.
 std::string RestoreScriptText(const std::vector<std::string>& pieces, const std::string& targetName,
-                              const std::string& checksumName);
+                              const std::string& checksumName,
+                              const std::string& recoverySetName = std::string());
 
 // The script that goes with a batch path: the same folder and name with the extension ".sh".
 std::string RestoreScriptPathFor(const std::string& batchPath);

@@ -9,6 +9,7 @@
 #include "core/base/sizes.h"
 #include "core/base/slice_hasher.h"
 #include "core/base/transfer.h"
+#include "core/recovery/recovery_set.h"
 #include "core/split/integrity_files.h"
 #include "core/split/restore_script.h"
 
@@ -92,6 +93,13 @@ RunEnding SplitRun::Run() {
         if (NamesOwnPiece(FileNamePart(SaveDirectory), inputs_.ExtFormat, inputs_.ExtInit))
             throw RunError(text::BatchIsPiece(SaveDirectory));
     }
+    // Recovery data needs par2: without it the run stops before it writes anything.
+    if (inputs_.recoveryPieces > 0) {
+        if (FindPar2().empty()) throw RunError(text::Par2Missing());
+        const std::string setPath = RecoverySetPathFor(SaveDirectory);
+        if (SameFile(setPath, inputs_.SourceFileName))
+            throw RunError(text::TargetIsSource(setPath));
+    }
 
     // Start.
     numbering_.ResetPieceNumber();
@@ -142,6 +150,10 @@ RunEnding SplitRun::Run() {
     }
     std::vector<std::string> pieceNames;
     std::string unclaimed;  // the first piece this run left as it found it
+    // The pieces written, for the recovery data, which covers them in one folder.
+    std::vector<std::string> piecePaths;
+    std::vector<int64_t> pieceSizes;
+    bool oneFolder = true;
     while (Done < Total) {
         if (kind_ != SplitKind::TwoPart) ThisSize = std::min(PieceSize, Total - Done);
         const std::string pieceName = PieceName(SaveDirectory, numbering_.NextPieceExtension());
@@ -166,6 +178,11 @@ RunEnding SplitRun::Run() {
             host_.UpdateProgress(Total, Done);
         } else {
             const std::string piecePath = PiecePath(SaveDirectory, pieceName);
+            if (!piecePaths.empty() &&
+                DirectoryPart(piecePaths.front()) != DirectoryPart(piecePath))
+                oneFolder = false;
+            piecePaths.push_back(piecePath);
+            pieceSizes.push_back(ThisSize);
             int64_t PieceDone = 0;
             host_.AddLog("分割中... " + pieceName);
             std::unique_ptr<Stream> target = OpenTarget(streams_, piecePath, placement.mode);
@@ -196,9 +213,39 @@ RunEnding SplitRun::Run() {
 
     // Finish.
     source->Close();
+    // The recovery data is made and, when the source goes next, checked before it goes.
+    std::string recoverySetName;
+    bool recoveryMissing = false;
+    if (inputs_.recoveryPieces > 0) {
+        const std::string setPath = RecoverySetPathFor(SaveDirectory);
+        if (!unclaimed.empty()) {
+            host_.AddLog(text::RecoveryNotMadeSkipped(unclaimed));
+            recoveryMissing = true;
+        } else if (!oneFolder) {
+            host_.AddLog(text::kRecoveryNotMadeFolders);
+            recoveryMissing = true;
+        } else {
+            const RecoveryRequest request{setPath, piecePaths, pieceSizes, inputs_.recoveryPieces,
+                                          inputs_.deleteSourceAfterSplit};
+            switch (MakeRecoverySet(host_, request)) {
+                case RecoveryMade::Stopped:
+                    host_.AddLog(text::kStopped);
+                    outcome_.Ending = RunEnding::Stopped;
+                    return RunEnding::Stopped;
+                case RecoveryMade::NotMade:
+                    recoveryMissing = true;
+                    break;
+                case RecoveryMade::Made:
+                    recoverySetName = FileNamePart(setPath);
+                    break;
+            }
+        }
+    }
     if (inputs_.deleteSourceAfterSplit) {
         if (pieceSkipped) {
             host_.AddLog(text::kSourceKeptForSkippedPiece);
+        } else if (recoveryMissing) {
+            host_.AddLog(text::kSourceKeptWithoutRecovery);
         } else if (sourceAtStart.size != Total ||
                    !Unchanged(sourceAtStart, inputs_.SourceFileName)) {
             host_.AddLog(text::ChangedWhileRead(inputs_.SourceFileName));
@@ -206,6 +253,7 @@ RunEnding SplitRun::Run() {
             DeleteSourceFile(host_, inputs_.SourceFileName);
         }
     }
+    batch_.NoteRecoverySet(recoverySetName);
     batch_.WriteBatchFile(host_, inputs_.writeRestoreBatch, inputs_.SourceFileName, SaveDirectory,
                           streams_);
     const std::string checksumPath = ChecksumPathFor(SaveDirectory);
@@ -221,7 +269,7 @@ RunEnding SplitRun::Run() {
     }
     if (inputs_.writeRestoreScript)
         WriteRestoreScript(host_, RestoreScriptPathFor(SaveDirectory), pieceNames,
-                           inputs_.SourceFileName, checksumPath, streams_);
+                           inputs_.SourceFileName, checksumPath, recoverySetName, streams_);
     host_.AddLog(text::kFinished);
     outcome_.Ending = RunEnding::Finished;
     return RunEnding::Finished;

@@ -31,6 +31,9 @@ struct SplitInputs {
     // NAME.sha256 and NAME.sh beside the batch path (also when the batch file itself is off).
     bool writeChecksumFile = false;
     bool writeRestoreScript = false;
+    // Recovery data (NAME.par2 and its volumes, made by par2) that rebuilds this many lost or
+    // damaged pieces; 0 for none.
+    int recoveryPieces = 0;
     // Equal split: the piece count (2 to 100000).
     int64_t CutCount = 2;
     // Two-part split: the offset is CutSize × 1024^CutUnit (CutUnit 0 "B" to 3 "GB"), counted

@@ -29,6 +29,7 @@ partivo::SplitInputs CommonInputs(const partivo::gui::Session& session,
     inputs.writeRestoreBatch = options.writeRestoreBatch;
     inputs.writeChecksumFile = options.writeChecksumFile;
     inputs.writeRestoreScript = options.writeRestoreScript;
+    inputs.recoveryPieces = options.recoveryPieces;
     return inputs;
 }
 

@@ -46,6 +46,8 @@ const Binding kBindings[] = {
     {"chkMakeCombineData", &Settings::MakeCombineData},
     {"chkMakeChecksum", &Settings::MakeChecksum},
     {"chkMakeScript", &Settings::MakeScript},
+    {"chkMakeRecovery", &Settings::MakeRecovery},
+    {"speRecoveryPieces", &Settings::RecoveryPieces},
     {"chkShowWarning", &Settings::ShowWarning},
     {"chkAfterDelete", &Settings::CutAfterDelete},
     {"chkAfterDeletePlus", &Settings::CombineAfterDelete},

@@ -45,11 +45,14 @@ bool Contains(const QWidget* container, const QWidget* widget) {
     return widget != nullptr && (widget == container || container->isAncestorOf(widget));
 }
 
+// Ten rows of options, a line of text each, and the default folder's group share the left column.
+constexpr int kRowPitch = 17;
+
 QCheckBox* AddCheckBox(QWidget* parent, const char* name, const QString& caption, int row,
                        bool checked) {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(QLatin1String(name));
-    box->setGeometry(8, 4 + row * 17, 252, 17);
+    box->setGeometry(8, 4 + row * kRowPitch, 252, kRowPitch);
     box->setChecked(checked);
     return box;
 }
@@ -79,16 +82,34 @@ SettingsPage::SettingsPage() {
                                 QStringLiteral("チェックサムファイルの作成(&K)"), 6, false);
     makeScript_ = AddCheckBox(this, "chkMakeScript",
                               QStringLiteral("復元用シェルスクリプトの作成(&U)"), 7, false);
+    // Recovery data beside the pieces, and how many lost pieces it rebuilds.
+    makeRecovery_ =
+        AddCheckBox(this, "chkMakeRecovery", QStringLiteral("リカバリデータを作成する"), 8, false);
+    makeRecovery_->setGeometry(8, 4 + 8 * kRowPitch, 170, kRowPitch);
+    const QString recoveryTip = QStringLiteral(
+        "欠けたり壊れたりしても修復できる分割ファイルの数 (1-9)。par2 で作成します。");
+    makeRecovery_->setToolTip(recoveryTip);
+    recoveryPieces_ = Named(new TWinSpinEdit(this), "speRecoveryPieces");
+    recoveryPieces_->MinValue = limits::kMinRecoveryPieces;
+    recoveryPieces_->MaxValue = limits::kMaxRecoveryPieces;
+    recoveryPieces_->SetValue(limits::kDefaultRecoveryPieces);
+    // As high as the row, so that the rows above and below keep their whole width.
+    recoveryPieces_->setGeometry(180, 4 + 8 * kRowPitch, 44, kRowPitch);
+    recoveryPieces_->setToolTip(recoveryTip);
+    recoveryPieces_->setEnabled(false);
+    auto* recoveryUnit = Named(new QLabel(QStringLiteral("個分"), this), "lblRecoveryPieces");
+    recoveryUnit->setGeometry(228, 4 + 8 * kRowPitch, 30, kRowPitch);
     useDefaultDir_ = AddCheckBox(this, "chkUseDefaultDir",
-                                 QStringLiteral("デフォルトの保存先を使う(&D)"), 8, false);
+                                 QStringLiteral("デフォルトの保存先を使う(&D)"), 9, false);
 
     defaultDirGroup_ =
         Named(new TXPGroupBox(QStringLiteral("デフォルトの保存先"), this), "gbDefaultDir");
-    defaultDirGroup_->setGeometry(8, 158, 252, 54);
+    // Down to the page's lower edge (217 pixels).
+    defaultDirGroup_->setGeometry(8, 4 + 10 * kRowPitch + 1, 252, 42);
     defaultDir_ = Named(new QLineEdit(defaultDirGroup_), "txtDefaultDir");
-    defaultDir_->setGeometry(8, 24, 206, 22);
+    defaultDir_->setGeometry(8, 17, 206, 22);
     auto* browse = Named(new QPushButton(QStringLiteral("..."), defaultDirGroup_), "btnDefaultDir");
-    browse->setGeometry(218, 24, 24, 22);
+    browse->setGeometry(218, 17, 24, 22);
     defaultDirGroup_->setEnabled(false);
 
     auto* extGroup =
@@ -127,6 +148,7 @@ SettingsPage::SettingsPage() {
     connect(splitDelete_, &QCheckBox::toggled, this, &SettingsPage::SplitDeleteClicked);
     connect(joinDelete_, &QCheckBox::toggled, this, &SettingsPage::JoinDeleteClicked);
     connect(useDefaultDir_, &QCheckBox::toggled, defaultDirGroup_, &QWidget::setEnabled);
+    connect(makeRecovery_, &QCheckBox::toggled, recoveryPieces_, &QWidget::setEnabled);
     // Only a pick of the user counts as a change of the unit.
     connect(memUnit_, QOverload<int>::of(&QComboBox::activated), this,
             [this] { memUnitChanged_ = true; });
@@ -152,6 +174,10 @@ RunOptions SettingsPage::Options() const {
     options.writeRestoreBatch = makeBat_->isChecked();
     options.writeChecksumFile = makeChecksum_->isChecked();
     options.writeRestoreScript = makeScript_->isChecked();
+    options.recoveryPieces =
+        makeRecovery_->isChecked()
+            ? static_cast<int>(recoveryPieces_->ClampValue(recoveryPieces_->Value()))
+            : 0;
     options.deleteInputsAfterJoin = joinDelete_->isChecked();
     options.writeCombineData = makeCombineData_->isChecked();
     options.useDefaultFolder = useDefaultDir_->isChecked();

@@ -26,6 +26,7 @@ struct RunOptions {
     bool writeRestoreBatch = true;
     bool writeChecksumFile = false;
     bool writeRestoreScript = false;
+    int recoveryPieces = 0;  // 0: no recovery data
     bool deleteInputsAfterJoin = false;
     bool writeCombineData = true;
     bool useDefaultFolder = false;
@@ -72,6 +73,8 @@ class SettingsPage : public TXPTabSheet {
     QCheckBox* makeCombineData_;
     QCheckBox* makeChecksum_;  // NAME.sha256 beside the batch path
     QCheckBox* makeScript_;    // NAME.sh, the restore script for Linux and macOS
+    QCheckBox* makeRecovery_;  // NAME.par2, the recovery data
+    TWinSpinEdit* recoveryPieces_;
     QCheckBox* useDefaultDir_;
     QWidget* defaultDirGroup_;
     QLineEdit* defaultDir_;

@@ -44,6 +44,11 @@ QString ResumeQuestion() {
         "できます。\r\nレジューム機能を使用しますか?");
 }
 
+QString RepairQuestion(const QString& setPath, const QString& damage) {
+    return damage + QStringLiteral("\r\n\r\nリカバリデータ ") + setPath +
+           QStringLiteral(" で修復してから結合しますか?");
+}
+
 GuiHost::GuiHost(RunOwner& owner)
     : owner_(owner),
       progress_(owner.RunProgressWindow()),
@@ -328,6 +333,14 @@ Answer GuiHost::AskOverwrite(const std::string& path) {
 bool GuiHost::AskResume(const std::string&) {
     return AskOnWindowThread<bool>([&] {
         return Dialogs::Current().AskYesNo(QuestionOwner(), ResumeQuestion()) == DialogAnswer::Yes;
+    });
+}
+
+bool GuiHost::AskRepair(const std::string& setPath, const std::string& damage) {
+    return AskOnWindowThread<bool>([&] {
+        return Dialogs::Current().AskYesNo(QuestionOwner(),
+                                           RepairQuestion(FromUtf8(setPath), FromUtf8(damage))) ==
+               DialogAnswer::Yes;
     });
 }
 

@@ -58,6 +58,7 @@ class GuiHost : public partivo::Host {
     DiskChangeResult ShowDiskChange(const DiskChangeRequest& request) override;
     std::optional<std::string> AskSaveFile(const std::string& initialName) override;
     std::optional<std::string> BrowseForFolder() override;
+    bool AskRepair(const std::string& setPath, const std::string& damage) override;
     void SetSaveTarget(const std::string& text) override;
     int64_t DriveFreeSpace(const std::string& path) override;
 
@@ -148,5 +149,7 @@ class GuiHost : public partivo::Host {
 // The overwrite and resume questions' texts (CR LF line breaks).
 QString OverwriteQuestion(const QString& path);
 QString ResumeQuestion();
+// The question of a join whose recovery data found pieces lost or damaged.
+QString RepairQuestion(const QString& setPath, const QString& damage);
 
 }  // namespace partivo::gui

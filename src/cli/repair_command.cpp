@@ -1,0 +1,60 @@
+// partivo-cli repair: the pieces of a recovery set checked and repaired where they lie, by par2.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/options.h"
+#include "cli/term_host.h"
+#include "core/recovery/recovery_set.h"
+
+namespace partivo {
+
+namespace {
+
+const char* const kRepairHelp =
+    "使い方: partivo-cli repair NAME.par2\n\n"
+    "リカバリデータ NAME.par2 (分割時に --recovery で作成) で、同じフォルダにある分割ファイルを\n"
+    "検査し、欠けているファイルや壊れているファイルをその場で修復します (par2 を使います)。\n"
+    "壊れていたファイルは NAME.001.1 のような名前で残ります。\n"
+    "  --help               この説明を表示する\n"
+    "\n"
+    "終了コード: 0 すべて正常・すべて修復した, 1 修復できない・エラー,\n"
+    "            2 指定の誤り, 130 Ctrl+C による中断\n";
+
+}  // namespace
+
+int RunRepairCommand(int argc, char** argv) {
+    if (cli::WantsHelp(argc, argv)) {
+        std::printf("%s", kRepairHelp);
+        return kExitOk;
+    }
+    std::string path;
+    try {
+        const std::vector<std::string> paths = cli::OptionParser().Parse(argc, argv);
+        if (paths.size() > 1)
+            throw cli::UsageError{"リカバリデータは1つだけ指定してください: " + paths[1]};
+        if (paths.empty() || paths[0].empty())
+            throw cli::UsageError{"リカバリデータ (.par2) を指定してください。"};
+        path = paths[0];
+    } catch (const cli::UsageError& error) {
+        return cli::UsageFailure("repair", error.message);
+    }
+
+    TermHost host;
+    SetCheck check;
+    const int code = RunOnTerminal(host, [&] {
+        ProgressScope progress(host);
+        return CheckRecoverySet(host, path, true, check);
+    });
+    if (code != kExitOk) return code;
+    host.AddLog("正常: " + std::to_string(check.Named(PieceState::Whole).size()) + ", 修復: " +
+                std::to_string(check.Named(PieceState::Repaired).size()) + ", 修復できない: " +
+                std::to_string(check.Named(PieceState::Missing).size() +
+                               check.Named(PieceState::Damaged).size()));
+    if (check.AllWhole()) return kExitOk;
+    host.PrintError(text::RepairImpossible(check.blocksMissing));
+    return kExitFailed;
+}
+
+}  // namespace partivo

@@ -1,0 +1,489 @@
+#include "core/recovery/recovery_set.h"
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "core/base/child_process.h"
+#include "core/base/paths.h"
+#include "core/base/placement.h"
+#include "core/recovery/par2_index.h"
+
+namespace partivo {
+
+namespace text {
+std::string Par2Missing() {
+    return std::string("リカバリデータを作成するには par2 が必要ですが、見つかりません。\r\n") +
+           kPar2Package + " パッケージをインストールしてください (例: sudo apt install " +
+           kPar2Package + ")。\r\n何も書き込まずに中止しました。";
+}
+std::string Par2MissingForRepair() {
+    return std::string(
+               "リカバリデータで検査・修復するには par2 が必要ですが、見つかりません。\r\n") +
+           kPar2Package + " パッケージをインストールしてください (例: sudo apt install " +
+           kPar2Package + ")。";
+}
+std::string RecoveryCreating(const std::string& setName) {
+    return "リカバリデータを作成しています... " + setName;
+}
+std::string RecoveryNotMadeSkipped(const std::string& pieceName) {
+    return "分割ファイル " + pieceName +
+           " はこの処理で書き込んでいないので、リカバリデータは作成しません。";
+}
+std::string RecoveryFailed(const std::string& what, int exitCode, const std::string& reason) {
+    std::string message =
+        what + "\r\npar2 が終了コード " + std::to_string(exitCode) + " で終わりました";
+    return message + (reason.empty() ? "。" : ": " + reason);
+}
+std::string PieceWhole(const std::string& name) { return "分割ファイル " + name + " は正常です。"; }
+std::string PieceMissing(const std::string& name) {
+    return "分割ファイル " + name + " がありません。";
+}
+std::string PieceDamaged(const std::string& name) {
+    return "分割ファイル " + name + " は壊れています。";
+}
+std::string PieceRepaired(const std::string& name) {
+    return "分割ファイル " + name + " を修復しました。";
+}
+std::string RepairImpossible(int64_t blocksMissing) {
+    std::string message = "リカバリデータが足りないので修復できません";
+    if (blocksMissing > 0)
+        message += " (あと " + std::to_string(blocksMissing) + " ブロック必要です)";
+    return message + "。ファイルは削除も変更もしていません。";
+}
+std::string SetFileRefused(const std::string& path) {
+    return "ファイル " + path +
+           " は通常のファイルではない (シンボリックリンク、FIFO など) ので、リカバリデータでの"
+           "検査・修復はしません。";
+}
+}  // namespace text
+
+namespace {
+
+int64_t CeilDiv(int64_t a, int64_t b) { return a / b + (a % b != 0 ? 1 : 0); }
+int64_t RoundUp4(int64_t x) { return CeilDiv(x, 4) * 4; }
+
+int64_t BlocksOf(const std::vector<int64_t>& sizes, int64_t block) {
+    int64_t blocks = 0;
+    for (int64_t size : sizes) blocks += CeilDiv(size, block);
+    return blocks;
+}
+
+// A folder of its own beside the pieces where par2 writes the set; whatever is in it goes with it
+// unless the set was moved out.
+class TemporaryFolder {
+  public:
+    TemporaryFolder(const std::string& folder, const std::string& base) {
+        std::string pattern = folder + "." + base + ".partivo-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            error_ = errno;
+            return;
+        }
+        path_ = pattern + "/";
+    }
+    ~TemporaryFolder() {
+        if (path_.empty()) return;
+        for (const std::string& name : Names()) ::unlink((path_ + name).c_str());
+        ::rmdir(path_.c_str());
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    int Error() const { return error_; }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        if (DIR* dir = ::opendir(path_.c_str())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..") names.push_back(name);
+            }
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+  private:
+    std::string path_;
+    int error_ = 0;
+};
+
+// base.vol<digits>(+|-)<digits>.par2: a volume of a set named base.
+bool IsVolumeOf(const std::string& name, const std::string& base) {
+    const std::string head = base + ".vol";
+    const std::string tail = ".par2";
+    if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
+        name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::string middle = name.substr(head.size(), name.size() - head.size() - tail.size());
+    const size_t sign = middle.find_first_of("+-");
+    if (sign == 0 || sign == std::string::npos || sign + 1 == middle.size()) return false;
+    for (size_t i = 0; i < middle.size(); ++i) {
+        if (i != sign && (middle[i] < '0' || middle[i] > '9')) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+
+// What par2 said last, for the message of a failure: its lines without progress counters.
+std::string Reason(const ChildResult& result) {
+    if (!result.started) return text::ErrorReason(result.startError);
+    std::vector<std::string> lines;
+    for (const std::string& line : result.lastLines) {
+        if (line.find('%') == std::string::npos) lines.push_back(line);
+    }
+    if (lines.size() > 3) lines.erase(lines.begin(), lines.end() - 3);
+    std::string reason;
+    for (const std::string& line : lines) reason += (reason.empty() ? "" : " / ") + line;
+    if (result.signal != 0)
+        reason +=
+            (reason.empty() ? "" : " / ") + std::string("signal ") + std::to_string(result.signal);
+    return reason;
+}
+
+// The percent of a progress line of par2 ("Processing: 12.3%"), when the line is one of kind.
+bool ProgressPercent(const std::string& line, const std::string& kind, double& percent) {
+    if (line.compare(0, kind.size(), kind) != 0 || line.empty() || line.back() != '%') return false;
+    const std::string number = line.substr(kind.size(), line.size() - kind.size() - 1);
+    char* end = nullptr;
+    percent = std::strtod(number.c_str(), &end);
+    return end != number.c_str() && percent >= 0 && percent <= 100;
+}
+
+int64_t Share(int64_t total, double percent) {
+    return static_cast<int64_t>(static_cast<long double>(total) * percent / 100.0L);
+}
+
+// `Target: "NAME" - found.` and its kin: the name and what follows it.
+bool TargetLine(const std::string& line, std::string& name, std::string& state) {
+    const std::string head = "Target: \"";
+    if (line.compare(0, head.size(), head) != 0) return false;
+    const size_t close = line.rfind("\" - ");
+    if (close == std::string::npos || close < head.size()) return false;
+    name = line.substr(head.size(), close - head.size());
+    state = line.substr(close + 4);
+    return true;
+}
+
+void SetState(SetCheck& check, const std::string& name, PieceState state) {
+    for (auto& file : check.files) {
+        if (file.first == name) {
+            file.second = state;
+            return;
+        }
+    }
+    check.files.emplace_back(name, state);
+}
+
+bool IsRegularNotLink(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+bool PlanRecovery(const std::vector<int64_t>& pieceSizes, int pieces, RecoveryPlan& plan) {
+    plan = RecoveryPlan();
+    std::vector<int64_t> sizes;
+    int64_t total = 0;
+    int64_t largest = 0;
+    for (int64_t size : pieceSizes) {
+        if (size <= 0) continue;
+        sizes.push_back(size);
+        total += size;
+        largest = std::max(largest, size);
+    }
+    const int64_t count = static_cast<int64_t>(sizes.size());
+    if (count == 0 || count > kMaxSourceBlocks || pieces < 1) return false;
+    int64_t block = std::min(kRecoveryBlockSize, RoundUp4(CeilDiv(largest, kBlocksPerPiece)));
+    // Larger blocks where the pieces would need more than PAR2 can number: every piece gives at
+    // most one block more than its share of the total.
+    if (BlocksOf(sizes, block) > kMaxSourceBlocks) {
+        block = count == kMaxSourceBlocks ? RoundUp4(largest)
+                                          : RoundUp4(CeilDiv(total, kMaxSourceBlocks - count));
+        while (BlocksOf(sizes, block) > kMaxSourceBlocks) block = RoundUp4(block + block / 8);
+    }
+    plan.blockSize = block;
+    plan.sourceBlocks = BlocksOf(sizes, block);
+    plan.pieces = static_cast<int>(std::min<int64_t>(pieces, count));
+    // A lost piece costs all its blocks, the largest piece the most. The margin takes a damaged
+    // block or two elsewhere on top of the whole pieces.
+    const int64_t whole = plan.pieces * CeilDiv(largest, block);
+    const int64_t margin = std::max<int64_t>(2, CeilDiv(whole, 20));
+    plan.recoveryBlocks = std::min(whole, plan.sourceBlocks) + margin;
+    plan.recoveryBlocks = std::min(plan.recoveryBlocks, kMaxRecoveryBlocks);
+    plan.recoveryFiles = plan.pieces;
+    // Every recovery block in memory at once where that is not much: par2 then reads the pieces
+    // once.
+    plan.memoryMiB =
+        std::min(CeilDiv(plan.recoveryBlocks * block, 1024 * 1024) + 16, kMaxPar2MemoryMiB);
+    return true;
+}
+
+std::string RecoverySetPathFor(const std::string& batchPath) {
+    return ChangeExtension(batchPath, ".par2");
+}
+
+std::string FindPar2() { return FindProgram(kPar2Program); }
+
+bool SetCheck::AllWhole() const {
+    if (files.empty()) return false;
+    for (const auto& file : files) {
+        if (file.second == PieceState::Missing || file.second == PieceState::Damaged) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> SetCheck::Named(PieceState state) const {
+    std::vector<std::string> names;
+    for (const auto& file : files) {
+        if (file.second == state) names.push_back(file.first);
+    }
+    return names;
+}
+
+RecoveryMade MakeRecoverySet(Host& host, const RecoveryRequest& request) {
+    const std::string par2 = FindPar2();
+    if (par2.empty()) throw RunError(text::Par2Missing());
+    const std::string setName = FileNamePart(request.setPath);
+    const std::string folder =
+        DirectoryPart(request.setPath).empty() ? "./" : DirectoryPart(request.setPath);
+    const std::string base = setName.substr(0, setName.size() - ExtensionPart(setName).size());
+    RecoveryPlan plan;
+    if (!PlanRecovery(request.pieceSizes, request.pieces, plan)) {
+        host.AddLog("分割ファイルが空か多すぎるので、リカバリデータは作成しません。");
+        return RecoveryMade::NotMade;
+    }
+    host.AddLog(text::RecoveryCreating(setName));
+    const Answer answer = ConfirmOverwrite(host, request.setPath);
+    if (answer == Answer::Cancel) return RecoveryMade::Stopped;
+    if (answer == Answer::No) {
+        host.AddLog("リカバリデータ " + setName + " は作成しません。");
+        return RecoveryMade::NotMade;
+    }
+
+    TemporaryFolder temporary(folder, base);
+    if (temporary.Path().empty()) throw RunError(text::CannotCreate(setName, temporary.Error()));
+    ChildCommand command;
+    command.program = par2;
+    command.arguments = {"c",
+                         "-s" + std::to_string(plan.blockSize),
+                         "-c" + std::to_string(plan.recoveryBlocks),
+                         "-n" + std::to_string(plan.recoveryFiles),
+                         "-u",
+                         "-m" + std::to_string(plan.memoryMiB),
+                         "-B" + folder,
+                         "--",
+                         temporary.Path() + setName};
+    // The numbers as par2 takes them: the same set can be made by hand.
+    host.AddLog("par2 c " + command.arguments[1] + " " + command.arguments[2] + " " +
+                command.arguments[3] + " -u " + command.arguments[5]);
+    int64_t total = 0;
+    for (size_t i = 0; i < request.piecePaths.size(); ++i) {
+        if (i < request.pieceSizes.size() && request.pieceSizes[i] <= 0) continue;
+        command.arguments.push_back(request.piecePaths[i]);
+        if (i < request.pieceSizes.size()) total += request.pieceSizes[i];
+    }
+    host.UpdateProgress(total, 0);
+    const ChildResult result = RunChild(host, command, [&](const std::string& line) {
+        double percent = 0;
+        if (ProgressPercent(line, "Processing: ", percent))
+            host.UpdateProgress(total, Share(total, percent));
+    });
+    if (result.stopped) return RecoveryMade::Stopped;
+    if (!result.Succeeded())
+        throw RunError(text::RecoveryFailed("リカバリデータ " + setName + " を作成できません。",
+                                            result.exitCode, Reason(result)));
+    host.UpdateProgress(total, total);
+
+    // The new set takes the place of an older one of the name: its volumes would only confuse
+    // a repair.
+    const std::vector<std::string> made = temporary.Names();
+    for (const std::string& name : FolderNames(folder)) {
+        if (!IsVolumeOf(name, base) || std::find(made.begin(), made.end(), name) != made.end())
+            continue;
+        if (::unlink((folder + name).c_str()) == 0)
+            host.AddLog("古いリカバリデータ " + name + " を削除しました。");
+    }
+    // The index last: a set whose index is there is whole.
+    std::vector<std::string> order;
+    for (const std::string& name : made) {
+        if (name != setName) order.push_back(name);
+    }
+    order.push_back(setName);
+    for (const std::string& name : order) {
+        if (::rename((temporary.Path() + name).c_str(), (folder + name).c_str()) != 0)
+            throw RunError(text::CannotCreate(folder + name, errno));
+    }
+    host.AddLog("リカバリデータを作成しました: " + setName + " ほか " +
+                std::to_string(order.size() - 1) + " ファイル (分割ファイル " +
+                std::to_string(plan.pieces) + " 個まで修復できます)");
+    if (request.check) {
+        SetCheck check;
+        if (CheckRecoverySet(host, request.setPath, false, check) == RunEnding::Stopped)
+            return RecoveryMade::Stopped;
+        if (!check.AllWhole())
+            throw RunError("作成したリカバリデータ " + setName +
+                           " の検査で問題が見つかったので、元ファイルは削除しません。");
+    }
+    return RecoveryMade::Made;
+}
+
+void CheckSetFiles(const std::string& setPath, std::vector<std::string>* listed) {
+    struct stat st;
+    if (::lstat(setPath.c_str(), &st) != 0) throw RunError(text::CannotOpen(setPath, errno));
+    if (!S_ISREG(st.st_mode)) throw RunError(text::SetFileRefused(setPath));
+    Par2Listing listing;
+    std::string unsafe;
+    switch (ReadPar2Index(setPath, listing, &unsafe)) {
+        case Par2IndexStatus::Ok:
+            break;
+        case Par2IndexStatus::Unreadable:
+            throw RunError(text::CannotRead(setPath, errno));
+        case Par2IndexStatus::NotASet:
+            throw RunError(
+                "ファイル " + setPath +
+                " はリカバリデータ (PAR2) として読み取れません。壊れている場合は par2 r " +
+                "で直接修復を試してください。");
+        case Par2IndexStatus::UnsafeName:
+            throw RunError("リカバリデータ " + setPath + " にはフォルダの外を指す名前 (" + unsafe +
+                           ") があるので、使いません。");
+    }
+    const std::string folder = DirectoryPart(setPath);
+    const std::string setName = FileNamePart(setPath);
+    const std::string base = setName.substr(0, setName.size() - ExtensionPart(setName).size());
+    for (const Par2ListedFile& file : listing.files) {
+        const std::string path = folder + file.name;
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            throw RunError(text::SetFileRefused(path));
+        if (listed != nullptr) listed->push_back(file.name);
+    }
+    // par2 also reads every file "base.*.par2" beside the index.
+    for (const std::string& name : FolderNames(folder)) {
+        if (name.size() <= base.size() + 6 || name.compare(0, base.size() + 1, base + ".") != 0)
+            continue;
+        std::string tail = name.substr(name.size() - 5);
+        for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (tail == ".par2" && !IsRegularNotLink(folder + name))
+            throw RunError(text::SetFileRefused(folder + name));
+    }
+}
+
+RunEnding CheckRecoverySet(Host& host, const std::string& setPath, bool repair, SetCheck& check) {
+    check = SetCheck();
+    check.setPath = setPath;
+    const std::string par2 = FindPar2();
+    if (par2.empty()) throw RunError(text::Par2MissingForRepair());
+    std::vector<std::string> listed;
+    CheckSetFiles(setPath, &listed);
+    const std::string setName = FileNamePart(setPath);
+    host.AddLog((repair ? "リカバリデータで検査・修復しています... "
+                        : "リカバリデータで検査しています... ") +
+                setName);
+
+    int64_t total = 0;
+    for (const std::string& name : listed) total += GetFileSize64(DirectoryPart(setPath) + name);
+    total = std::max<int64_t>(total, 1);
+    const int64_t files = std::max<int64_t>(1, static_cast<int64_t>(listed.size()));
+    int64_t reported = 0;  // files whose state par2 has told: the bar moves on by their share
+    int64_t shown = 0;
+    bool afterRepair = false;
+    ChildCommand command;
+    command.program = par2;
+    command.arguments = {repair ? "r" : "v", "--", setPath};
+    host.UpdateProgress(total, 0);
+    const ChildResult result = RunChild(host, command, [&](const std::string& line) {
+        double percent = 0;
+        std::string name;
+        std::string state;
+        if (ProgressPercent(line, "Scanning: ", percent)) {
+            const int64_t done =
+                std::min(total, Share(total, 100.0 * static_cast<double>(reported) / files) +
+                                    Share(total / files, percent));
+            // Files are scanned side by side; the bar never goes back.
+            if (done > shown) host.UpdateProgress(total, shown = done);
+        } else if (ProgressPercent(line, "Repairing: ", percent)) {
+            host.UpdateProgress(total, Share(total, percent));
+        } else if (line == "Verifying repaired files:") {
+            afterRepair = true;
+            host.AddLog("修復したファイルを検査しています...");
+        } else if (TargetLine(line, name, state)) {
+            ++reported;
+            if (state.compare(0, 5, "found") == 0) {
+                PieceState now = PieceState::Whole;
+                if (afterRepair) {
+                    for (const auto& file : check.files) {
+                        if (file.first == name && file.second != PieceState::Whole)
+                            now = PieceState::Repaired;
+                    }
+                }
+                SetState(check, name, now);
+            } else if (state.compare(0, 7, "missing") == 0) {
+                SetState(check, name, PieceState::Missing);
+            } else if (state.compare(0, 7, "damaged") == 0) {
+                SetState(check, name, PieceState::Damaged);
+            }
+        } else if (line == "Repair is required.") {
+            check.repairNeeded = true;
+        } else if (line == "Repair is possible.") {
+            check.repairPossible = true;
+        } else if (line == "Repair is not possible.") {
+            check.repairPossible = false;
+        } else if (line == "Repair complete.") {
+            check.repaired = true;
+        } else if (line.compare(0, 9, "You need ") == 0) {
+            check.blocksMissing = std::strtoll(line.c_str() + 9, nullptr, 10);
+        }
+    });
+    if (result.stopped) return RunEnding::Stopped;
+    // 0: all whole (or repaired); 1: a repair is needed and possible; 2: it is not possible.
+    const bool understood =
+        result.started && result.signal == 0 &&
+        (result.exitCode == 0 || result.exitCode == 1 || result.exitCode == 2) &&
+        !check.files.empty();
+    if (!understood)
+        throw RunError(text::RecoveryFailed(
+            "リカバリデータ " + setName + " で" + (repair ? "修復" : "検査") + "できません。",
+            result.exitCode, Reason(result)));
+    host.UpdateProgress(total, total);
+    // par2 tells the files in an order of its own; the user reads them in the pieces' order.
+    std::stable_sort(check.files.begin(), check.files.end(), [](const auto& a, const auto& b) {
+        return a.first.size() != b.first.size() ? a.first.size() < b.first.size()
+                                                : a.first < b.first;
+    });
+    for (const auto& file : check.files) {
+        switch (file.second) {
+            case PieceState::Whole:
+                host.AddLog(text::PieceWhole(file.first));
+                break;
+            case PieceState::Missing:
+                host.AddLog(text::PieceMissing(file.first));
+                break;
+            case PieceState::Damaged:
+                host.AddLog(text::PieceDamaged(file.first));
+                break;
+            case PieceState::Repaired:
+                host.AddLog(text::PieceRepaired(file.first));
+                break;
+        }
+    }
+    if (check.repairNeeded && !check.repairPossible)
+        host.AddLog(text::RepairImpossible(check.blocksMissing));
+    return RunEnding::Finished;
+}
+
+}  // namespace partivo
