@@ -42,6 +42,7 @@ TEST(Settings, FirstRunDefaults) {
     EXPECT_FALSE(s.UseDefaultDir);
     EXPECT_FALSE(s.MakeChecksum);
     EXPECT_FALSE(s.MakeScript);
+    EXPECT_FALSE(s.KeepExtension);
     EXPECT_FALSE(testing::Exists(dir / "partivo.ini"));  // reading never creates the file
 }
 
@@ -78,6 +79,7 @@ TEST(Settings, RoundTripKeepsForeignKeysAndWritesBooleansAsOne) {
     s.DefaultDir = "/home/ユーザー/保存";
     s.StayOnTop = true;
     s.MakeScript = true;
+    s.KeepExtension = true;
     DialogFolders folders;
     folders.WriteInitDir = DialogFolderOf("/out/movie.bat");
     folders.CombinePlusInitDir = DialogFolderOf("");
@@ -97,6 +99,8 @@ TEST(Settings, RoundTripKeepsForeignKeysAndWritesBooleansAsOne) {
     EXPECT_FALSE(t.MakeChecksum);
     EXPECT_EQ(again.ReadString("Execute", "MakeChecksum", ""), "0");
     EXPECT_EQ(again.ReadString("Execute", "MakeScript", ""), "1");
+    EXPECT_TRUE(t.KeepExtension);
+    EXPECT_EQ(again.ReadString("Execute", "KeepExtension", ""), "1");
     EXPECT_EQ(again.ReadString("Execute", "Mine", ""), "keep");
     EXPECT_EQ(again.ReadString("Other", "A", ""), "b");
     EXPECT_EQ(again.ReadString("Window", "StayOnTop", ""), "1");

@@ -1116,6 +1116,8 @@ struct BatchPathCase {
     std::string format;
     int32_t initial;
     bool refused;
+    bool keepExtension = false;
+    const char* source = "s.bin";
 };
 
 void PrintTo(const BatchPathCase& c, std::ostream* os) { *os << c.name; }
@@ -1125,15 +1127,16 @@ class BatchPathTest : public ::testing::TestWithParam<BatchPathCase> {};
 TEST_P(BatchPathTest, APathOfThisRunIsRefusedBeforeAnythingIsWritten) {
     const BatchPathCase& c = GetParam();
     TempDir dir;
-    WriteFile(dir / "s.bin", PatternBytes(2500));
+    WriteFile(dir / c.source, PatternBytes(2500));
     SplitInputs inputs;
-    inputs.SourceFileName = dir / "s.bin";
+    inputs.SourceFileName = dir / c.source;
     const std::string batch =
         std::string(c.batchName) == "@source" ? inputs.SourceFileName : dir / c.batchName;
     inputs.SaveDirectory = batch;
     inputs.PieceSize = 1000;
     inputs.ExtFormat = c.format;
     inputs.ExtInit = c.initial;
+    inputs.KeepExtension = c.keepExtension;
     inputs.deleteSourceAfterSplit = true;
     RecordingHost host;
     if (c.refused) {
@@ -1146,8 +1149,8 @@ TEST_P(BatchPathTest, APathOfThisRunIsRefusedBeforeAnythingIsWritten) {
                                              : text::BatchIsPiece(batch);
             EXPECT_EQ(std::string(error.what()), expected);
         }
-        EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"s.bin"});
-        EXPECT_TRUE(ReadFile(dir / "s.bin") == PatternBytes(2500));
+        EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{c.source});
+        EXPECT_TRUE(ReadFile(dir / c.source) == PatternBytes(2500));
         EXPECT_EQ(host.beginCount, 0);
     } else {
         EXPECT_EQ(NormalSplit(inputs, host).Ending, RunEnding::Finished);
@@ -1157,14 +1160,19 @@ TEST_P(BatchPathTest, APathOfThisRunIsRefusedBeforeAnythingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BatchPathTest,
-    ::testing::Values(BatchPathCase{"FirstPiece", "s.000", "000", 0, true},
-                      BatchPathCase{"LaterPiece", "s.002", "000", 0, true},
-                      BatchPathCase{"NumberPastTheWidth", "s.1000", "000", 0, true},
-                      BatchPathCase{"ShortFormat", "s.7", "0", 0, true},
-                      BatchPathCase{"TheSourceItself", "@source", "000", 0, true},
-                      BatchPathCase{"BatchExtension", "s.bat", "000", 0, false},
-                      BatchPathCase{"PaddedBeyondTheFormat", "s.0001", "000", 0, false},
-                      BatchPathCase{"BelowTheFirstNumber", "s.003", "000", 5, false}),
+    ::testing::Values(
+        BatchPathCase{"FirstPiece", "s.000", "000", 0, true},
+        BatchPathCase{"LaterPiece", "s.002", "000", 0, true},
+        BatchPathCase{"NumberPastTheWidth", "s.1000", "000", 0, true},
+        BatchPathCase{"ShortFormat", "s.7", "0", 0, true},
+        BatchPathCase{"TheSourceItself", "@source", "000", 0, true},
+        BatchPathCase{"BatchExtension", "s.bat", "000", 0, false},
+        BatchPathCase{"PaddedBeyondTheFormat", "s.0001", "000", 0, false},
+        BatchPathCase{"BelowTheFirstNumber", "s.003", "000", 5, false},
+        // With the extension kept, a source without one names its pieces s.001 on.
+        BatchPathCase{"KeptExtensionFirstPiece", "s.001", "000", 0, true, true, "s"},
+        BatchPathCase{"KeptExtensionZeroIsNoPiece", "s.000", "000", 0, false, true, "s"},
+        BatchPathCase{"KeptExtensionOfAnotherSet", "s.bin.001", "000", 0, false, true}),
     [](const ::testing::TestParamInfo<BatchPathCase>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -180,6 +180,7 @@ class SettingsTest : public QObject {
         QVERIFY(w.Find<QCheckBox>("chkMakeCombineData").isChecked());
         QVERIFY(!w.Find<QCheckBox>("chkMakeChecksum").isChecked());
         QVERIFY(!w.Find<QCheckBox>("chkMakeScript").isChecked());
+        QVERIFY(!w.Find<QCheckBox>("chkKeepExtension").isChecked());
         QVERIFY(w.Find<QCheckBox>("chkShowWarning").isChecked());
         QVERIFY(!w.Find<QCheckBox>("chkAfterDelete").isChecked());
         QVERIFY(!w.Find<QCheckBox>("chkAfterDeletePlus").isChecked());
@@ -225,6 +226,7 @@ class SettingsTest : public QObject {
             w.Find<QCheckBox>("chkMakeCombineData").setChecked(false);
             w.Find<QCheckBox>("chkMakeChecksum").setChecked(true);
             w.Find<QCheckBox>("chkMakeScript").setChecked(true);
+            w.Find<QCheckBox>("chkKeepExtension").setChecked(true);
             w.Find<QCheckBox>("chkAfterDelete").setChecked(true);
             w.Find<QCheckBox>("chkAfterDeletePlus").setChecked(true);
             w.Find<QCheckBox>("chkDriveSpace").setChecked(false);
@@ -250,6 +252,7 @@ class SettingsTest : public QObject {
         QCOMPARE(IniValue(ini, "Execute", "ReadInitDir"), QStringLiteral("/data/in/"));
         QCOMPARE(IniValue(ini, "Execute", "CutHurfSize"), QStringLiteral("1099511627776"));
         QCOMPARE(IniValue(ini, "Window", "StayOnTop"), QStringLiteral("1"));
+        QCOMPARE(IniValue(ini, "Execute", "KeepExtension"), QStringLiteral("1"));
         // New keys are appended in the order the program writes them.
         const QStringList written = KeysInOrder(ini);
         const QStringList expected = {"Colour",
@@ -277,6 +280,7 @@ class SettingsTest : public QObject {
                                       "MakeCombineData",
                                       "MakeChecksum",
                                       "MakeScript",
+                                      "KeepExtension",
                                       "WindowPosX",
                                       "WindowPosY",
                                       "StayOnTop"};
@@ -312,6 +316,7 @@ class SettingsTest : public QObject {
         QVERIFY(!w.Find<QCheckBox>("chkMakeCombineData").isChecked());
         QVERIFY(w.Find<QCheckBox>("chkMakeChecksum").isChecked());
         QVERIFY(w.Find<QCheckBox>("chkMakeScript").isChecked());
+        QVERIFY(w.Find<QCheckBox>("chkKeepExtension").isChecked());
         QVERIFY(w.Find<QCheckBox>("chkAfterDelete").isChecked());
         QVERIFY(w.Find<QCheckBox>("chkAfterDeletePlus").isChecked());
         QVERIFY(!w.Find<QCheckBox>("chkDriveSpace").isChecked());

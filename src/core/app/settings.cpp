@@ -61,6 +61,7 @@ const Key kKeys[] = {
     // Written after the keys above, so older versions, which do not know them, simply skip them.
     {kExecute, "MakeChecksum", &Settings::MakeChecksum, Rule::Bool},
     {kExecute, "MakeScript", &Settings::MakeScript, Rule::Bool},
+    {kExecute, "KeepExtension", &Settings::KeepExtension, Rule::Bool},
 };
 
 void Read(const IniFile& ini, const Key& k, Settings& s) {

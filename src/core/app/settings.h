@@ -38,8 +38,9 @@ struct Settings {
     bool CutAfterDelete = false;
     bool CombineAfterDelete = false;
     // Written after the keys above, so older versions, which do not know them, simply skip them.
-    bool MakeChecksum = false;  // NAME.sha256 beside the batch path
-    bool MakeScript = false;    // NAME.sh, the restore script for Linux and macOS
+    bool MakeChecksum = false;   // NAME.sha256 beside the batch path
+    bool MakeScript = false;     // NAME.sh, the restore script for Linux and macOS
+    bool KeepExtension = false;  // pieces named movie.avi.001 (PieceNaming)
 };
 
 // Reads every key; a missing file or key gives its default. A list index outside its list (unit,

@@ -33,20 +33,13 @@ bool TwoPartOffset(int64_t cutSize, int cutUnit, int64_t& offset) {
     return cutSize >= 0 && MultiplyByUnit(cutSize, cutUnit, offset);
 }
 
-// fileName is the name of one of the pieces a run with this numbering makes: its extension is
-// one that NextPieceExtension gives from the initial number on.
-bool NamesOwnPiece(const std::string& fileName, const std::string& format, int32_t initial) {
-    const std::string extension = ExtensionPart(fileName);
-    if (extension.size() < 2) return false;
-    const std::string digits = extension.substr(1);
-    const size_t width = format.empty() ? 1 : format.size();
-    if (digits.size() < width || digits.size() > 18) return false;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return false;
-    }
-    // Beyond the least width, a number is written without leading zeros.
-    if (digits.size() > width && digits[0] == '0') return false;
-    return std::stoll(digits) >= initial;
+// path names one of the pieces a run with this naming makes: a numbered name from the first
+// number on that is this split's piece of that number.
+bool NamesOwnPiece(const std::string& path, const std::string& sourceName,
+                   const PieceNaming& naming) {
+    int64_t number = 0;
+    return ReadPieceNumber(path, naming.format, number) && number >= naming.FirstNumber() &&
+           PieceFileName(path, sourceName, naming, number) == FileNamePart(path);
 }
 
 }  // namespace
@@ -56,7 +49,8 @@ SplitRun::SplitRun(SplitKind kind, const SplitInputs& inputs, Host& host, Stream
       inputs_(inputs),
       host_(host),
       streams_(streams),
-      numbering_(inputs.ExtFormat, inputs.ExtInit) {
+      naming_{inputs.ExtFormat, inputs.ExtInit, inputs.KeepExtension},
+      numbering_(naming_) {
     outcome_.SaveDirectory = inputs_.SaveDirectory;
     outcome_.PieceSize = inputs_.PieceSize;
     outcome_.PieceNumber = numbering_.PieceNumber();
@@ -89,7 +83,7 @@ RunEnding SplitRun::Run() {
     if (inputs_.writeRestoreBatch) {
         if (SameFile(SaveDirectory, inputs_.SourceFileName))
             throw RunError(text::TargetIsSource(SaveDirectory));
-        if (NamesOwnPiece(FileNamePart(SaveDirectory), inputs_.ExtFormat, inputs_.ExtInit))
+        if (NamesOwnPiece(SaveDirectory, inputs_.SourceFileName, naming_))
             throw RunError(text::BatchIsPiece(SaveDirectory));
     }
 
@@ -144,7 +138,8 @@ RunEnding SplitRun::Run() {
     std::string unclaimed;  // the first piece this run left as it found it
     while (Done < Total) {
         if (kind_ != SplitKind::TwoPart) ThisSize = std::min(PieceSize, Total - Done);
-        const std::string pieceName = PieceName(SaveDirectory, numbering_.NextPieceExtension());
+        const std::string pieceName =
+            numbering_.NextPieceName(SaveDirectory, inputs_.SourceFileName);
         outcome_.PieceNumber = numbering_.PieceNumber();
         batch_.AddBatchPiece(pieceName);
         pieceNames.push_back(pieceName);

@@ -46,6 +46,7 @@ const Binding kBindings[] = {
     {"chkMakeCombineData", &Settings::MakeCombineData},
     {"chkMakeChecksum", &Settings::MakeChecksum},
     {"chkMakeScript", &Settings::MakeScript},
+    {"chkKeepExtension", &Settings::KeepExtension},
     {"chkShowWarning", &Settings::ShowWarning},
     {"chkAfterDelete", &Settings::CutAfterDelete},
     {"chkAfterDeletePlus", &Settings::CombineAfterDelete},
