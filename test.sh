@@ -24,6 +24,11 @@ cmake -S . -B build -G Ninja -DPARTIVO_GUI=ON -DPARTIVO_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
+echo "== Debian package and lintian"
+rm -f build/partivo_*.deb
+(cd build && cpack -G DEB >/dev/null)
+lintian --fail-on error build/partivo_*.deb
+
 echo "== GUI-free build with sanitizers"
 cmake -S . -B build-nogui -G Ninja -DPARTIVO_GUI=OFF -DPARTIVO_SANITIZE=ON -DPARTIVO_WERROR=ON >/dev/null
 if grep -q -i 'qt6' build-nogui/compile_commands.json; then
