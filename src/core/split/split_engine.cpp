@@ -87,6 +87,13 @@ RunEnding SplitRun::Run() {
             throw RunError(text::BatchIsPiece(SaveDirectory));
     }
 
+    // A piece that the destination's file system cannot hold (FAT's 4 GiB) is refused before
+    // anything is written; a size the user chose is never changed unasked.
+    const int64_t largest = host_.LargestFileSize(SaveDirectory);
+    if (kind_ == SplitKind::Normal &&
+        std::min(PieceSize, GetFileSize64(inputs_.SourceFileName)) > largest)
+        return Refuse(InputError::PieceTooLargeForFileSystem, largest);
+
     // Start.
     numbering_.ResetPieceNumber();
     outcome_.PieceNumber = numbering_.PieceNumber();
@@ -121,6 +128,16 @@ RunEnding SplitRun::Run() {
             return RunEnding::Refused;
         }
         ThisSize = inputs_.FromBack ? Total - offset : offset;
+    }
+    // The equal and two-part pieces are known once the source's size is.
+    const int64_t largestPiece = kind_ == SplitKind::Equal ? PieceSize
+                                 : kind_ == SplitKind::TwoPart
+                                     ? std::max(ThisSize, Total - ThisSize)
+                                     : 0;
+    if (largestPiece > largest) {
+        Refuse(InputError::PieceTooLargeForFileSystem, largest);
+        source->Close();
+        return RunEnding::Refused;
     }
 
     host_.AddLog(std::to_string(PieceSize) + "Byte" + RunName(kind_));
