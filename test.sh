@@ -25,6 +25,11 @@ cmake -S . -B build -G Ninja -DPARTIVO_GUI=ON -DPARTIVO_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
+echo "== Debian package and lintian"
+rm -f build/partivo_*.deb
+(cd build && cpack -G DEB >/dev/null)
+lintian --fail-on error build/partivo_*.deb
+
 echo "== full build with sanitizers (every test again, the window tests among them)"
 # An UndefinedBehaviorSanitizer report ends the test (-fno-sanitize-recover); the window tests
 # take the leak suppressions of tests/gui/lsan.supp through ctest's environment.

@@ -34,6 +34,7 @@ void PrintUsage(FILE* out) {
             std::fprintf(out, "  %-8s %s\n", command.name, command.summary);
     }
     std::fprintf(out, "\npartivo-cli COMMAND --help で各コマンドの説明を表示します。\n");
+    std::fprintf(out, "partivo-cli --version でバージョンを表示します。\n");
 }
 
 }  // namespace
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         PrintUsage(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("partivo-cli (Partivo) %s\n", PARTIVO_VERSION);
+        return 0;
     }
     for (const Command& command : kCommands) {
         if (command.name != nullptr && std::strcmp(argv[1], command.name) == 0)

@@ -28,6 +28,8 @@ const char* const kSplitHelp =
     "                       フォルダを指定すると、その中に省略時の名前で\n"
     "  --ext-format 000     拡張子の書式 (0, 00, 000, 0000, 00000, 000000)\n"
     "  --ext-init 0         拡張子の初期値 (0-10000)\n"
+    "  --keep-extension     元ファイルの拡張子を残す (movie.avi.001, movie.avi.002, ...)\n"
+    "                       初期値が 0 のときは 001 から\n"
     "  --no-batch           復元用バッチファイルを作成しない\n"
     "  --checksum           チェックサムファイル (DEST.sha256, sha256sum -c の形式) を作成する\n"
     "  --sh-script          Linux/macOS 用の復元スクリプト (DEST.sh) を作成する\n"
@@ -42,6 +44,7 @@ struct Options {
     std::string to;
     std::string extFormat = limits::kExtFormats[limits::kDefaultExtFormat];
     int64_t extInit = 0;
+    bool keepExtension = false;
     bool batch = true;
     bool checksum = false;
     bool script = false;
@@ -71,6 +74,7 @@ Options ParseOptions(SplitKind kind, int argc, char** argv) {
         options.extInit =
             cli::ParseRange("--ext-init", value, limits::kMinExtInit, limits::kMaxExtInit);
     });
+    parser.Flag("--keep-extension", [&] { options.keepExtension = true; });
     parser.Flag("--no-batch", [&] { options.batch = false; });
     parser.Flag("--checksum", [&] { options.checksum = true; });
     parser.Flag("--sh-script", [&] { options.script = true; });
@@ -167,6 +171,7 @@ SplitInputs MakeInputs(SplitKind kind, const Options& options) {
         inputs.SaveDirectory = IncludeTrailingSeparator(options.to) + FileNamePart(defaultTarget);
     inputs.ExtFormat = options.extFormat;
     inputs.ExtInit = static_cast<int32_t>(options.extInit);
+    inputs.KeepExtension = options.keepExtension;
     inputs.BufferSize = options.run.buffer;
     inputs.deleteSourceAfterSplit = options.deleteSource;
     inputs.writeRestoreBatch = options.batch;

@@ -13,6 +13,7 @@
 #include "core/base/sizes.h"
 #include "core/base/stop_signal.h"
 #include "core/base/write_all.h"
+#include "core/controls/mount_list.h"
 
 namespace partivo {
 
@@ -318,6 +319,10 @@ int RunOnTerminal(TermHost& host, const std::function<RunEnding()>& run) {
         host.PrintError(error.what());
         return kExitFailed;
     }
+}
+
+int64_t TermHost::LargestFileSize(const std::string& path) {
+    return partivo::LargestFileSize(path);
 }
 
 }  // namespace partivo

@@ -75,6 +75,8 @@ class TermHost : public Host {
     std::optional<std::string> AskSaveFile(const std::string& initialName) override;
     std::optional<std::string> BrowseForFolder() override;
     bool AskRepair(const std::string& setPath, const std::string& damage) override;
+    // The mount list's answer: 4 GiB less one byte on FAT.
+    int64_t LargestFileSize(const std::string& path) override;
     void SetSaveTarget(const std::string&) override {}
 
     // Prints an error message on stderr (CR LF shown as line breaks).

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/base/host.h"
+#include "core/controls/mount_list.h"
 
 namespace partivo::testing {
 
@@ -53,6 +54,9 @@ class ScriptedHost : public Host {
     int abortAfterPumps = 0;
     // Free space per path prefix (longest match wins); unset paths ask the real volume.
     std::map<std::string, int64_t> freeSpace;
+    // The largest file per path prefix (longest match wins), as on FAT; unset paths ask the mount
+    // list.
+    std::map<std::string, int64_t> largestFile;
     // Runs inside Pump, for tests that change files mid-run.
     std::function<void(int pump)> onPump;
 
@@ -107,13 +111,24 @@ class ScriptedHost : public Host {
     void SetSaveTarget(const std::string& text) override { saveTargets.push_back(text); }
 
     int64_t DriveFreeSpace(const std::string& path) override {
+        const int64_t* value = ByPrefix(freeSpace, path);
+        return value != nullptr ? *value : Host::DriveFreeSpace(path);
+    }
+    int64_t LargestFileSize(const std::string& path) override {
+        const int64_t* value = ByPrefix(largestFile, path);
+        return value != nullptr ? *value : partivo::LargestFileSize(path);
+    }
+
+    // The value of the longest prefix of path in values; nullptr when none is one.
+    static const int64_t* ByPrefix(const std::map<std::string, int64_t>& values,
+                                   const std::string& path) {
         const std::pair<const std::string, int64_t>* best = nullptr;
-        for (const auto& entry : freeSpace) {
+        for (const auto& entry : values) {
             if (path.compare(0, entry.first.size(), entry.first) == 0 &&
                 (best == nullptr || entry.first.size() > best->first.size()))
                 best = &entry;
         }
-        return best != nullptr ? best->second : Host::DriveFreeSpace(path);
+        return best != nullptr ? &best->second : nullptr;
     }
 
     void VerifyAllAnswersUsed() const {

@@ -231,6 +231,38 @@ TEST(ChecksumSplit, OffByDefaultAndFollowsTheBatchPathWithoutTheBatch) {
     EXPECT_TRUE(Exists(dir / "out/set.sh"));
 }
 
+// With the source's extension kept, every file written for the receiving side names the pieces
+// the run made: the batch line, the checksum file (checked by sha256sum) and the restore script,
+// which rebuilds the source.
+TEST(ChecksumSplit, KeptExtensionNamesEveryFileAfterThePieces) {
+    TempDir dir;
+    const std::string source = PatternBytes(5000, 3);
+    WriteFile(dir / "movie.avi", source);
+    const CliResult result = RunCli({"split", dir / "movie.avi", "--size", "2KB",
+                                     "--keep-extension", "--checksum", "--sh-script"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_FALSE(Exists(dir / "movie.avi.000"));
+    EXPECT_EQ(ReadFile(dir / "movie.bat"),
+              "COPY /B \"movie.avi.001\"+\"movie.avi.002\"+\"movie.avi.003\" \"movie.avi\"\r\n");
+    const ChecksumList list = ReadChecksumFile(dir / "movie.sha256");
+    ASSERT_EQ(list.entries.size(), 4u);
+    EXPECT_EQ(list.entries[0].name, "movie.avi.001");
+    EXPECT_EQ(list.entries[2].name, "movie.avi.003");
+    EXPECT_EQ(list.entries[3].name, "movie.avi");
+    ::unlink((dir / "movie.avi").c_str());
+    std::string out;
+    EXPECT_EQ(Shell(dir.path(), "sha256sum -c --ignore-missing movie.sha256", &out), 0) << out;
+    EXPECT_EQ(Shell(dir.path(), "sh ./movie.sh", &out), 0) << out;
+    EXPECT_TRUE(ReadFile(dir / "movie.avi") == source);
+
+    // An initial number given is kept.
+    ASSERT_EQ(RunCli({"split", dir / "movie.avi", "--size", "3KB", "--keep-extension", "--ext-init",
+                      "5", "--to", dir / "b.bat"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(ReadFile(dir / "b.bat"), "COPY /B \"b.avi.005\"+\"b.avi.006\" \"movie.avi\"\r\n");
+}
+
 // A piece the run did not write (kept at the overwrite question) is not claimed: no checksum
 // file, and the log says why.
 TEST(ChecksumSplit, SkippedPieceGivesNoChecksumFile) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -133,6 +136,77 @@ TEST(MountList, KindsLabelsOrderAndPseudoFileSystems) {
 
     sources.mountinfoPath = dir / "missing";
     EXPECT_TRUE(ListMounts(sources).empty());
+}
+
+struct FileSystemCase {
+    const char* name;
+    const char* fsType;
+    bool fat;
+};
+
+void PrintTo(const FileSystemCase& c, std::ostream* os) { *os << c.name; }
+
+class LargestFileTest : public ::testing::TestWithParam<FileSystemCase> {};
+
+// A path on a mount of the type, also one whose folders do not exist yet, takes files up to 4 GiB
+// less one byte on FAT and any size elsewhere; the root's ext4 around it changes nothing.
+TEST_P(LargestFileTest, FatByTheMountListsType) {
+    const FileSystemCase& c = GetParam();
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "my stick").c_str(), 0755), 0);
+    MountSources sources;
+    sources.mountinfoPath = dir / "mountinfo";
+    WriteFile(sources.mountinfoPath, "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n40 1 8:17 / " +
+                                         dir / "my\\040stick" + " rw,nosuid - " + c.fsType +
+                                         " /dev/sdb1 rw\n");
+    const int64_t limit = c.fat ? kFatLargestFile : std::numeric_limits<int64_t>::max();
+    EXPECT_EQ(IsFatFileSystem(c.fsType), c.fat);
+    EXPECT_EQ(LargestFileSize(dir / "my stick", sources), limit);
+    EXPECT_EQ(LargestFileSize(dir / "my stick/new/movie.avi.001", sources), limit);
+    EXPECT_EQ(LargestFileSize(dir / "beside.bin", sources), std::numeric_limits<int64_t>::max());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, LargestFileTest,
+                         ::testing::Values(FileSystemCase{"vfat", "vfat", true},
+                                           FileSystemCase{"msdos", "msdos", true},
+                                           FileSystemCase{"fusefat", "fuse.fusefat", true},
+                                           FileSystemCase{"exfat", "exfat", false},
+                                           FileSystemCase{"ext4", "ext4", false},
+                                           FileSystemCase{"ntfs3", "ntfs3", false},
+                                           FileSystemCase{"other_fuse", "fuse.sshfs", false}),
+                         [](const ::testing::TestParamInfo<FileSystemCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+TEST(MountList, LargestFileFollowsTheMountThatHoldsThePath) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "stick").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "stick/inner").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "over").c_str(), 0755), 0);
+    MountSources sources;
+    sources.mountinfoPath = dir / "mountinfo";
+    // An ext4 mount inside a FAT one, and a FAT mount mounted over by ext4.
+    WriteFile(sources.mountinfoPath,
+              "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+              "40 1 8:17 / " +
+                  dir / "stick" +
+                  " rw - vfat /dev/sdb1 rw\n"
+                  "41 40 8:33 / " +
+                  dir / "stick/inner" +
+                  " rw - ext4 /dev/sdc1 rw\n"
+                  "42 1 8:49 / " +
+                  dir / "over" +
+                  " rw - msdos /dev/sdd1 rw\n"
+                  "43 42 8:50 / " +
+                  dir / "over" + " rw - ext4 /dev/sdd2 rw\n");
+    constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();
+    EXPECT_EQ(LargestFileSize(dir / "stick/a.001", sources), kFatLargestFile);
+    EXPECT_EQ(LargestFileSize(dir / "stick/inner/a.001", sources), kNoLimit);
+    EXPECT_EQ(LargestFileSize(dir / "stickier/a.001", sources), kNoLimit);  // not under stick/
+    EXPECT_EQ(LargestFileSize(dir / "over/a.001", sources), kNoLimit);
+    // Without a mount list, statfs speaks for the kernel's own driver: this folder is no FAT.
+    sources.mountinfoPath = dir / "missing";
+    EXPECT_EQ(LargestFileSize(dir / "stick/a.001", sources), kNoLimit);
 }
 
 TEST(MountList, MountOfPathIsTheLongestPrefix) {

@@ -44,6 +44,7 @@ TEST(Settings, FirstRunDefaults) {
     EXPECT_FALSE(s.MakeScript);
     EXPECT_FALSE(s.MakeRecovery);
     EXPECT_EQ(s.RecoveryPieces, 1);
+    EXPECT_FALSE(s.KeepExtension);
     EXPECT_FALSE(testing::Exists(dir / "partivo.ini"));  // reading never creates the file
 }
 
@@ -82,6 +83,7 @@ TEST(Settings, RoundTripKeepsForeignKeysAndWritesBooleansAsOne) {
     s.MakeScript = true;
     s.MakeRecovery = true;
     s.RecoveryPieces = 3;
+    s.KeepExtension = true;
     DialogFolders folders;
     folders.WriteInitDir = DialogFolderOf("/out/movie.bat");
     folders.CombinePlusInitDir = DialogFolderOf("");
@@ -105,6 +107,8 @@ TEST(Settings, RoundTripKeepsForeignKeysAndWritesBooleansAsOne) {
     EXPECT_EQ(t.RecoveryPieces, 3);
     EXPECT_EQ(again.ReadString("Execute", "MakeRecovery", ""), "1");
     EXPECT_EQ(again.ReadString("Execute", "RecoveryPieces", ""), "3");
+    EXPECT_TRUE(t.KeepExtension);
+    EXPECT_EQ(again.ReadString("Execute", "KeepExtension", ""), "1");
     EXPECT_EQ(again.ReadString("Execute", "Mine", ""), "keep");
     EXPECT_EQ(again.ReadString("Other", "A", ""), "b");
     EXPECT_EQ(again.ReadString("Window", "StayOnTop", ""), "1");

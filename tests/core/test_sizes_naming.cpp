@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/base/naming.h"
 #include "core/base/sizes.h"
 
@@ -115,6 +118,90 @@ TEST(PieceNames, FollowTheBatchFileName) {
     EXPECT_EQ(PiecePath("movie.bat", PieceName("movie.bat", ".001")), "movie.001");
     EXPECT_EQ(PiecePath("/out/noext", PieceName("/out/noext", ".002")), "/out/noext.002");
     EXPECT_EQ(PiecePath("/my.dir/noext", PieceName("/my.dir/noext", ".003")), "/my.dir/noext.003");
+}
+
+struct PieceFileNameCase {
+    const char* name;
+    const char* saveTarget;
+    const char* source;
+    PieceNaming naming;
+    std::vector<std::string> pieces;  // the first ones, in order
+};
+
+void PrintTo(const PieceFileNameCase& c, std::ostream* os) { *os << c.name; }
+
+class PieceFileNameTest : public ::testing::TestWithParam<PieceFileNameCase> {};
+
+// The names a run makes (NextPieceName) are the ones PieceFileName derives for each number, and
+// ParsePieceName reads each back to its number and the set's stem.
+TEST_P(PieceFileNameTest, RunNamesDerivedNamesAndParsedNamesAgree) {
+    const PieceFileNameCase& c = GetParam();
+    PieceNumbering numbering(c.naming);
+    const int32_t first = c.naming.FirstNumber();
+    for (size_t i = 0; i < c.pieces.size(); ++i) {
+        EXPECT_EQ(numbering.NextPieceName(c.saveTarget, c.source), c.pieces[i]);
+        EXPECT_EQ(PieceFileName(c.saveTarget, c.source, c.naming, first + int64_t(i)), c.pieces[i]);
+        PieceNameParts parts;
+        ASSERT_TRUE(ParsePieceName(c.pieces[i], c.naming, parts)) << c.pieces[i];
+        EXPECT_EQ(parts.number, first + int64_t(i));
+        EXPECT_EQ(
+            parts.stem + parts.keptExtension + NumberedExtension(c.naming.format, parts.number),
+            c.pieces[i]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PieceFileNameTest,
+    ::testing::Values(
+        PieceFileNameCase{
+            "Plain", "/v/movie.bat", "/v/movie.avi", {"000", 0, false}, {"movie.000", "movie.001"}},
+        PieceFileNameCase{"KeepStartsAtOne",
+                          "/v/movie.bat",
+                          "/v/movie.avi",
+                          {"000", 0, true},
+                          {"movie.avi.001", "movie.avi.002"}},
+        PieceFileNameCase{"KeepWithAnInitialNumber",
+                          "/v/movie.bat",
+                          "/v/movie.avi",
+                          {"00", 7, true},
+                          {"movie.avi.07", "movie.avi.08"}},
+        PieceFileNameCase{"KeepTheLastExtensionOnly",
+                          "/o/a.tar.bat",
+                          "/v/a.tar.gz",
+                          {"000", 0, true},
+                          {"a.tar.gz.001"}},
+        PieceFileNameCase{"KeepFollowsTheBatchName",
+                          "/o/set.bat",
+                          "/v/movie.avi",
+                          {"000", 0, true},
+                          {"set.avi.001"}},
+        PieceFileNameCase{"KeepWithoutASourceExtension",
+                          "/o/noext.bat",
+                          "/v/noext",
+                          {"000", 0, true},
+                          {"noext.001", "noext.002"}},
+        PieceFileNameCase{
+            "KeepPastTheWidth", "/v/m.bat", "/v/m.mkv", {"0", 9, true}, {"m.mkv.9", "m.mkv.10"}}),
+    [](const ::testing::TestParamInfo<PieceFileNameCase>& row) {
+        return std::string(row.param.name);
+    });
+
+TEST(PieceNames, ParseRefusesWhatNoRunOfTheNamingMakes) {
+    const PieceNaming keep{"000", 0, true};
+    PieceNameParts parts;
+    EXPECT_FALSE(ParsePieceName("movie.avi.000", keep, parts));   // below the first number, 1
+    EXPECT_FALSE(ParsePieceName("movie.avi.01", keep, parts));    // fewer digits than the format
+    EXPECT_FALSE(ParsePieceName("movie.avi.0012", keep, parts));  // a zero past the width
+    EXPECT_FALSE(ParsePieceName("movie.avi", keep, parts));
+    EXPECT_FALSE(ParsePieceName("movie.bat", PieceNaming{}, parts));
+    ASSERT_TRUE(ParsePieceName("movie.avi.001", keep, parts));
+    EXPECT_EQ(parts.stem, "movie");
+    EXPECT_EQ(parts.keptExtension, ".avi");
+    // The same name read without the kept extension belongs to a set named movie.avi.
+    ASSERT_TRUE(ParsePieceName("/v/movie.avi.001", PieceNaming{}, parts));
+    EXPECT_EQ(parts.stem, "movie.avi");
+    EXPECT_EQ(parts.keptExtension, "");
+    EXPECT_EQ(parts.number, 1);
 }
 
 }  // namespace

@@ -333,7 +333,8 @@ struct RefusalCase {
     int cutUnit;
     InputError error;
     bool duringProgress;
-    const char* message;  // "" when checked elsewhere
+    const char* message;      // "" when checked elsewhere
+    int64_t largestFile = 0;  // above 0: the destination's file system holds no larger file
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
@@ -353,6 +354,7 @@ TEST_P(SplitRefusalTest, RefusedBeforeWriting) {
     inputs.CutUnit = c.cutUnit;
     inputs.deleteSourceAfterSplit = true;
     RecordingHost host;
+    if (c.largestFile > 0) host.largestFile[dir.path()] = c.largestFile;
     const SplitOutcome outcome = RunKind(c.kind, inputs, host);
 
     EXPECT_EQ(outcome.Ending, RunEnding::Refused);
@@ -395,7 +397,18 @@ INSTANTIATE_TEST_SUITE_P(
                     InputError::OffsetOutOfRange, true,
                     "区切りバイト数がファイルサイズより大きいので、\r\n2分割できません。"},
         RefusalCase{"two_offset_past_64_bits", kTwo, 10000, false, false, 0, 2, kHuge, 3,
-                    InputError::OffsetOutOfRange, false, ""}),
+                    InputError::OffsetOutOfRange, false, ""},
+        // A file system that holds no file above 3999 bytes, as FAT holds none of 4 GiB.
+        RefusalCase{"normal_piece_above_the_largest_file", kNormal, 10000, false, false, 4000, 2, 1,
+                    0, InputError::PieceTooLargeForFileSystem, false,
+                    "分割ファイルのサイズが、保存先のファイルシステムで作れるファイルの最大サイズ "
+                    "3,999 バイトを超えます。\r\n分割ファイルがこのサイズ以下になるように指定して"
+                    "ください。",
+                    3999},
+        RefusalCase{"equal_piece_above_the_largest_file", kEqual, 10000, false, false, 0, 2, 1, 0,
+                    InputError::PieceTooLargeForFileSystem, true, "", 4999},
+        RefusalCase{"two_second_piece_above_the_largest_file", kTwo, 10000, false, false, 0, 2, 3,
+                    1, InputError::PieceTooLargeForFileSystem, true, "", 6927}),
     [](const ::testing::TestParamInfo<RefusalCase>& row) { return std::string(row.param.name); });
 
 TEST(EqualSplit, MissingSourceNamesIt) {
@@ -649,6 +662,64 @@ TEST(NormalSplit, DiskChangeSizeOptionTakesAtMostTheBytesLeft) {
     EXPECT_EQ(outcome.PieceNumber, 1);
     EXPECT_EQ(ReadFile(other / "movie.000"), PatternBytes(kMovie));
     EXPECT_EQ(ReadFile(other / "movie.bat"), "COPY /B \"movie.000\" \"movie.avi\"\r\n");
+}
+
+// Pieces up to the largest file are written: the limit counts the pieces, not the size asked for.
+TEST(SplitRefusal, PiecesUpToTheLargestFileAreWritten) {
+    TempDir dir;
+    SplitInputs inputs = MovieInputs(dir, 10000);
+    inputs.PieceSize = 20000;  // above the limit, but the one piece holds the whole source
+    RecordingHost host;
+    host.largestFile[dir.path()] = 10000;
+    EXPECT_EQ(NormalSplit(inputs, host).Ending, RunEnding::Finished);
+    EXPECT_EQ(ReadFile(dir / "movie.000"), PatternBytes(10000));
+
+    inputs.CutCount = 2;  // two pieces of exactly the limit
+    host.largestFile[dir.path()] = 5000;
+    host.overwriteAnswers = {Answer::Yes, Answer::Yes};
+    EXPECT_EQ(EqualSplit(inputs, host).Ending, RunEnding::Finished);
+    EXPECT_EQ(GetFileSize64(dir / "movie.001"), 5000);
+    EXPECT_TRUE(host.inputErrors.empty());
+}
+
+// The size option fits a piece to the new medium's space, and never above the largest file of
+// its file system: a FAT stick of 32 GB gives pieces of 4 GiB less one byte.
+TEST(NormalSplit, DiskChangeSizeOptionStaysBelowTheLargestFile) {
+    TempDir dir;
+    TempDir other;
+    const SplitInputs inputs = MovieInputs(dir);
+    RecordingHost host;
+    host.freeSpace[dir.path()] = 0;
+    host.freeSpace[other.path()] = kPlenty;
+    host.largestFile[other.path()] = 2000000;
+    host.diskChangeAnswers = {DiskChangeResult{true, other.path(), true}};
+    EXPECT_EQ(NormalSplit(inputs, host).Ending, RunEnding::Finished);
+    const std::string source = PatternBytes(kMovie);
+    EXPECT_EQ(ReadFile(other / "movie.000"), source.substr(0, 2000000));
+    EXPECT_EQ(ReadFile(other / "movie.001"), source.substr(2000000));
+}
+
+// Without the size option, a piece that the new folder's file system cannot hold ends the run
+// before that piece is created, naming it and the limit.
+TEST(NormalSplit, DiskChangeToAFileSystemTooSmallForThePiece) {
+    TempDir dir;
+    TempDir other;
+    const SplitInputs inputs = MovieInputs(dir);
+    RecordingHost host;
+    host.freeSpace[dir.path()] = 0;
+    host.freeSpace[other.path()] = kPlenty;
+    host.largestFile[other.path()] = kFloppy - 1;
+    host.diskChangeAnswers = {DiskChangeResult{true, other.path(), false}};
+    try {
+        NormalSplit(inputs, host);
+        FAIL() << "the piece was placed";
+    } catch (const RunError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  text::TooLargeForFileSystem(other / "movie.000", kFloppy - 1));
+        EXPECT_NE(std::string(error.what()).find("1,457,663 バイト"), std::string::npos);
+    }
+    EXPECT_TRUE(FilesIn(other.path()).empty());
+    EXPECT_EQ(host.endCount, host.beginCount);
 }
 
 TEST(NormalSplit, DiskChangeToAnotherFolder) {
@@ -1116,6 +1187,8 @@ struct BatchPathCase {
     std::string format;
     int32_t initial;
     bool refused;
+    bool keepExtension = false;
+    const char* source = "s.bin";
 };
 
 void PrintTo(const BatchPathCase& c, std::ostream* os) { *os << c.name; }
@@ -1125,15 +1198,16 @@ class BatchPathTest : public ::testing::TestWithParam<BatchPathCase> {};
 TEST_P(BatchPathTest, APathOfThisRunIsRefusedBeforeAnythingIsWritten) {
     const BatchPathCase& c = GetParam();
     TempDir dir;
-    WriteFile(dir / "s.bin", PatternBytes(2500));
+    WriteFile(dir / c.source, PatternBytes(2500));
     SplitInputs inputs;
-    inputs.SourceFileName = dir / "s.bin";
+    inputs.SourceFileName = dir / c.source;
     const std::string batch =
         std::string(c.batchName) == "@source" ? inputs.SourceFileName : dir / c.batchName;
     inputs.SaveDirectory = batch;
     inputs.PieceSize = 1000;
     inputs.ExtFormat = c.format;
     inputs.ExtInit = c.initial;
+    inputs.KeepExtension = c.keepExtension;
     inputs.deleteSourceAfterSplit = true;
     RecordingHost host;
     if (c.refused) {
@@ -1146,8 +1220,8 @@ TEST_P(BatchPathTest, APathOfThisRunIsRefusedBeforeAnythingIsWritten) {
                                              : text::BatchIsPiece(batch);
             EXPECT_EQ(std::string(error.what()), expected);
         }
-        EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"s.bin"});
-        EXPECT_TRUE(ReadFile(dir / "s.bin") == PatternBytes(2500));
+        EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{c.source});
+        EXPECT_TRUE(ReadFile(dir / c.source) == PatternBytes(2500));
         EXPECT_EQ(host.beginCount, 0);
     } else {
         EXPECT_EQ(NormalSplit(inputs, host).Ending, RunEnding::Finished);
@@ -1157,14 +1231,19 @@ TEST_P(BatchPathTest, APathOfThisRunIsRefusedBeforeAnythingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BatchPathTest,
-    ::testing::Values(BatchPathCase{"FirstPiece", "s.000", "000", 0, true},
-                      BatchPathCase{"LaterPiece", "s.002", "000", 0, true},
-                      BatchPathCase{"NumberPastTheWidth", "s.1000", "000", 0, true},
-                      BatchPathCase{"ShortFormat", "s.7", "0", 0, true},
-                      BatchPathCase{"TheSourceItself", "@source", "000", 0, true},
-                      BatchPathCase{"BatchExtension", "s.bat", "000", 0, false},
-                      BatchPathCase{"PaddedBeyondTheFormat", "s.0001", "000", 0, false},
-                      BatchPathCase{"BelowTheFirstNumber", "s.003", "000", 5, false}),
+    ::testing::Values(
+        BatchPathCase{"FirstPiece", "s.000", "000", 0, true},
+        BatchPathCase{"LaterPiece", "s.002", "000", 0, true},
+        BatchPathCase{"NumberPastTheWidth", "s.1000", "000", 0, true},
+        BatchPathCase{"ShortFormat", "s.7", "0", 0, true},
+        BatchPathCase{"TheSourceItself", "@source", "000", 0, true},
+        BatchPathCase{"BatchExtension", "s.bat", "000", 0, false},
+        BatchPathCase{"PaddedBeyondTheFormat", "s.0001", "000", 0, false},
+        BatchPathCase{"BelowTheFirstNumber", "s.003", "000", 5, false},
+        // With the extension kept, a source without one names its pieces s.001 on.
+        BatchPathCase{"KeptExtensionFirstPiece", "s.001", "000", 0, true, true, "s"},
+        BatchPathCase{"KeptExtensionZeroIsNoPiece", "s.000", "000", 0, false, true, "s"},
+        BatchPathCase{"KeptExtensionOfAnotherSet", "s.bin.001", "000", 0, false, true}),
     [](const ::testing::TestParamInfo<BatchPathCase>& row) { return std::string(row.param.name); });
 
 }  // namespace

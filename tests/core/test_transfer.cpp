@@ -5,11 +5,13 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -420,7 +422,28 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{"seek_in_a_target", [](const TempDir& d) { return d / "out"; },
                    [](const std::string& p) { return "ファイル " + p + " に書き込めません"; },
                    "システムエラーです (エラー番号 22)。",
-                   [](const std::string& p) { FileStream::Create(p)->Seek(-1); }}),
+                   [](const std::string& p) { FileStream::Create(p)->Seek(-1); }},
+        // A file past the largest the system lets it be (FAT's 4 GiB; here a process limit of
+        // 100 bytes, which the kernel answers with the same EFBIG).
+        ReasonCase{"file_too_large", [](const TempDir& d) { return d / "big.000"; },
+                   [](const std::string& p) { return "ファイル " + p + " に書き込めません"; },
+                   "ファイルが保存先のファイルシステムで作れる最大のサイズを超えました (FAT32 "
+                   "では 4GB 未満)。",
+                   [](const std::string& p) {
+                       struct Limit {
+                           rlimit before{};
+                           Limit() {
+                               std::signal(SIGXFSZ, SIG_IGN);
+                               ::getrlimit(RLIMIT_FSIZE, &before);
+                               rlimit small = before;
+                               small.rlim_cur = 100;
+                               ::setrlimit(RLIMIT_FSIZE, &small);
+                           }
+                           ~Limit() { ::setrlimit(RLIMIT_FSIZE, &before); }
+                       } limit;
+                       const std::string bytes(200, 'x');
+                       FileStream::Create(p)->Write(bytes.data(), 200);
+                   }}),
     [](const ::testing::TestParamInfo<ReasonCase>& row) { return std::string(row.param.name); });
 
 TEST(ErrorReason, NoPermissionInAReadOnlyFolder) {
@@ -446,6 +469,9 @@ TEST(ErrorReason, NoPermissionInAReadOnlyFolder) {
 // and the general line for the rest, which names the number.
 TEST(ErrorReason, ReadOnlyFileSystemQuotaAndTheRest) {
     EXPECT_EQ(text::ErrorReason(EROFS), "読み取り専用のファイルシステムです。");
+    EXPECT_EQ(text::ErrorReason(EFBIG),
+              "ファイルが保存先のファイルシステムで作れる最大のサイズを超えました (FAT32 では "
+              "4GB 未満)。");
     EXPECT_EQ(text::ErrorReason(ENOSPC), "ディスクの空き容量が足りません。");
     EXPECT_EQ(text::ErrorReason(EDQUOT), text::ErrorReason(ENOSPC));
     // An I/O error (a failing disk, a stick pulled out) is not a full disk.

@@ -9,6 +9,7 @@
 
 #include "core/base/paths.h"
 #include "core/base/sizes.h"
+#include "core/controls/mount_list.h"
 #include "fake_dialogs.h"
 #include "gui/controls/drive_box.h"
 #include "gui/controls/themed_containers.h"
@@ -167,6 +168,35 @@ class PieceSizeTest : public QObject {
         QCOMPARE(w.Find<QLabel>("lblDriveCount").text(), QStringLiteral("B"));
         QCOMPARE(w.PieceSize(), int64_t{0});
         QCOMPARE(w.Find<QLabel>("lblVirtual").text(), QStringLiteral("処理できません"));
+        QVERIFY(dialogs.Shown().isEmpty());
+    }
+
+    // A FAT file system larger than its largest file (a 32 GB stick): the labels show the drive,
+    // the piece size and the information line 4 GiB less one byte, in both size modes.
+    void driveOfAFatFileSystem() {
+        FakeDialogs dialogs;
+        const MainFixture& w = *windows_;
+        const std::string folder = dir_.path().toStdString();
+        if (partivo::DriveFreeSpace(folder) <= partivo::kFatLargestFile)
+            QSKIP("the test folder's volume has less than 4 GiB free");
+        const QString mountinfo = dir_.filePath(QStringLiteral("mountinfo"));
+        QFile file(mountinfo);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(("1 0 8:17 / " + folder + " rw - vfat /dev/sdb1 rw\n").c_str());
+        file.close();
+        TmDriveBox& drive = w.Find<TmDriveBox>("cboSetDrive1");
+        drive.Sources.mountinfoPath = mountinfo.toStdString();
+        drive.Loaded();
+        drive.SetDrive(dir_.path());
+        ClickMode(w, 1);
+        QVERIFY(w.Find<QCheckBox>("chkDriveSpace").isChecked());
+        QCOMPARE(w.PieceSize(), partivo::kFatLargestFile);
+        QCOMPARE(w.Find<QLabel>("lblVirtual").text(), QStringLiteral("4GBで1個に分割"));
+        QTest::mouseClick(&w.Find<QCheckBox>("chkDriveSpace"), Qt::LeftButton);
+        QCOMPARE(w.PieceSize(), partivo::kFatLargestFile);
+        const partivo::ByteSizeText total = partivo::FormatByteSize(
+            partivo::DriveTotalSize(folder), partivo::SizePattern::TwoDecimals);
+        QCOMPARE(w.Find<QLabel>("lblDriveFree1").text(), QString::fromStdString(total.number));
         QVERIFY(dialogs.Shown().isEmpty());
     }
 

@@ -191,6 +191,7 @@ class SettingsTest : public QObject {
         QVERIFY(!w.Find<QCheckBox>("chkMakeRecovery").isChecked());
         QCOMPARE(w.Find<TWinSpinEdit>("speRecoveryPieces").Value(), int64_t{1});
         QVERIFY(!w.Find<TWinSpinEdit>("speRecoveryPieces").isEnabled());
+        QVERIFY(!w.Find<QCheckBox>("chkKeepExtension").isChecked());
         QVERIFY(w.Find<QCheckBox>("chkShowWarning").isChecked());
         QVERIFY(!w.Find<QCheckBox>("chkAfterDelete").isChecked());
         QVERIFY(!w.Find<QCheckBox>("chkAfterDeletePlus").isChecked());
@@ -239,6 +240,7 @@ class SettingsTest : public QObject {
             w.Find<QCheckBox>("chkMakeRecovery").setChecked(true);
             QVERIFY(w.Find<TWinSpinEdit>("speRecoveryPieces").isEnabled());
             w.Find<TWinSpinEdit>("speRecoveryPieces").SetValue(3);
+            w.Find<QCheckBox>("chkKeepExtension").setChecked(true);
             w.Find<QCheckBox>("chkAfterDelete").setChecked(true);
             w.Find<QCheckBox>("chkAfterDeletePlus").setChecked(true);
             w.Find<QCheckBox>("chkDriveSpace").setChecked(false);
@@ -264,6 +266,7 @@ class SettingsTest : public QObject {
         QCOMPARE(IniValue(ini, "Execute", "ReadInitDir"), QStringLiteral("/data/in/"));
         QCOMPARE(IniValue(ini, "Execute", "CutHurfSize"), QStringLiteral("1099511627776"));
         QCOMPARE(IniValue(ini, "Window", "StayOnTop"), QStringLiteral("1"));
+        QCOMPARE(IniValue(ini, "Execute", "KeepExtension"), QStringLiteral("1"));
         // New keys are appended in the order the program writes them.
         const QStringList written = KeysInOrder(ini);
         const QStringList expected = {"Colour",
@@ -293,6 +296,7 @@ class SettingsTest : public QObject {
                                       "MakeScript",
                                       "MakeRecovery",
                                       "RecoveryPieces",
+                                      "KeepExtension",
                                       "WindowPosX",
                                       "WindowPosY",
                                       "StayOnTop"};
@@ -331,6 +335,7 @@ class SettingsTest : public QObject {
         QVERIFY(w.Find<QCheckBox>("chkMakeRecovery").isChecked());
         QCOMPARE(w.Find<TWinSpinEdit>("speRecoveryPieces").Value(), int64_t{3});
         QVERIFY(w.Find<TWinSpinEdit>("speRecoveryPieces").isEnabled());
+        QVERIFY(w.Find<QCheckBox>("chkKeepExtension").isChecked());
         QVERIFY(w.Find<QCheckBox>("chkAfterDelete").isChecked());
         QVERIFY(w.Find<QCheckBox>("chkAfterDeletePlus").isChecked());
         QVERIFY(!w.Find<QCheckBox>("chkDriveSpace").isChecked());

@@ -63,6 +63,7 @@ const Key kKeys[] = {
     {kExecute, "MakeScript", &Settings::MakeScript, Rule::Bool},
     {kExecute, "MakeRecovery", &Settings::MakeRecovery, Rule::Bool},
     {kExecute, "RecoveryPieces", &Settings::RecoveryPieces, Rule::Integer32},
+    {kExecute, "KeepExtension", &Settings::KeepExtension, Rule::Bool},
 };
 
 void Read(const IniFile& ini, const Key& k, Settings& s) {

@@ -43,6 +43,7 @@ struct Settings {
     // Recovery data (NAME.par2, made by par2) that rebuilds RecoveryPieces lost pieces (1 to 9).
     bool MakeRecovery = false;
     int64_t RecoveryPieces = 1;
+    bool KeepExtension = false;  // pieces named movie.avi.001 (PieceNaming)
 };
 
 // Reads every key; a missing file or key gives its default. A list index outside its list (unit,

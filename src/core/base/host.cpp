@@ -1,12 +1,18 @@
 #include "core/base/host.h"
 
 #include <cerrno>
+#include <limits>
 
 #include "core/base/paths.h"
+#include "core/base/sizes.h"
 
 namespace partivo {
 
 int64_t Host::DriveFreeSpace(const std::string& path) { return partivo::DriveFreeSpace(path); }
+
+int64_t Host::LargestFileSize(const std::string& path) {
+    return std::numeric_limits<int64_t>::max();
+}
 
 std::string InputErrorMessage(InputError kind, const std::string& source, int64_t count) {
     const std::string crlf = "\r\n";
@@ -32,6 +38,10 @@ std::string InputErrorMessage(InputError kind, const std::string& source, int64_
                    "1バイト以上の分割サイズを指定してください。";
         case InputError::OffsetOutOfRange:
             return "区切りバイト数がファイルサイズより大きいので、" + crlf + "2分割できません。";
+        case InputError::PieceTooLargeForFileSystem:
+            return "分割ファイルのサイズが、保存先のファイルシステムで作れるファイルの最大サイズ " +
+                   FormatThousands(count) + " バイトを超えます。" + crlf +
+                   "分割ファイルがこのサイズ以下になるように指定してください。";
     }
     return std::string();
 }
@@ -62,6 +72,10 @@ std::string ErrorReason(int error) {
             return "ディスクの空き容量が足りません。";
         case ENAMETOOLONG:
             return "ファイル名またはパスが長すぎます。";
+        case EFBIG:
+            return "ファイルが保存先のファイルシステムで作れる最大のサイズを超えました (FAT32 では "
+                   "4GB "
+                   "未満)。";
         case EIO:
             return "入出力エラーが発生しました(ディスクまたは接続の障害)。";
         default:
@@ -87,6 +101,10 @@ std::string CannotWrite(const std::string& path, int error) {
 }
 std::string TargetIsSource(const std::string& path) {
     return "ファイル " + path + " は分割するファイルそのものなので、上書きできません。";
+}
+std::string TooLargeForFileSystem(const std::string& path, int64_t largest) {
+    return "ファイル " + path + " は、保存先のファイルシステムで作れるファイルの最大サイズ " +
+           FormatThousands(largest) + " バイトより大きいので、作成できません。";
 }
 std::string BatchIsPiece(const std::string& path) {
     return "ファイル " + path +

@@ -28,10 +28,13 @@ enum class InputError {
     UnsupportedFormat = 7,
     ZeroPieceSize = 8,     // a piece size of 0 bytes would never end
     OffsetOutOfRange = 9,  // a two-part offset beyond the end of the file, or past 64 bits
+    // A piece larger than the destination's file system can hold (4 GiB less one byte on FAT).
+    PieceTooLargeForFileSystem = 10,
 };
 
 // The message of an input problem. source is the file to split (kind 3), count the piece count
-// of the equal split (kind 4). Line breaks are CR LF.
+// of the equal split (kind 4) or the largest file of the file system (kind 10). Line breaks are
+// CR LF.
 std::string InputErrorMessage(InputError kind, const std::string& source = std::string(),
                               int64_t count = 0);
 
@@ -82,6 +85,9 @@ class Host {
 
     // Bytes free on the volume that holds path. Tests replace it.
     virtual int64_t DriveFreeSpace(const std::string& path);
+    // The largest file the file system that holds path can take (LargestFileSize of the mount
+    // list, which the window and terminal hosts ask); no limit here. Tests replace it.
+    virtual int64_t LargestFileSize(const std::string& path);
 };
 
 // A platform error that ends a run: a file that cannot be opened, created, read or written.
@@ -116,6 +122,8 @@ std::string CannotWrite(const std::string& path, int error = 0);  // failed or f
 // system, a full disk, a name too long, or the error number for anything else.
 std::string ErrorReason(int error);
 std::string TargetIsSource(const std::string& path);  // a target that is the file being split
+// A file planned larger than the largest file its destination's file system holds.
+std::string TooLargeForFileSystem(const std::string& path, int64_t largest);
 // A batch file path that is also the path of one of the run's pieces.
 std::string BatchIsPiece(const std::string& path);
 // The source stays when a piece was skipped: the file left there need not hold its bytes.

@@ -131,6 +131,9 @@ Placement PlaceTarget(Host& host, TargetPlan& plan) {
         if (plan.offerResume)
             placement.mode =
                 AskResume(host, path, Recheck(entry, path), placement.existing, plan.size);
+        // A file the file system cannot hold would fail at its limit, after all the bytes before.
+        const int64_t largest = host.LargestFileSize(path);
+        if (plan.size > largest) throw RunError(text::TooLargeForFileSystem(path, largest));
         if (!plan.testRoom || HasRoom(host, path, Recheck(entry, path), plan.size)) {
             placement.decision = PlacementDecision::Write;
             return placement;
@@ -147,9 +150,12 @@ Placement PlaceTarget(Host& host, TargetPlan& plan) {
         if (plan.folderChanged) plan.folderChanged(plan);
         if (plan.fitToFreeSpaceUpTo > 0 && sameDiskSize) {
             // The file takes what the new medium holds: smaller than planned (the rest moves on to
-            // the next pieces) or larger, up to the bytes left.
+            // the next pieces) or larger, up to the bytes left and the largest file of the
+            // medium's file system (a FAT stick holds more than one file can).
             const int64_t free = host.DriveFreeSpace(plan.Path());
-            if (free > 0) plan.size = std::min(free, plan.fitToFreeSpaceUpTo);
+            if (free > 0)
+                plan.size =
+                    std::min({free, plan.fitToFreeSpaceUpTo, host.LargestFileSize(plan.Path())});
         }
     }
 }

@@ -50,7 +50,8 @@ struct TargetPlan {
     bool offerResume = true;
     bool testRoom = true;
     // Above 0: the disk-change window offers its size option, and when it is ticked the file
-    // takes what the new medium holds, at most this many bytes.
+    // takes what the new medium holds, at most this many bytes and at most the largest file of
+    // the medium's file system.
     int64_t fitToFreeSpaceUpTo = 0;
     // The engine's checks of a path before anything is asked about it: raises RunError for a path
     // that must not be written (a file the run reads). Runs for every path, also after a disk
@@ -78,7 +79,9 @@ struct Placement {
 };
 
 // The placement step. plan.folder and plan.size tell where and how large the file is to be
-// written when the decision is Write. Nothing is logged about a stop; the engine does that.
+// written when the decision is Write. A size above the largest file of the folder's file system
+// raises RunError (text::TooLargeForFileSystem) before the free-space test. Nothing is logged about
+// a stop; the engine does that.
 Placement PlaceTarget(Host& host, TargetPlan& plan);
 
 // The checks of plan.checkTarget for plan.Path(), then the overwrite question: the first half of

@@ -4,10 +4,13 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -171,6 +174,49 @@ std::vector<MountEntry> ListMounts(const MountSources& sources) {
         return a.mountPoint < b.mountPoint;
     });
     return mounts;
+}
+
+bool IsFatFileSystem(const std::string& fsType) {
+    return fsType == "vfat" || fsType == "msdos" || fsType == "fuse.fusefat";
+}
+
+int64_t LargestFileSize(const std::string& path, const MountSources& sources) {
+    // The file and folders still to be made lie on the volume of the nearest one that exists.
+    std::string existing = path.empty() ? std::string(".") : path;
+    struct stat info;
+    while (::stat(existing.c_str(), &info) != 0) {
+        const size_t slash = existing.find_last_of('/', existing.size() - 2);
+        if (existing.size() < 2 || slash == std::string::npos) {
+            existing = existing[0] == '/' ? "/" : ".";
+            break;
+        }
+        existing.resize(slash == 0 ? 1 : slash);
+    }
+    const std::string where = RealPath(existing);
+
+    // The mount that holds it: the longest mount point above it; of two lines for the same point,
+    // the later one is mounted over the earlier.
+    std::string type;
+    size_t bestLength = 0;
+    std::ifstream in(sources.mountinfoPath);
+    for (std::string line; std::getline(in, line);) {
+        MountEntry entry;
+        std::string majorMinor;
+        if (!ParseMountinfoLine(line, entry, majorMinor)) continue;
+        const bool holds = entry.mountPoint == "/" || IsUnder(where, entry.mountPoint);
+        if (holds && entry.mountPoint.size() >= bestLength) {
+            bestLength = entry.mountPoint.size();
+            type = entry.fsType;
+        }
+    }
+    constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();
+    if (!type.empty()) return IsFatFileSystem(type) ? kFatLargestFile : kNoLimit;
+    // No mount list (a container without /proc): the kernel's own FAT driver says what it is.
+    constexpr long kMsdosMagic = 0x4d44;
+    struct statfs volume;
+    if (::statfs(where.c_str(), &volume) == 0 && static_cast<long>(volume.f_type) == kMsdosMagic)
+        return kFatLargestFile;
+    return kNoLimit;
 }
 
 int MountIndexOfPath(const std::vector<MountEntry>& mounts, const std::string& path) {

@@ -2,6 +2,7 @@
 // left out, each with its kind and label.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,18 @@ MountKind KindOfMount(const MountEntry& entry, const std::string& majorMinor,
 // its last (visible) entry; mounts of single files are left out. Empty when mountinfo cannot be
 // read.
 std::vector<MountEntry> ListMounts(const MountSources& sources = MountSources());
+
+// FAT holds no file of 4 GiB or more: its directory entry keeps the size in 32 bits.
+constexpr int64_t kFatLargestFile = 4294967295;
+
+// vfat, msdos, and fusefat's FUSE mount ("fuse.fusefat"), which the kernel's driver-less systems
+// use for a FAT image or stick.
+bool IsFatFileSystem(const std::string& fsType);
+
+// The largest file the file system that holds path can take, path being a file or folder that
+// need not exist yet (its nearest existing folder counts): kFatLargestFile on FAT, known from the
+// mount list's type or, where the list says nothing, from statfs; INT64_MAX elsewhere.
+int64_t LargestFileSize(const std::string& path, const MountSources& sources = MountSources());
 
 // The entry of mounts that holds path (the longest mount point that is a prefix of it); -1 when
 // none.

@@ -34,20 +34,13 @@ bool TwoPartOffset(int64_t cutSize, int cutUnit, int64_t& offset) {
     return cutSize >= 0 && MultiplyByUnit(cutSize, cutUnit, offset);
 }
 
-// fileName is the name of one of the pieces a run with this numbering makes: its extension is
-// one that NextPieceExtension gives from the initial number on.
-bool NamesOwnPiece(const std::string& fileName, const std::string& format, int32_t initial) {
-    const std::string extension = ExtensionPart(fileName);
-    if (extension.size() < 2) return false;
-    const std::string digits = extension.substr(1);
-    const size_t width = format.empty() ? 1 : format.size();
-    if (digits.size() < width || digits.size() > 18) return false;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return false;
-    }
-    // Beyond the least width, a number is written without leading zeros.
-    if (digits.size() > width && digits[0] == '0') return false;
-    return std::stoll(digits) >= initial;
+// path names one of the pieces a run with this naming makes: a numbered name from the first
+// number on that is this split's piece of that number.
+bool NamesOwnPiece(const std::string& path, const std::string& sourceName,
+                   const PieceNaming& naming) {
+    int64_t number = 0;
+    return ReadPieceNumber(path, naming.format, number) && number >= naming.FirstNumber() &&
+           PieceFileName(path, sourceName, naming, number) == FileNamePart(path);
 }
 
 }  // namespace
@@ -57,7 +50,8 @@ SplitRun::SplitRun(SplitKind kind, const SplitInputs& inputs, Host& host, Stream
       inputs_(inputs),
       host_(host),
       streams_(streams),
-      numbering_(inputs.ExtFormat, inputs.ExtInit) {
+      naming_{inputs.ExtFormat, inputs.ExtInit, inputs.KeepExtension},
+      numbering_(naming_) {
     outcome_.SaveDirectory = inputs_.SaveDirectory;
     outcome_.PieceSize = inputs_.PieceSize;
     outcome_.PieceNumber = numbering_.PieceNumber();
@@ -90,7 +84,7 @@ RunEnding SplitRun::Run() {
     if (inputs_.writeRestoreBatch) {
         if (SameFile(SaveDirectory, inputs_.SourceFileName))
             throw RunError(text::TargetIsSource(SaveDirectory));
-        if (NamesOwnPiece(FileNamePart(SaveDirectory), inputs_.ExtFormat, inputs_.ExtInit))
+        if (NamesOwnPiece(SaveDirectory, inputs_.SourceFileName, naming_))
             throw RunError(text::BatchIsPiece(SaveDirectory));
     }
     // Recovery data needs par2: without it the run stops before it writes anything.
@@ -100,6 +94,13 @@ RunEnding SplitRun::Run() {
         if (SameFile(setPath, inputs_.SourceFileName))
             throw RunError(text::TargetIsSource(setPath));
     }
+
+    // A piece that the destination's file system cannot hold (FAT's 4 GiB) is refused before
+    // anything is written; a size the user chose is never changed unasked.
+    const int64_t largest = host_.LargestFileSize(SaveDirectory);
+    if (kind_ == SplitKind::Normal &&
+        std::min(PieceSize, GetFileSize64(inputs_.SourceFileName)) > largest)
+        return Refuse(InputError::PieceTooLargeForFileSystem, largest);
 
     // Start.
     numbering_.ResetPieceNumber();
@@ -136,6 +137,16 @@ RunEnding SplitRun::Run() {
         }
         ThisSize = inputs_.FromBack ? Total - offset : offset;
     }
+    // The equal and two-part pieces are known once the source's size is.
+    const int64_t largestPiece = kind_ == SplitKind::Equal ? PieceSize
+                                 : kind_ == SplitKind::TwoPart
+                                     ? std::max(ThisSize, Total - ThisSize)
+                                     : 0;
+    if (largestPiece > largest) {
+        Refuse(InputError::PieceTooLargeForFileSystem, largest);
+        source->Close();
+        return RunEnding::Refused;
+    }
 
     host_.AddLog(std::to_string(PieceSize) + "Byte" + RunName(kind_));
     host_.AddLog(text::kReadFrom + inputs_.SourceFileName);
@@ -156,7 +167,8 @@ RunEnding SplitRun::Run() {
     bool oneFolder = true;
     while (Done < Total) {
         if (kind_ != SplitKind::TwoPart) ThisSize = std::min(PieceSize, Total - Done);
-        const std::string pieceName = PieceName(SaveDirectory, numbering_.NextPieceExtension());
+        const std::string pieceName =
+            numbering_.NextPieceName(SaveDirectory, inputs_.SourceFileName);
         outcome_.PieceNumber = numbering_.PieceNumber();
         batch_.AddBatchPiece(pieceName);
         pieceNames.push_back(pieceName);

@@ -23,8 +23,10 @@ struct SplitInputs {
     // Normal split: the piece size. Two-part split: the information line's value, only logged
     // (CutHurfFirstSize, app/forecast.h). The equal split computes its own.
     int64_t PieceSize = 0;
-    std::string ExtFormat = "000";        // the piece extension's least number of digits, as zeros
-    int32_t ExtInit = 0;                  // the number of the first piece
+    std::string ExtFormat = "000";  // the piece extension's least number of digits, as zeros
+    int32_t ExtInit = 0;            // the number of the first piece
+    // movie.avi.001: the source's extension stays before the number (PieceNaming).
+    bool KeepExtension = false;
     int64_t BufferSize = 1048576;         // bytes per chunk
     bool deleteSourceAfterSplit = false;  // delete the source after a finished split
     bool writeRestoreBatch = true;        // write the restore batch file
@@ -74,6 +76,7 @@ class SplitRun {
     Host& host_;
     StreamFactory& streams_;
     SplitOutcome outcome_;
+    PieceNaming naming_;
     PieceNumbering numbering_;
     RestoreBatch batch_;
     int64_t Total = 0;

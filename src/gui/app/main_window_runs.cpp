@@ -24,6 +24,7 @@ partivo::SplitInputs CommonInputs(const partivo::gui::Session& session,
     inputs.PieceSize = session.PieceSize;
     inputs.ExtFormat = options.ExtFormat;
     inputs.ExtInit = options.ExtInit;
+    inputs.KeepExtension = options.KeepExtension;
     inputs.BufferSize = session.BufferSize;
     inputs.deleteSourceAfterSplit = options.deleteSourceAfterSplit;
     inputs.writeRestoreBatch = options.writeRestoreBatch;

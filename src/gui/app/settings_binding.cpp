@@ -48,6 +48,7 @@ const Binding kBindings[] = {
     {"chkMakeScript", &Settings::MakeScript},
     {"chkMakeRecovery", &Settings::MakeRecovery},
     {"speRecoveryPieces", &Settings::RecoveryPieces},
+    {"chkKeepExtension", &Settings::KeepExtension},
     {"chkShowWarning", &Settings::ShowWarning},
     {"chkAfterDelete", &Settings::CutAfterDelete},
     {"chkAfterDeletePlus", &Settings::CombineAfterDelete},

@@ -114,7 +114,7 @@ SettingsPage::SettingsPage() {
 
     auto* extGroup =
         Named(new TXPGroupBox(QStringLiteral("分割ファイルの拡張子"), this), "gbExtSet");
-    extGroup->setGeometry(266, 2, 158, 76);
+    extGroup->setGeometry(266, 2, 158, 96);
     auto* formatLabel = new QLabel(QStringLiteral("書式"), extGroup);
     formatLabel->setGeometry(8, 24, 40, 16);
     extFormat_ = Named(new QComboBox(extGroup), "cboExtFormat");
@@ -128,10 +128,16 @@ SettingsPage::SettingsPage() {
     extInit_->MaxValue = limits::kMaxExtInit;
     extInit_->SetValue(0);
     extInit_->setGeometry(52, 46, 96, 22);
+    keepExtension_ =
+        Named(new QCheckBox(QStringLiteral("元の拡張子を残す(&O)"), extGroup), "chkKeepExtension");
+    keepExtension_->setToolTip(
+        QStringLiteral("movie.avi を movie.avi.001, movie.avi.002, ... に分割します。\n"
+                       "初期値が 0 のときは 001 から始めます。"));
+    keepExtension_->setGeometry(8, 72, 144, 18);
 
     memoryGroup_ =
         Named(new TXPGroupBox(QStringLiteral("分割/結合に使用するメモリ"), this), "gbMemSizeSet");
-    memoryGroup_->setGeometry(266, 82, 158, 56);
+    memoryGroup_->setGeometry(266, 102, 158, 56);
     auto* memory = new TSizeWithUnitBox(memoryGroup_, QStringLiteral("speMemSize"),
                                         QStringLiteral("cboMemSize"), 3);
     memory->Place(8, 24, 80, 92, 56);
@@ -140,9 +146,9 @@ SettingsPage::SettingsPage() {
     memUnit_ = memory->Unit();
 
     auto* help = Named(new QPushButton(QStringLiteral("ヘルプを表示(&H)..."), this), "btnHelp");
-    help->setGeometry(266, 148, 158, 26);
+    help->setGeometry(266, 164, 158, 24);
     auto* about = Named(new QPushButton(QStringLiteral("バージョン情報(&A)..."), this), "btnAbout");
-    about->setGeometry(266, 180, 158, 26);
+    about->setGeometry(266, 192, 158, 24);
 
     connect(stayOnTop_, &QCheckBox::toggled, this, &SettingsPage::StayOnTopChanged);
     connect(splitDelete_, &QCheckBox::toggled, this, &SettingsPage::SplitDeleteClicked);
@@ -169,6 +175,7 @@ RunOptions SettingsPage::Options() const {
     RunOptions options;
     options.ExtFormat = extFormat_->currentText().toStdString();
     options.ExtInit = static_cast<int32_t>(extInit_->Value());
+    options.KeepExtension = keepExtension_->isChecked();
     options.BufferSize = ApplyBufferSize(memSize_->Value(), memUnit_->currentIndex());
     options.deleteSourceAfterSplit = splitDelete_->isChecked();
     options.writeRestoreBatch = makeBat_->isChecked();

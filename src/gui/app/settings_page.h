@@ -21,6 +21,7 @@ namespace partivo::gui {
 struct RunOptions {
     std::string ExtFormat;
     int32_t ExtInit = 0;
+    bool KeepExtension = false;
     int64_t BufferSize = 0;
     bool deleteSourceAfterSplit = false;
     bool writeRestoreBatch = true;
@@ -80,6 +81,7 @@ class SettingsPage : public TXPTabSheet {
     QLineEdit* defaultDir_;
     QComboBox* extFormat_;
     TWinSpinEdit* extInit_;
+    QCheckBox* keepExtension_;  // movie.avi.001
     QWidget* memoryGroup_;
     TWinSpinEdit* memSize_;
     QComboBox* memUnit_;

@@ -17,6 +17,7 @@
 
 #include "core/base/paths.h"
 #include "core/base/sizes.h"
+#include "core/controls/mount_list.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/session.h"
 #include "gui/controls/drive_box.h"
@@ -163,6 +164,10 @@ void NormalSplitPage::DriveChanged() {
         size, partivo::SizePattern::TwoDecimals, QLocale().decimalPoint().toStdString());
     driveNumber_->setText(QString::fromStdString(text.number));
     driveUnit_->setText(QString::fromStdString(text.unit));
+    // The labels show the drive; a piece is never larger than its file system holds (a FAT stick
+    // of 32 GB takes files of 4 GiB less one byte), and the information line shows that size.
+    if (!mountPoint.empty())
+        size = std::min(size, partivo::LargestFileSize(mountPoint, drive_->Sources));
     SetPieceSize(size);
 }
 

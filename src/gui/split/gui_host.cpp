@@ -11,6 +11,7 @@
 
 #include "core/base/paths.h"
 #include "core/base/sizes.h"
+#include "core/controls/mount_list.h"
 #include "gui/app/dialogs.h"
 #include "gui/split/disk_change_window.h"
 #include "gui/split/progress_window.h"
@@ -377,6 +378,8 @@ int64_t GuiHost::DriveFreeSpace(const std::string& path) {
     if (FreeSpaceOverride()) return FreeSpaceOverride()(path);
     return Host::DriveFreeSpace(path);
 }
+
+int64_t GuiHost::LargestFileSize(const std::string& path) { return partivo::LargestFileSize(path); }
 
 void GuiHost::OverrideDriveFreeSpace(std::function<int64_t(const std::string& path)> freeSpace) {
     FreeSpaceOverride() = std::move(freeSpace);

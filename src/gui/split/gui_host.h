@@ -61,6 +61,8 @@ class GuiHost : public partivo::Host {
     bool AskRepair(const std::string& setPath, const std::string& damage) override;
     void SetSaveTarget(const std::string& text) override;
     int64_t DriveFreeSpace(const std::string& path) override;
+    // The mount list's answer: 4 GiB less one byte on FAT.
+    int64_t LargestFileSize(const std::string& path) override;
 
     // The application's error box for a platform error that ended a run.
     void ShowError(const std::string& message);
