@@ -61,6 +61,8 @@ const Key kKeys[] = {
     // Written after the keys above, so older versions, which do not know them, simply skip them.
     {kExecute, "MakeChecksum", &Settings::MakeChecksum, Rule::Bool},
     {kExecute, "MakeScript", &Settings::MakeScript, Rule::Bool},
+    {kWindow, "FileDialogWidth", &Settings::FileDialogWidth, Rule::Integer},
+    {kWindow, "FileDialogHeight", &Settings::FileDialogHeight, Rule::Integer},
 };
 
 void Read(const IniFile& ini, const Key& k, Settings& s) {

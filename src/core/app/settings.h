@@ -40,6 +40,10 @@ struct Settings {
     // Written after the keys above, so older versions, which do not know them, simply skip them.
     bool MakeChecksum = false;  // NAME.sha256 beside the batch path
     bool MakeScript = false;    // NAME.sh, the restore script for Linux and macOS
+    // [Window]: the size the file dialogs open at, as the user last left one; 0: the program's
+    // own size, at which names, sizes and dates show whole.
+    int64_t FileDialogWidth = 0;
+    int64_t FileDialogHeight = 0;
 };
 
 // Reads every key; a missing file or key gives its default. A list index outside its list (unit,

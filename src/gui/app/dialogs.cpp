@@ -1,9 +1,15 @@
 #include "gui/app/dialogs.h"
 
+#include <QDateTime>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 
 namespace partivo::gui {
 namespace {
@@ -129,6 +135,89 @@ DialogAnswer QtDialogs::AskYesNoCancel(QWidget* parent, const QString& text) {
 
 namespace {
 
+// The size the user last gave a file or folder dialog; empty until then.
+QSize rememberedSize;
+
+// Widths of what the detail view's columns beside the name show at most, in the forms the file
+// system model writes them: the size, the kind, the date.
+int WidestSample(const QFontMetrics& metrics, int column) {
+    const QLocale locale = QLocale::system();
+    QStringList samples;
+    switch (column) {
+        case 1:
+            samples << locale.formattedDataSize(Q_INT64_C(1023) * 1024 * 1024 * 1024)
+                    << locale.formattedDataSize(1023) << locale.formattedDataSize(1023 * 1024);
+            break;
+        case 2:
+            samples << QStringLiteral("Folder") << QStringLiteral("フォルダー");
+            break;
+        default:
+            samples << locale.toString(QDateTime(QDate(2028, 12, 28), QTime(23, 58, 58)),
+                                       QLocale::ShortFormat);
+            break;
+    }
+    int widest = 0;
+    for (const QString& sample : samples) widest = qMax(widest, metrics.horizontalAdvance(sample));
+    return widest;
+}
+
+// The columns beside the name as wide as what they show (a sample of the widest, and the rows
+// of the folder once it has been read), so that no size or date is cut; the name takes the
+// rest of the view. A column the user made wider stays so.
+void FitColumns(QTreeView& view) {
+    QHeaderView* header = view.header();
+    if (header->count() < 4) return;
+    const QFontMetrics metrics(view.font());
+    // The cell's margins and the header's sort arrow.
+    const int room = metrics.height() + 8;
+    int others = 0;
+    for (int column = 1; column < 4; ++column) {
+        const int needed =
+            qMax(WidestSample(metrics, column) + room, view.sizeHintForColumn(column) + 4);
+        if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
+        others += header->sectionSize(column);
+    }
+    const int rest = view.viewport()->width() - others;
+    if (rest > header->sectionSize(0)) header->resizeSection(0, rest);
+}
+
+// Fits the columns when the dialog shows and again when its folder has been read.
+class ColumnFitter : public QObject {
+  public:
+    ColumnFitter(QFileDialog& dialog, QTreeView& view) : QObject(&dialog), view_(view) {
+        dialog.installEventFilter(this);
+        if (auto* model = dialog.findChild<QFileSystemModel*>())
+            connect(model, &QFileSystemModel::directoryLoaded, this, [this] { FitColumns(view_); });
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) FitColumns(view_);
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QTreeView& view_;
+};
+
+// Qt's own dialog opens small enough to cut the sizes and dates ("453…tes"); it opens at the
+// size the user last gave one, or at one where the name, size, kind and date show whole. (A
+// desktop's own dialog keeps its own size.)
+void SizeFileDialog(QFileDialog& dialog) {
+    dialog.setSizeGripEnabled(true);
+    const int line = dialog.fontMetrics().height();
+    dialog.resize(rememberedSize.isValid() ? rememberedSize : QSize(line * 52, line * 31));
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        new ColumnFitter(dialog, *view);
+}
+
+int ExecSized(QFileDialog& dialog) {
+    SizeFileDialog(dialog);
+    const int result = dialog.exec();
+    rememberedSize = dialog.size();
+    return result;
+}
+
 // Starts the dialog where the state's last name points, and takes the choice back into the state.
 bool RunFileDialog(QFileDialog& dialog, FileDialogState& state) {
     const QString start = StartPath(state);
@@ -137,7 +226,7 @@ bool RunFileDialog(QFileDialog& dialog, FileDialogState& state) {
         dialog.setDirectory(info.isDir() ? start : info.absolutePath());
         if (!info.isDir()) dialog.selectFile(info.fileName());
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    if (ExecSized(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     state.files = dialog.selectedFiles();
     state.fileName = state.files.first();
     return true;
@@ -151,7 +240,6 @@ bool QtDialogs::ExecuteOpen(QWidget* parent, FileDialogState& state) {
     dialog.setFileMode(state.allowMultiSelect ? QFileDialog::ExistingFiles
                                               : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
-    dialog.setSizeGripEnabled(true);
     return RunFileDialog(dialog, state);
 }
 
@@ -167,9 +255,16 @@ bool QtDialogs::ExecuteSave(QWidget* parent, FileDialogState& state) {
 
 std::optional<QString> QtDialogs::BrowseForFolder(QWidget* parent, const QString& title,
                                                   const QString& initialDir) {
-    const QString folder = QFileDialog::getExistingDirectory(parent, title, initialDir);
-    if (folder.isEmpty()) return std::nullopt;
-    return folder;
+    QFileDialog dialog(parent, title, initialDir);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (ExecSized(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
 }
+
+QSize FileDialogSize() { return rememberedSize; }
+
+void SetFileDialogSize(const QSize& size) { rememberedSize = size; }
 
 }  // namespace partivo::gui

@@ -206,6 +206,14 @@ void NormalSplitPage::BuildPresetMenu() {
     editPreset_ = presetMenu_->addAction(QStringLiteral("この分割サイズを編集(&E)..."));
     addPreset_ = presetMenu_->addAction(QStringLiteral("分割サイズを追加(&A)..."));
     deletePreset_ = presetMenu_->addAction(QStringLiteral("この分割サイズを削除(&D)"));
+    // Today's media, added with one click; the three classic items keep their places above.
+    presetMenu_->addSeparator();
+    QMenu* common = presetMenu_->addMenu(QStringLiteral("よく使うサイズを追加(&M)"));
+    common->setObjectName(QStringLiteral("mnuCommonCutSizes"));
+    for (const typCutSize& record : kCommonCutSizes) {
+        QAction* action = common->addAction(CutSizeLine(record));
+        connect(action, &QAction::triggered, this, [this, record] { AppendPreset(record); });
+    }
     editPreset_->setObjectName(QStringLiteral("mnuEditCutSize"));
     addPreset_->setObjectName(QStringLiteral("mnuAddCutSize"));
     deletePreset_->setObjectName(QStringLiteral("mnuDeleteCutSize"));
@@ -274,10 +282,20 @@ void NormalSplitPage::AddPreset() {
     editor.txtSizeName->setText(QString::fromStdString(
         partivo::DefaultCutSizeName(static_cast<int64_t>(userCutSizes_.size()) + 1)));
     if (!editor.ShowModalOver(window())) return;
-    userCutSizes_.push_back(EditorRecord(editor));
-    // The selection and the piece size stay as they were.
-    const QSignalBlocker blocker(list_);
-    list_->addItem(CutSizeLine(userCutSizes_.back()));
+    AppendPreset(EditorRecord(editor));
+}
+
+// The new line is selected and scrolled to, and so gives the piece size: a line added below the
+// visible ones, unselected, looked as if nothing had happened.
+void NormalSplitPage::AppendPreset(const typCutSize& record) {
+    userCutSizes_.push_back(record);
+    {
+        const QSignalBlocker blocker(list_);
+        list_->addItem(CutSizeLine(userCutSizes_.back()));
+        list_->setCurrentRow(list_->count() - 1);
+    }
+    list_->scrollToItem(list_->currentItem());
+    ListClicked();
 }
 
 void NormalSplitPage::EditPreset() {

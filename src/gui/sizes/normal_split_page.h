@@ -64,6 +64,7 @@ class NormalSplitPage : public SplitPage {
     void ByteSizeChanged();
     void PresetMenuPopup();
     void AddPreset();
+    void AppendPreset(const typCutSize& record);
     void EditPreset();
 
     TXPRadioGroup* mode_ = nullptr;
