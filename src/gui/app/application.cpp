@@ -78,6 +78,9 @@ void SetUpApplication() {
     // The name only, no display name: on X11 and Wayland Qt would append a display name to
     // every window's caption, and each window's caption is exactly its own text.
     QApplication::setApplicationName(QStringLiteral("Partivo"));
+    // The taskbar knows the windows by the desktop file (partivo.desktop), which also names the
+    // entry that shows a run's progress.
+    QGuiApplication::setDesktopFileName(QStringLiteral("partivo"));
     LoadQtTranslations();
     static bool filtering = false;
     if (!filtering) {
