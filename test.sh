@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layout and the format, builds the full program and the GUI-free core (with AddressSanitizer
-# and UndefinedBehaviorSanitizer), and runs every test of both.
+# Installs what is missing, checks the layout and the format, builds the full program and runs
+# every test; builds it again with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
+# test again, the window tests among them; and builds the core and partivo-cli without the GUI.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -32,13 +33,22 @@ cmake -S . -B build -G Ninja -DPARTIVO_GUI=ON -DPARTIVO_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
-echo "== GUI-free build with sanitizers"
-cmake -S . -B build-nogui -G Ninja -DPARTIVO_GUI=OFF -DPARTIVO_SANITIZE=ON -DPARTIVO_WERROR=ON >/dev/null
+echo "== full build with sanitizers (every test again, the window tests among them)"
+# An UndefinedBehaviorSanitizer report ends the test (-fno-sanitize-recover); the window tests
+# take the leak suppressions of tests/gui/lsan.supp through ctest's environment.
+cmake -S . -B build-san -G Ninja -DPARTIVO_GUI=ON -DPARTIVO_SANITIZE=ON -DPARTIVO_WERROR=ON >/dev/null
+cmake --build build-san -j "$jobs"
+(cd build-san && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+
+echo "== GUI-free build (core and CLI)"
+# The two builds above ran the core's tests. This one configures without the GUI, so that Qt
+# never reaching the core's compile commands is seen, and builds what a machine without Qt
+# builds: the core and partivo-cli. No sanitizers: they ran above.
+cmake -S . -B build-nogui -G Ninja -DPARTIVO_GUI=OFF -DPARTIVO_SANITIZE=OFF -DPARTIVO_WERROR=ON >/dev/null
 if grep -q -i 'qt6' build-nogui/compile_commands.json; then
   echo "Qt appears on the include path of the GUI-free build" >&2
   exit 1
 fi
-cmake --build build-nogui -j "$jobs"
-(cd build-nogui && ctest --output-on-failure -j "$jobs")
+cmake --build build-nogui -j "$jobs" --target partivo_core partivo-cli
 
 echo "All tests passed."

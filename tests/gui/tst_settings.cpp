@@ -5,11 +5,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
@@ -28,14 +30,20 @@
 #include "gui_test_main.h"
 #include "main_fixture.h"
 #include "screenshot.h"
+#include "split_run_helpers.h"
+#include "window_helpers.h"
 
 using partivo::gui::DialogAnswer;
 using partivo::testing::AboutWindow;
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
+using partivo::testing::LogLines;
 using partivo::testing::MainFixture;
 using partivo::testing::OrdinaryUserRights;
+using partivo::testing::PatternData;
+using partivo::testing::ReadBytes;
 using partivo::testing::ScopedConfigFolder;
+using partivo::testing::WriteBytes;
 
 using partivo::testing::ShowAndWait;
 
@@ -671,6 +679,112 @@ class SettingsTest : public QObject {
         QVERIFY(QFileInfo::exists(nested + QStringLiteral("/partivo.ini")));
         QVERIFY(QFileInfo::exists(nested + QStringLiteral("/cutsize.ini")));
         qputenv("PARTIVO_CONFIG_DIR", outer.path().toLocal8Bit());
+    }
+
+    // The checksum and restore-script options: read from partivo.ini, shown on the settings
+    // page, taken by a split run (NAME.sha256 and NAME.sh beside the batch file, NAME.sh
+    // restoring the source by itself), and written back as the page leaves them.
+    void checksumAndScriptOptions_data() {
+        QTest::addColumn<bool>("checksum");
+        QTest::addColumn<bool>("script");
+        QTest::newRow("neither") << false << false;
+        QTest::newRow("checksum") << true << false;
+        QTest::newRow("script") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+    void checksumAndScriptOptions() {
+        QFETCH(bool, checksum);
+        QFETCH(bool, script);
+        ScopedConfigFolder config;
+        QVERIFY(config.Write(QStringLiteral("partivo.ini"),
+                             IniText({QStringLiteral("[Execute]"),
+                                      QStringLiteral("MakeChecksum=%1").arg(int(checksum)),
+                                      QStringLiteral("MakeScript=%1").arg(int(script))})));
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString source = work.filePath(QStringLiteral("movie.avi"));
+        const int64_t floppy = partivo::testing::kFloppy;
+        const QByteArray data = PatternData(2 * floppy + 1000);
+        QVERIFY(WriteBytes(source, data));
+        {
+            FakeDialogs dialogs;  // no box may come
+            MainFixture w({source});
+            QVERIFY(ShowAndWait(w.Window()));
+            QCheckBox& checksumBox = w.Find<QCheckBox>("chkMakeChecksum");
+            QCheckBox& scriptBox = w.Find<QCheckBox>("chkMakeScript");
+            QWidget& settingsPage = w.Find<QWidget>("tbsSetting");
+            partivo::testing::ClickTab(w, MainFixture::kPageSetting);
+            QCOMPARE(w.Find<TPageControl>("pgcMain").currentIndex(),
+                     int(MainFixture::kPageSetting));
+            QVERIFY(settingsPage.isAncestorOf(&checksumBox));
+            QVERIFY(settingsPage.isAncestorOf(&scriptBox));
+            QVERIFY(checksumBox.isVisible());
+            QVERIFY(scriptBox.isVisible());
+            QCOMPARE(checksumBox.text(), QStringLiteral("チェックサムファイルの作成(&K)"));
+            QCOMPARE(scriptBox.text(), QStringLiteral("復元用シェルスクリプトの作成(&U)"));
+            QCOMPARE(checksumBox.isChecked(), checksum);
+            QCOMPARE(scriptBox.isChecked(), script);
+
+            // A normal split into floppy-sized pieces, as the options stand.
+            partivo::testing::ClickTab(w, MainFixture::kPageCutNorm);
+            QCOMPARE(w.Find<QLineEdit>("EditSaveTo1").text(),
+                     work.filePath(QStringLiteral("movie.bat")));
+            QTest::mouseClick(&w.Find<QPushButton>("btnCut"), Qt::LeftButton);
+            QCOMPARE(LogLines().last(), QStringLiteral("処理が終了しました。"));
+            QVERIFY(dialogs.Shown().isEmpty());
+
+            // Changed on the page and closed: the opposite is stored.
+            partivo::testing::ClickTab(w, MainFixture::kPageSetting);
+            QTest::mouseClick(&checksumBox, Qt::LeftButton);
+            QTest::mouseClick(&scriptBox, Qt::LeftButton);
+            QCOMPARE(checksumBox.isChecked(), !checksum);
+            QCOMPARE(scriptBox.isChecked(), !script);
+            w.Window().close();
+            QVERIFY(dialogs.Shown().isEmpty());
+        }
+        const QStringList pieces{QStringLiteral("movie.000"), QStringLiteral("movie.001"),
+                                 QStringLiteral("movie.002")};
+        QByteArray joined;
+        for (const QString& piece : pieces) joined += ReadBytes(work.filePath(piece));
+        QCOMPARE(joined, data);
+
+        // NAME.sha256 in the form of sha256sum: every piece, then the whole source.
+        const QString sums = work.filePath(QStringLiteral("movie.sha256"));
+        QCOMPARE(QFile::exists(sums), checksum);
+        if (checksum) {
+            QByteArray expected;
+            const auto line = [&expected](const QByteArray& bytes, const QString& name) {
+                expected += QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() +
+                            "  " + name.toUtf8() + "\n";
+            };
+            for (int i = 0; i < pieces.size(); ++i) line(data.mid(i * floppy, floppy), pieces[i]);
+            line(data, QStringLiteral("movie.avi"));
+            QCOMPARE(ReadBytes(sums), expected);
+        }
+
+        // NAME.sh puts the source back together from the pieces, the checksum file checking
+        // them where there is one.
+        const QString restore = work.filePath(QStringLiteral("movie.sh"));
+        QCOMPARE(QFile::exists(restore), script);
+        if (script) {
+            QVERIFY(ReadBytes(restore).startsWith("#!/bin/sh\n"));
+            QVERIFY(QFile::rename(source, work.filePath(QStringLiteral("original.avi"))));
+            QProcess shell;
+            shell.setWorkingDirectory(work.path());
+            shell.start(QStringLiteral("sh"), {QStringLiteral("movie.sh")});
+            QVERIFY(shell.waitForFinished(60000));
+            QVERIFY2(shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0,
+                     shell.readAllStandardError().constData());
+            QCOMPARE(ReadBytes(source), data);
+        }
+
+        const QByteArray ini = config.Read(QStringLiteral("partivo.ini"));
+        QCOMPARE(IniValue(ini, "Execute", "MakeChecksum"), QString::number(int(!checksum)));
+        QCOMPARE(IniValue(ini, "Execute", "MakeScript"), QString::number(int(!script)));
+        FakeDialogs dialogs;
+        MainFixture again;
+        QCOMPARE(again.Find<QCheckBox>("chkMakeChecksum").isChecked(), !checksum);
+        QCOMPARE(again.Find<QCheckBox>("chkMakeScript").isChecked(), !script);
     }
 
     // ---- Settings page reactions ---------------------------------------------------------------
