@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
             "piece_with_checksum_only", {false, false, true}, "movie.001", kThree, "movie.avi"},
         MemberCase{"script_alone_finds_the_pieces", {false, true, false}, "movie.sh", kThree, ""},
         MemberCase{"pieces_alone", {false, false, false}, "movie.001", kThree, ""}),
-    [](const ::testing::TestParamInfo<MemberCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<MemberCase>& row) { return row.param.name; });
 
 TEST(PieceSet, NumberOrderPastTheFormatWidth) {
     TempDir dir;

@@ -123,9 +123,10 @@ TEST(UserCutSizes, CommonSizesAreTheMediasByteCounts) {
         EXPECT_GE(common.Size, 1) << common.Name;
         EXPECT_LE(common.Size, kMaxCutSizeValue) << common.Name;
         // The largest unit that holds it: the next unit up would need a fraction.
-        if (common.Power < 3)
+        if (common.Power < 3) {
             EXPECT_NE(CutSizeBytes(common) % (int64_t{1024} << (10 * common.Power)), 0)
                 << common.Name;
+        }
     }
     // The largest number of the largest unit is still a byte count.
     EXPECT_GT(CutSizeBytes({"", kMaxCutSizeValue, 3}), 0);

@@ -306,11 +306,12 @@ class DesktopTest : public QObject {
         std::function<void(QSize)> answer = [&](QSize resizeTo) {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             auto* model = dialog ? dialog->findChild<QFileSystemModel*>() : nullptr;
-            auto* view = dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView"))
-                                : nullptr;
+            auto* view =
+                dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
             const QModelIndex row = model ? model->index(file) : QModelIndex();
             // Again until the dialog shows its folder with the file in it.
-            if (view == nullptr || !row.isValid() || model->data(row.siblingAtColumn(3)).toString().isEmpty()) {
+            if (view == nullptr || !row.isValid() ||
+                model->data(row.siblingAtColumn(3)).toString().isEmpty()) {
                 QTimer::singleShot(20, &guard, [&, resizeTo] { answer(resizeTo); });
                 return;
             }
@@ -329,7 +330,7 @@ class DesktopTest : public QObject {
         };
         {
             MainFixture w;
-            QVERIFY(ShowAndWait(w.Window()));
+            QVERIFY(partivo::testing::ShowAndWait(w.Window()));
             w.OpenDialog().fileName = file;
             QTimer::singleShot(0, &guard, [&] { answer(QSize(900, 640)); });
             w.Find<QPushButton>("btnReadFromOpen1").click();
@@ -342,7 +343,7 @@ class DesktopTest : public QObject {
         QVERIFY2(ini.contains("FileDialogWidth=900\r\nFileDialogHeight=640\r\n"), ini.constData());
         MainFixture again;
         QCOMPARE(partivo::gui::FileDialogSize(), QSize(900, 640));
-        QVERIFY(ShowAndWait(again.Window()));
+        QVERIFY(partivo::testing::ShowAndWait(again.Window()));
         again.OpenDialog().fileName = file;
         QTimer::singleShot(0, &guard, [&] { answer(QSize()); });
         again.Find<QPushButton>("btnReadFromOpen1").click();

@@ -63,12 +63,12 @@ class NoticeService : public QObject {
 class LauncherListener : public QObject {
     Q_OBJECT
   public:
-    struct Update {
+    struct Entry {
         QString uri;
         double progress;
         bool visible;
     };
-    QList<Update> updates;
+    QList<Entry> updates;
     bool markerSeen = false;
 
   public slots:
@@ -130,17 +130,17 @@ class RunNoticesTest : public QObject {
         RunNotices::OverrideNoticeAfter(0);
         RunNotices::OverrideWindowActive(false);
         RunSplit(256);
-        QCOMPARE(LogLines().last(), QString::fromUtf8(partivo::text::kFinished));
+        QCOMPARE(lastLogLine_, QString::fromUtf8(partivo::text::kFinished));
 
         QVERIFY(launcher_.updates.size() >= 3);
-        for (const LauncherListener::Update& update : launcher_.updates)
+        for (const LauncherListener::Entry& update : launcher_.updates)
             QCOMPARE(update.uri, QString::fromLatin1(RunNotices::kApplicationUri));
         QCOMPARE(launcher_.updates.first().progress, 0.0);
         QVERIFY(launcher_.updates.first().visible);
         QVERIFY(!launcher_.updates.last().visible);
         bool between = false;
         for (int i = 1; i + 1 < launcher_.updates.size(); ++i) {
-            const LauncherListener::Update& update = launcher_.updates[i];
+            const LauncherListener::Entry& update = launcher_.updates[i];
             QVERIFY(update.visible);
             QVERIFY(update.progress >= launcher_.updates[i - 1].progress);
             between = between || (update.progress > 0.0 && update.progress < 1.0);
@@ -199,7 +199,7 @@ class RunNoticesTest : public QObject {
         RunNotices::OverrideNoticeAfter(0);
         RunNotices::OverrideWindowActive(false);
         RunSplit(256);
-        QCOMPARE(LogLines().last(), QString::fromUtf8(partivo::text::kFinished));
+        QCOMPARE(lastLogLine_, QString::fromUtf8(partivo::text::kFinished));
         const QByteArray data = PatternData(3145728);
         QCOMPARE(partivo::testing::ReadBytes(dir_->filePath(QStringLiteral("movie.002"))),
                  data.mid(2 * 1457664));
@@ -217,6 +217,7 @@ class RunNoticesTest : public QObject {
         if (expect) expect(dialogs);
         main.Find<QPushButton>("btnCut").click();
         QVERIFY(dialogs.Verify());
+        lastLogLine_ = LogLines().value(LogLines().size() - 1);
         if (!bus_) return;
         // A signal of the program's own connection after the run: it arrives after everything
         // the run sent before it.
@@ -229,6 +230,7 @@ class RunNoticesTest : public QObject {
     }
 
     bool bus_ = false;
+    QString lastLogLine_;  // the last line of the last run's log
     QDBusConnection service_{QString()};
     NoticeService notices_;
     LauncherListener launcher_;

@@ -239,13 +239,18 @@ std::optional<PieceSet> FindPieceSet(const std::string& path) {
 ExpandedPaths ExpandPieceSets(const std::vector<std::string>& paths) {
     ExpandedPaths expanded;
     std::set<std::pair<std::string, std::string>> taken;
+    // The pieces of the sets taken: a file manager hands over all of a set's files at once, and
+    // each would read the folder again for the set it already brought.
+    std::set<std::string> included;
     for (const std::string& path : paths) {
+        if (included.count(path) != 0) continue;
         std::optional<PieceSet> set = FindPieceSet(path);
         if (!set) {
             expanded.paths.push_back(path);
             continue;
         }
         if (!taken.insert({set->folder, set->stem}).second) continue;
+        included.insert(set->pieces.begin(), set->pieces.end());
         expanded.paths.insert(expanded.paths.end(), set->pieces.begin(), set->pieces.end());
         expanded.missing.insert(expanded.missing.end(), set->missing.begin(), set->missing.end());
     }

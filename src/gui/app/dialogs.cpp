@@ -166,14 +166,24 @@ int WidestSample(const QFontMetrics& metrics, int column) {
 // rest of the view. A column the user made wider stays so.
 void FitColumns(QTreeView& view) {
     QHeaderView* header = view.header();
-    if (header->count() < 4) return;
+    const QAbstractItemModel* model = view.model();
+    if (header->count() < 4 || model == nullptr) return;
     const QFontMetrics metrics(view.font());
     // The cell's margins and the header's sort arrow.
     const int room = metrics.height() + 8;
+    // The widest texts of the rows shown (a folder of thousands is judged by its first ones).
+    int shown[4] = {0, 0, 0, 0};
+    const QModelIndex root = view.rootIndex();
+    const int rows = qMin(model->rowCount(root), 1000);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 1; column < 4; ++column) {
+            const QString text = model->index(row, column, root).data().toString();
+            shown[column] = qMax(shown[column], metrics.horizontalAdvance(text));
+        }
+    }
     int others = 0;
     for (int column = 1; column < 4; ++column) {
-        const int needed =
-            qMax(WidestSample(metrics, column) + room, view.sizeHintForColumn(column) + 4);
+        const int needed = qMax(WidestSample(metrics, column), shown[column]) + room;
         if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
         others += header->sectionSize(column);
     }

@@ -1,5 +1,7 @@
 #include "gui/split/run_notices.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -64,8 +66,8 @@ void RunNotices::Started() {
 
 void RunNotices::Progress(int64_t total, int64_t done) {
     if (!running_ || total <= 0) return;
-    const int percent = static_cast<int>(
-        qBound<int64_t>(0, static_cast<int64_t>(static_cast<__int128>(done) * 100 / total), 100));
+    const int64_t share = static_cast<int64_t>(static_cast<__int128>(done) * 100 / total);
+    const int percent = static_cast<int>(std::clamp<int64_t>(share, 0, 100));
     if (percent == shownPercent_) return;
     shownPercent_ = percent;
     SendProgress(percent / 100.0, true);
