@@ -14,6 +14,7 @@
 
 #include "gui/app/about_window.h"
 #include "gui/app/main_window.h"
+#include "gui/controls/focus_style.h"
 #include "gui/sizes/cut_size_window.h"
 #include "gui/split/disk_change_window.h"
 #include "gui/split/progress_window.h"
@@ -88,6 +89,9 @@ void SetUpApplication() {
         QCoreApplication::instance()->installEventFilter(
             new AltLetterFilter(QCoreApplication::instance()));
     }
+    // The keyboard's place shows at every Tab stop, over the desktop's style.
+    if (qobject_cast<TKeyboardFocusStyle*>(QApplication::style()) == nullptr)
+        QApplication::setStyle(new TKeyboardFocusStyle);
     QFont font = QApplication::font();
     // A Japanese gothic where one is installed; the desktop's own font fills in otherwise.
     QStringList families;

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTreeView>
 
 namespace partivo::gui {
@@ -162,8 +163,8 @@ int WidestSample(const QFontMetrics& metrics, int column) {
 }
 
 // The columns beside the name as wide as what they show (a sample of the widest, and the rows
-// of the folder once it has been read), so that no size or date is cut; the name takes the
-// rest of the view. A column the user made wider stays so.
+// of the folder once it has been read), so that no size or date is cut; the name takes the rest
+// of the view, however wide the user makes the dialog. A column the user made wider stays so.
 void FitColumns(QTreeView& view) {
     QHeaderView* header = view.header();
     const QAbstractItemModel* model = view.model();
@@ -181,14 +182,31 @@ void FitColumns(QTreeView& view) {
             shown[column] = qMax(shown[column], metrics.horizontalAdvance(text));
         }
     }
-    int others = 0;
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int column = 1; column < 4; ++column) {
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
         const int needed = qMax(WidestSample(metrics, column), shown[column]) + room;
         if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
-        others += header->sectionSize(column);
     }
-    const int rest = view.viewport()->width() - others;
-    if (rest > header->sectionSize(0)) header->resizeSection(0, rest);
+}
+
+// The places beside the folder ("コンピューター", the home folder) as wide as their names.
+void FitSidebar(QFileDialog& dialog) {
+    auto* sidebar = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (sidebar == nullptr || splitter == nullptr || splitter->count() != 2 ||
+        sidebar->model() == nullptr)
+        return;
+    const QFontMetrics metrics(sidebar->font());
+    int widest = 0;
+    for (int row = 0; row < sidebar->model()->rowCount(); ++row)
+        widest = qMax(widest,
+                      metrics.horizontalAdvance(sidebar->model()->index(row, 0).data().toString()));
+    const int wanted = widest + sidebar->iconSize().width() + 3 * metrics.height();
+    const QList<int> sizes = splitter->sizes();
+    if (sizes.size() != 2 || sizes[0] >= wanted) return;
+    splitter->setSizes({wanted, qMax(0, sizes[0] + sizes[1] - wanted)});
 }
 
 // Fits the columns when the dialog shows and again when its folder has been read.
@@ -202,7 +220,10 @@ class ColumnFitter : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) FitColumns(view_);
+        if (event->type() == QEvent::Show) {
+            FitColumns(view_);
+            FitSidebar(static_cast<QFileDialog&>(*parent()));
+        }
         return QObject::eventFilter(watched, event);
     }
 

@@ -364,7 +364,6 @@ void TfrmMain::LoadSettings() {
 
     // A window of the program that runs already holds the stored place: this one opens below
     // and to the right of it.
-    partivo::MakeDirectories(folder);
     slot_ = std::make_unique<partivo::gui::WindowSlot>(QString::fromStdString(folder));
     move(QPoint(WindowCoordinate(s.WindowPosX), WindowCoordinate(s.WindowPosY)) + slot_->Offset());
     partivo::gui::SetFileDialogSize(FileDialogSizeOf(s));

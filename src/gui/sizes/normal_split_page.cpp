@@ -54,7 +54,6 @@ void NormalSplitPage::BuildSizePanel() {
 
     driveGroup_ = new TXPGroupBox(QStringLiteral("ドライブサイズ取得"), this);
     driveGroup_->setObjectName(QStringLiteral("gbCutSize1Drive"));
-    driveGroup_->setGeometry(163, 104, 265, 105);
     auto* driveLabel = new QLabel(QStringLiteral("ドライブ名"), driveGroup_);
     driveLabel->setGeometry(10, 24, 64, 16);
     drive_ = new TmDriveBox(driveGroup_);
@@ -79,7 +78,6 @@ void NormalSplitPage::BuildSizePanel() {
 
     byteGroup_ = new TXPGroupBox(QStringLiteral("バイト単位で指定"), this);
     byteGroup_->setObjectName(QStringLiteral("gbCutSize1Byte"));
-    byteGroup_->setGeometry(163, 104, 265, 105);
     auto* byteLabel = new QLabel(QStringLiteral("分割サイズ"), byteGroup_);
     byteLabel->setGeometry(10, 24, 100, 16);
     auto* byteBox = new TSizeWithUnitBox(byteGroup_, QStringLiteral("speCutSize1Byte"),
@@ -91,6 +89,7 @@ void NormalSplitPage::BuildSizePanel() {
 
     driveGroup_->hide();
     byteGroup_->hide();
+    LayOutPanels();
 
     connect(mode_, &TXPRadioGroup::Click, this, &NormalSplitPage::ModeClicked);
     // The list reacts to the user's choice; a line selected by code (with its signals
@@ -101,6 +100,21 @@ void NormalSplitPage::BuildSizePanel() {
     connect(byteSize_, &TWinSpinEdit::Change, this, &NormalSplitPage::ByteSizeChanged);
     connect(byteUnit_, QOverload<int>::of(&QComboBox::activated), this,
             &NormalSplitPage::ByteSizeChanged);
+}
+
+// The two group boxes end as far from the page's right edge as the mode group starts from its
+// left: at the edge itself their frame ran into the page's and they looked cut off.
+void NormalSplitPage::LayOutPanels() {
+    constexpr int kLeft = 163;
+    constexpr int kMargin = 4;
+    const int panelWidth = qMax(0, width() - kLeft - kMargin);
+    driveGroup_->setGeometry(kLeft, 104, panelWidth, 105);
+    byteGroup_->setGeometry(kLeft, 104, panelWidth, 105);
+}
+
+void NormalSplitPage::resizeEvent(QResizeEvent* event) {
+    SplitPage::resizeEvent(event);
+    LayOutPanels();
 }
 
 void NormalSplitPage::Show() {
@@ -123,6 +137,7 @@ void NormalSplitPage::ModeClicked() {
     list_->hide();
     driveGroup_->hide();
     byteGroup_->hide();
+    LayOutPanels();
     switch (mode_->ItemIndex()) {
         case 0:
             list_->show();

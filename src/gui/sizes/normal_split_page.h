@@ -50,10 +50,12 @@ class NormalSplitPage : public SplitPage {
 
   protected:
     void SourceChanged() override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void BuildSizePanel();
     void BuildPresetMenu();
+    void LayOutPanels();
     TfrmCutSize& CutSizeEditor();
 
     // The size becomes the piece size; the information line shows it while this page is active.
