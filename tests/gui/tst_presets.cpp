@@ -196,13 +196,12 @@ class PresetsTest : public QObject {
             QMenu& common = w.Find<QMenu>("mnuCommonCutSizes");
             QStringList offered;
             for (QAction* action : common.actions()) offered << action->text();
-            QCOMPARE(
-                offered,
-                (QStringList{"4GB FAT32の最大ファイル [4,294,967,295Byte]",
-                             "4.7GB DVD±R [4,700,372,992Byte]",
-                             "8.5GB DVD±R DL [8,543,666,176Byte]", "25GB BD-R [25,025,314,816Byte]",
-                             "50GB BD-R DL [50,050,629,632Byte]", "2GB [2,147,483,648Byte]",
-                             "25MB メール [26,214,400Byte]", "10MB メール [10,485,760Byte]"}));
+            QCOMPARE(offered,
+                     (QStringList{
+                         "4GB FAT32の上限 [4,294,967,295Byte]", "4.7GB DVD±R [4,700,372,992Byte]",
+                         "8.5GB DVD±R DL [8,543,666,176Byte]", "25GB BD-R [25,025,314,816Byte]",
+                         "50GB BD-R DL [50,050,629,632Byte]", "2GB [2,147,483,648Byte]",
+                         "25MB メール [26,214,400Byte]", "10MB メール [10,485,760Byte]"}));
             common.actions().at(3)->trigger();
             QCOMPARE(list.currentRow(), 7);
             QCOMPARE(w.PieceSize(), int64_t{25025314816});
@@ -222,7 +221,7 @@ class PresetsTest : public QObject {
             QCOMPARE(bd.value, QStringLiteral("23866"));
             QCOMPARE(bd.unit, QStringLiteral("MB"));
             QCOMPARE(Lines(&list), (QStringList{"25GB BD-R [1,048,576Byte]",
-                                                "4GB FAT32の最大ファイル [4,294,967,295Byte]"}));
+                                                "4GB FAT32の上限 [4,294,967,295Byte]"}));
             QStringList stillBuiltIn;
             for (int i = 0; i < 7; ++i) stillBuiltIn << list.item(i)->text();
             QCOMPARE(stillBuiltIn, builtIn);

@@ -15,7 +15,7 @@ const BuiltInCutSize kBuiltInCutSizes[kBuiltInCutSizeCount] = {
 };
 
 const typCutSize kCommonCutSizes[kCommonCutSizeCount] = {
-    {"4GB FAT32の最大ファイル", 4294967295, 0},
+    {"4GB FAT32の上限", 4294967295, 0},
     {"4.7GB DVD±R", 4590208, 1},
     {"8.5GB DVD±R DL", 8343424, 1},
     {"25GB BD-R", 23866, 2},

@@ -39,10 +39,16 @@ void TKeyboardFocusStyle::drawControl(ControlElement element, const QStyleOption
             Ring(painter, subElementRect(SE_PushButtonFocusRect, option, widget), option->palette,
                  1);
             break;
-        case CE_TabBarTabLabel:
-            Ring(painter, subElementRect(SE_TabBarTabText, option, widget).adjusted(-3, 0, 3, 0),
+        case CE_TabBarTabLabel: {
+            // Around the caption, a line's height: the text's rectangle is the whole tab.
+            const QRect text = subElementRect(SE_TabBarTabText, option, widget);
+            const int height = option->fontMetrics.height() + 4;
+            Ring(painter,
+                 QRect(text.left() - 3, text.center().y() - height / 2 + 1, text.width() + 6,
+                       height),
                  option->palette, 1);
             break;
+        }
         case CE_ShapedFrame:
             if (qobject_cast<const QAbstractItemView*>(widget) != nullptr)
                 Ring(painter, option->rect, option->palette, 2);
