@@ -331,7 +331,7 @@ class DesktopTest : public QObject {
         {
             MainFixture w;
             QVERIFY(partivo::testing::ShowAndWait(w.Window()));
-            w.OpenDialog().fileName = file;
+            w.Find<QLineEdit>("EditReadFrom1").setText(file);
             QTimer::singleShot(0, &guard, [&] { answer(QSize(900, 640)); });
             w.Find<QPushButton>("btnReadFromOpen1").click();
             QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(" | "))));
@@ -344,7 +344,7 @@ class DesktopTest : public QObject {
         MainFixture again;
         QCOMPARE(partivo::gui::FileDialogSize(), QSize(900, 640));
         QVERIFY(partivo::testing::ShowAndWait(again.Window()));
-        again.OpenDialog().fileName = file;
+        again.Find<QLineEdit>("EditReadFrom1").setText(file);
         QTimer::singleShot(0, &guard, [&] { answer(QSize()); });
         again.Find<QPushButton>("btnReadFromOpen1").click();
         QCOMPARE(opened, QSize(900, 640));
