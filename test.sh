@@ -16,8 +16,16 @@ if ! scripts/format.sh --check; then
   exit 1
 fi
 
-echo "== desktop entry and metainfo"
+echo "== desktop entry, file manager menu and metainfo"
 desktop-file-validate data/partivo.desktop
+# KDE's service menu is a desktop file of KDE's type Service, whose MimeType and Actions the
+# validator knows only for applications: those two findings are the format, anything else fails.
+findings=$(desktop-file-validate data/partivo-servicemenu.desktop 2>&1 || true)
+if others=$(printf '%s\n' "$findings" | grep -v -e '^$' \
+    -e 'key "\(MimeType\|Actions\)" is present in group "Desktop Entry", but the type is "Service"'); then
+  echo "$others" >&2
+  exit 1
+fi
 appstreamcli validate --no-net data/org.partivo.Partivo.metainfo.xml
 
 echo "== full build (core, CLI, window program)"

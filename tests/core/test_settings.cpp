@@ -45,6 +45,8 @@ TEST(Settings, FirstRunDefaults) {
     EXPECT_FALSE(s.MakeRecovery);
     EXPECT_EQ(s.RecoveryPieces, 1);
     EXPECT_FALSE(s.KeepExtension);
+    EXPECT_EQ(s.FileDialogWidth, 0);
+    EXPECT_EQ(s.FileDialogHeight, 0);
     EXPECT_FALSE(testing::Exists(dir / "partivo.ini"));  // reading never creates the file
 }
 
@@ -84,6 +86,8 @@ TEST(Settings, RoundTripKeepsForeignKeysAndWritesBooleansAsOne) {
     s.MakeRecovery = true;
     s.RecoveryPieces = 3;
     s.KeepExtension = true;
+    s.FileDialogWidth = 900;
+    s.FileDialogHeight = 560;
     DialogFolders folders;
     folders.WriteInitDir = DialogFolderOf("/out/movie.bat");
     folders.CombinePlusInitDir = DialogFolderOf("");
@@ -112,9 +116,32 @@ TEST(Settings, RoundTripKeepsForeignKeysAndWritesBooleansAsOne) {
     EXPECT_EQ(again.ReadString("Execute", "Mine", ""), "keep");
     EXPECT_EQ(again.ReadString("Other", "A", ""), "b");
     EXPECT_EQ(again.ReadString("Window", "StayOnTop", ""), "1");
+    EXPECT_EQ(t.FileDialogWidth, 900);
+    EXPECT_EQ(t.FileDialogHeight, 560);
+    EXPECT_EQ(again.ReadString("Window", "FileDialogWidth", ""), "900");
     EXPECT_FALSE(again.KeyExists("Execute", "CombinePlusInitDir"));
     // Japanese folder names fit CP932, so the file stays readable by Windows tools.
     EXPECT_FALSE(IsValidUtf8(ReadFile(dir / "partivo.ini")));
+}
+
+// Today's media: exactly their byte counts, each a whole number of the unit the editor shows,
+// within the editor's range.
+TEST(UserCutSizes, CommonSizesAreTheMediasByteCounts) {
+    const int64_t expected[kCommonCutSizeCount] = {4294967295,  4700372992, 8543666176, 25025314816,
+                                                   50050629632, 2147483648, 26214400,   10485760};
+    for (int i = 0; i < kCommonCutSizeCount; ++i) {
+        const typCutSize& common = kCommonCutSizes[i];
+        EXPECT_EQ(CutSizeBytes(common), expected[i]) << common.Name;
+        EXPECT_GE(common.Size, 1) << common.Name;
+        EXPECT_LE(common.Size, kMaxCutSizeValue) << common.Name;
+        // The largest unit that holds it: the next unit up would need a fraction.
+        if (common.Power < 3) {
+            EXPECT_NE(CutSizeBytes(common) % (int64_t{1024} << (10 * common.Power)), 0)
+                << common.Name;
+        }
+    }
+    // The largest number of the largest unit is still a byte count.
+    EXPECT_GT(CutSizeBytes({"", kMaxCutSizeValue, 3}), 0);
 }
 
 TEST(UserCutSizes, MissingSectionsGiveDefaultsAndHigherSectionsStay) {

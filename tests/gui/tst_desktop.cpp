@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +23,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 
 #include "config_folder.h"
@@ -33,6 +36,7 @@
 #include "gui/split/progress_window.h"
 #include "gui_test_main.h"
 #include "main_fixture.h"
+#include "screenshot.h"
 #include "window_helpers.h"
 
 using partivo::testing::DialogKind;
@@ -285,6 +289,66 @@ class DesktopTest : public QObject {
                                                   missing.join(QStringLiteral("\r\n")));
         }
         QVERIFY(dialogs.Verify());
+    }
+
+    // The file dialogs open at a size where a file's name, size, kind and date show whole; the
+    // size the user gives one is the size of the next, also after a new start (partivo.ini).
+    void fileDialogsShowTheirColumnsWhole() {
+        const QString folder = dir_.filePath(QStringLiteral("dialog"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = QDir(folder).filePath(QStringLiteral("movie.avi"));
+        QVERIFY(MakeFileOfSize(file, 464000));
+        ScopedConfigFolder config;
+        QStringList clipped;
+        QSize opened;
+        // Every call below is dropped with the guard when the test ends.
+        QObject guard;
+        std::function<void(QSize)> answer = [&](QSize resizeTo) {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* model = dialog ? dialog->findChild<QFileSystemModel*>() : nullptr;
+            auto* view =
+                dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+            const QModelIndex row = model ? model->index(file) : QModelIndex();
+            // Again until the dialog shows its folder with the file in it.
+            if (view == nullptr || !row.isValid() ||
+                model->data(row.siblingAtColumn(3)).toString().isEmpty()) {
+                QTimer::singleShot(20, &guard, [&, resizeTo] { answer(resizeTo); });
+                return;
+            }
+            QTest::qWait(50);
+            opened = dialog->size();
+            const QFontMetrics metrics(view->font());
+            for (int column = 0; column < 4; ++column) {
+                const QString text = model->data(row.siblingAtColumn(column)).toString();
+                if (view->header()->sectionSize(column) < metrics.horizontalAdvance(text) + 8)
+                    clipped << text;
+            }
+            if (!resizeTo.isEmpty())
+                partivo::testing::SaveScreenshot(dialog, QStringLiteral("file_dialog_open"));
+            if (!resizeTo.isEmpty()) dialog->resize(resizeTo);
+            dialog->reject();
+        };
+        {
+            MainFixture w;
+            QVERIFY(partivo::testing::ShowAndWait(w.Window()));
+            w.Find<QLineEdit>("EditReadFrom1").setText(file);
+            QTimer::singleShot(0, &guard, [&] { answer(QSize(900, 640)); });
+            w.Find<QPushButton>("btnReadFromOpen1").click();
+            QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(" | "))));
+            QVERIFY(opened.width() >= 700);
+            QCOMPARE(partivo::gui::FileDialogSize(), QSize(900, 640));
+            w.Window().close();
+        }
+        const QByteArray ini = config.Read(QStringLiteral("partivo.ini"));
+        QVERIFY2(ini.contains("FileDialogWidth=900\r\nFileDialogHeight=640\r\n"), ini.constData());
+        MainFixture again;
+        QCOMPARE(partivo::gui::FileDialogSize(), QSize(900, 640));
+        QVERIFY(partivo::testing::ShowAndWait(again.Window()));
+        again.Find<QLineEdit>("EditReadFrom1").setText(file);
+        QTimer::singleShot(0, &guard, [&] { answer(QSize()); });
+        again.Find<QPushButton>("btnReadFromOpen1").click();
+        QCOMPARE(opened, QSize(900, 640));
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(" | "))));
     }
 
   private:

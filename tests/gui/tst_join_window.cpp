@@ -175,6 +175,110 @@ class JoinWindowTest : public QObject {
         QCOMPARE(window.Find<QLabel>("lblVirtual").text(), QStringLiteral("7Bで1個に結合"));
     }
 
+    // The file managers' actions name the page: "--join" takes even one file to the join page,
+    // "--split" takes the first file to the split page whatever follows.
+    void theCommandLineNamesThePage() {
+        LoneMainFixture<TfrmMain> join({QStringLiteral("--join"), paths_[2]});
+        QCOMPARE(join.Find<TPageControl>("pgcMain").currentIndex(),
+                 int(MainFixture::kPageJoinPlus));
+        QCOMPARE(join.Find<QTreeWidget>("lvCombine").topLevelItemCount(), 1);
+        QCOMPARE(join.Find<QTreeWidget>("lvCombine").topLevelItem(0)->text(3), paths_[2]);
+        LoneMainFixture<TfrmMain> split({QStringLiteral("--split"), paths_[1], paths_[0]});
+        QCOMPARE(split.Find<TPageControl>("pgcMain").currentIndex(),
+                 int(MainFixture::kPageCutNorm));
+        QCOMPARE(split.Find<QLineEdit>("EditReadFrom1").text(), paths_[1]);
+        QCOMPARE(split.Find<QTreeWidget>("lvCombine").topLevelItemCount(), 0);
+    }
+
+    // ---- Whole sets --------------------------------------------------------------------------
+
+    // Any member of a split's set, dropped or opened, brings the set's pieces in order.
+    void wholeSetFromAnyMember_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<bool>("drop");
+        QTest::newRow("checksum dropped") << QStringLiteral("movie.sha256") << true;
+        QTest::newRow("batch opened") << QStringLiteral("movie.bat") << false;
+        QTest::newRow("script dropped") << QStringLiteral("movie.sh") << true;
+        QTest::newRow("last piece opened") << QStringLiteral("movie.002") << false;
+    }
+    void wholeSetFromAnyMember() {
+        QFETCH(QString, member);
+        QFETCH(bool, drop);
+        const QString folder = SplitMovie();
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
+        FakeDialogs dialogs;
+        if (drop) {
+            QVERIFY(DropFiles(JoinList().viewport(), {QDir(folder).filePath(member)}));
+        } else {
+            dialogs.ExpectOpenFiles({QDir(folder).filePath(member)});
+            main_->Find<QToolButton>("sbAddItem").click();
+        }
+        QVERIFY(dialogs.Verify());
+        QCOMPARE(RowNames(), (QStringList{"movie.000", "movie.001", "movie.002"}));
+        QCOMPARE(main_->PieceSize(), int64_t{3145728});
+    }
+
+    // The walk of a user: the checksum file dropped, the set in order, the save dialog proposing
+    // the source's own name, the joined file byte for byte the source.
+    void joinOfASetProposesTheSourceName() {
+        const QString folder = SplitMovie();
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
+        QVERIFY(DropFiles(JoinList().viewport(), {QDir(folder).filePath("movie.sha256")}));
+        QVERIFY(partivo::testing::SaveScreenshot(&main_->Window(),
+                                                 QStringLiteral("join_page4_whole_set")));
+        const QString into = dir_->filePath(QStringLiteral("joined"));
+        QVERIFY(QDir().mkpath(into));
+        FakeDialogs dialogs;
+        dialogs.ExpectSave(QDir(into).filePath("movie.avi"));
+        main_->Find<QPushButton>("btnCut").click();
+        QVERIFY(dialogs.Verify());
+        QCOMPARE(dialogs.Shown().first().fileName, QDir(folder).filePath("movie.avi"));
+        QCOMPARE(ReadBytes(QDir(into).filePath("movie.avi")),
+                 ReadBytes(QDir(folder).filePath("movie.avi")));
+        QTRY_VERIFY(!ProgressWindow()->isVisible());
+
+        // Once the list is no longer the set in order, the split's destination is proposed again.
+        Select({1});
+        main_->Find<QToolButton>("sbItemDown").click();
+        dialogs.ExpectSave(std::nullopt);
+        main_->Find<QPushButton>("btnCut").click();
+        QVERIFY(dialogs.Verify());
+        QCOMPARE(dialogs.Shown().last().fileName, QDir(folder).filePath("movie.bat"));
+    }
+
+    // A piece the set names but the disk lacks keeps its place (size 0, the join stops there)
+    // and is told.
+    void aMissingPieceIsTold() {
+        const QString folder = SplitMovie();
+        QVERIFY(QFile::remove(QDir(folder).filePath("movie.001")));
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
+        FakeDialogs dialogs;
+        dialogs.ExpectMessage(DialogKind::Warning);
+        QVERIFY(DropFiles(JoinList().viewport(), {QDir(folder).filePath("movie.bat")}));
+        QVERIFY(dialogs.Verify());
+        QCOMPARE(dialogs.Shown().first().text,
+                 QStringLiteral("次のファイルが見つかりません:\r\nmovie.001"));
+        QCOMPARE(RowNames(), (QStringList{"movie.000", "movie.001", "movie.002"}));
+        QCOMPARE(JoinList().topLevelItem(1)->text(2), QStringLiteral("0"));
+    }
+
+    // The add dialog takes several files and adds them in the order of their names; the source
+    // buttons' dialog still takes one.
+    void theAddDialogTakesSeveralFilesInNameOrder() {
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
+        FakeDialogs dialogs;
+        dialogs.ExpectOpenFiles({paths_[4], paths_[0], paths_[3]});
+        main_->Find<QToolButton>("sbAddItem").click();
+        QVERIFY(dialogs.Verify());
+        QVERIFY(dialogs.Shown().first().multiSelect);
+        QCOMPARE(RowNames(), (QStringList{"b.bin", "c.bin", "d"}));
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageCutNorm);
+        dialogs.ExpectOpen(std::nullopt);
+        main_->Find<QPushButton>("btnReadFromOpen1").click();
+        QVERIFY(dialogs.Verify());
+        QVERIFY(!dialogs.Shown().last().multiSelect);
+    }
+
     void informationLineOfTheJoinForecast() {
         main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
         QCOMPARE(main_->Find<QLabel>("lblVirtual").text(), QStringLiteral("処理できません"));
@@ -620,6 +724,42 @@ class JoinWindowTest : public QObject {
 
   private:
     QTreeWidget& JoinList() const { return main_->Find<QTreeWidget>("lvCombine"); }
+
+    QStringList RowNames() const {
+        QStringList names;
+        for (int i = 0; i < JoinList().topLevelItemCount(); ++i)
+            names << JoinList().topLevelItem(i)->text(0);
+        return names;
+    }
+
+    // A 3 MB movie.avi split on the normal page into floppy pieces with the batch, the checksum
+    // file and the restore script; the folder that holds them.
+    QString SplitMovie() {
+        const QString folder = dir_->filePath(QStringLiteral("set"));
+        if (!QDir().mkpath(folder)) return QString();
+        QByteArray data(3145728, Qt::Uninitialized);
+        for (int i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 7 + i / 251) % 256);
+        WriteBytes(QDir(folder).filePath("movie.avi"), data);
+        main_->Find<QCheckBox>("chkMakeChecksum").setChecked(true);
+        main_->Find<QCheckBox>("chkMakeScript").setChecked(true);
+        main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageCutNorm);
+        main_->Find<QLineEdit>("EditReadFrom1").setText(QDir(folder).filePath("movie.avi"));
+        {
+            FakeDialogs dialogs;
+            main_->Find<QPushButton>("btnCut").click();
+        }
+        [&] { QTRY_VERIFY(!ProgressWindow()->isVisible()); }();
+        if (QTest::currentTestFailed()) return QString();
+        for (const char* name :
+             {"movie.000", "movie.001", "movie.002", "movie.bat", "movie.sh", "movie.sha256"}) {
+            if (!QFile::exists(QDir(folder).filePath(name))) {
+                QTest::qFail(qPrintable(QStringLiteral("the split wrote no %1").arg(name)),
+                             __FILE__, __LINE__);
+                return QString();
+            }
+        }
+        return folder;
+    }
 
     QStringList RowPaths() const {
         QStringList paths;

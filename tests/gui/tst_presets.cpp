@@ -89,9 +89,11 @@ QStringList MenuState(const MainFixture& w) {
     QMenu& menu = w.Find<QMenu>("ppmSizeList");
     if (!menu.isVisible()) return {QStringLiteral("menu not shown")};
     partivo::testing::SaveScreenshot(&menu, QStringLiteral("ppmSizeList"));
-    for (QAction* action : menu.actions())
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator()) continue;
         state << action->text() +
                      (action->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
+    }
     menu.hide();
     return state;
 }
@@ -117,9 +119,10 @@ class PresetsTest : public QObject {
         MainFixture w;
         QVERIFY(ShowAndWait(w.Window()));
         const QStringList builtIn = {"この分割サイズを編集(&E)... off",
-                                     "分割サイズを追加(&A)... on", "この分割サイズを削除(&D) off"};
+                                     "分割サイズを追加(&A)... on", "この分割サイズを削除(&D) off",
+                                     "よく使うサイズを追加(&M) on"};
         const QStringList user = {"この分割サイズを編集(&E)... on", "分割サイズを追加(&A)... on",
-                                  "この分割サイズを削除(&D) on"};
+                                  "この分割サイズを削除(&D) on", "よく使うサイズを追加(&M) on"};
         QListWidget& list = w.Find<QListWidget>("lstCutSize1List");
         QCOMPARE(list.currentRow(), 1);
         QCOMPARE(MenuState(w), builtIn);
@@ -140,7 +143,8 @@ class PresetsTest : public QObject {
     }
 
     // Two Adds in a row: the next number each time, and the second starts with the number and
-    // unit the first one closed with. Adding changes neither the selection nor the piece size.
+    // unit the first one closed with. The new line is selected, in view, and gives the piece
+    // size, so that the user sees what the add did.
     void twoAddsInARow() {
         FakeDialogs dialogs;
         MainFixture w;
@@ -171,9 +175,60 @@ class PresetsTest : public QObject {
         QCOMPARE(w.UserCutSizes().size(), size_t{2});
         QCOMPARE(w.UserCutSizes()[1].Size, int64_t{5});
         QCOMPARE(int(w.UserCutSizes()[1].Power), 1);
-        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").currentRow(), 1);
-        QCOMPARE(w.PieceSize(), int64_t{1457664});
+        QListWidget& list = w.Find<QListWidget>("lstCutSize1List");
+        QCOMPARE(list.currentRow(), 8);
+        QCOMPARE(list.selectedItems(), QList<QListWidgetItem*>{list.item(8)});
+        QVERIFY(list.viewport()->rect().contains(list.visualItemRect(list.item(8))));
+        QCOMPARE(w.PieceSize(), int64_t{5120});
         QVERIFY(dialogs.Shown().isEmpty());
+    }
+
+    // Today's media in the menu: one click adds the size as a user preset, selected, which then
+    // edits like any other (FAT32's odd byte count included); the built-in lines stay.
+    void commonSizesAddWithOneClick() {
+        {
+            FakeDialogs dialogs;
+            MainFixture w;
+            QVERIFY(ShowAndWait(w.Window()));
+            QListWidget& list = w.Find<QListWidget>("lstCutSize1List");
+            QStringList builtIn;
+            for (int i = 0; i < 7; ++i) builtIn << list.item(i)->text();
+            QMenu& common = w.Find<QMenu>("mnuCommonCutSizes");
+            QStringList offered;
+            for (QAction* action : common.actions()) offered << action->text();
+            QCOMPARE(offered,
+                     (QStringList{
+                         "4GB FAT32の上限 [4,294,967,295Byte]", "4.7GB DVD±R [4,700,372,992Byte]",
+                         "8.5GB DVD±R DL [8,543,666,176Byte]", "25GB BD-R [25,025,314,816Byte]",
+                         "50GB BD-R DL [50,050,629,632Byte]", "2GB [2,147,483,648Byte]",
+                         "25MB メール [26,214,400Byte]", "10MB メール [10,485,760Byte]"}));
+            common.actions().at(3)->trigger();
+            QCOMPARE(list.currentRow(), 7);
+            QCOMPARE(w.PieceSize(), int64_t{25025314816});
+            common.actions().at(0)->trigger();
+            QCOMPARE(list.currentRow(), 8);
+            QCOMPARE(w.PieceSize(), int64_t{4294967295});
+            const EditorView fat =
+                AnswerEditor([&] { w.Find<QAction>("mnuEditCutSize").trigger(); }, nullptr, true);
+            QVERIFY(fat.shown);
+            QCOMPARE(fat.value, QStringLiteral("4294967295"));
+            QCOMPARE(fat.unit, QStringLiteral("B"));
+            QCOMPARE(w.PieceSize(), int64_t{4294967295});
+            list.setCurrentRow(7);
+            const EditorView bd =
+                AnswerEditor([&] { w.Find<QAction>("mnuEditCutSize").trigger(); },
+                             [](TfrmCutSize& e) { e.speCutSizeValue->SetValue(1); }, true);
+            QCOMPARE(bd.value, QStringLiteral("23866"));
+            QCOMPARE(bd.unit, QStringLiteral("MB"));
+            QCOMPARE(Lines(&list), (QStringList{"25GB BD-R [1,048,576Byte]",
+                                                "4GB FAT32の上限 [4,294,967,295Byte]"}));
+            QStringList stillBuiltIn;
+            for (int i = 0; i < 7; ++i) stillBuiltIn << list.item(i)->text();
+            QCOMPARE(stillBuiltIn, builtIn);
+            w.Window().close();
+        }
+        const QByteArray bytes = config_->Read(QStringLiteral("cutsize.ini"));
+        QVERIFY2(bytes.contains("Size=4294967295\r\nPower=0\r\n"), bytes.constData());
     }
 
     // Cancel (Esc, the button or the close box) changes nothing, not even the name counter.
@@ -242,7 +297,7 @@ class PresetsTest : public QObject {
         QCOMPARE(w.PieceSize(), int64_t{4294967296});
     }
 
-    // Stored sizes outside 1 to 2147483647 show as the nearest bound, and OK stores the bound;
+    // Stored sizes outside 1 to 4294967295 show as the nearest bound, and OK stores the bound;
     // a unit beyond "GB" shows as "GB".
     void storedSizeOutsideTheBounds_data() {
         QTest::addColumn<QString>("stored");
@@ -253,7 +308,7 @@ class PresetsTest : public QObject {
                               << QStringLiteral("KB");
         QTest::newRow("negative") << QStringLiteral("-12") << 0 << QStringLiteral("1")
                                   << QStringLiteral("B");
-        QTest::newRow("above") << QStringLiteral("99999999999") << 2 << QStringLiteral("2147483647")
+        QTest::newRow("above") << QStringLiteral("99999999999") << 2 << QStringLiteral("4294967295")
                                << QStringLiteral("MB");
         QTest::newRow("unit beyond")
             << QStringLiteral("3") << 9 << QStringLiteral("3") << QStringLiteral("GB");
@@ -289,9 +344,9 @@ class PresetsTest : public QObject {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("line");
         QTest::newRow("japanese") << QLocale(QLocale::Japanese, QLocale::Japan)
-                                  << QStringLiteral("最大 [2,305,843,008,139,952,128Byte]");
+                                  << QStringLiteral("最大 [4,611,686,017,353,646,080Byte]");
         QTest::newRow("german") << QLocale(QLocale::German, QLocale::Germany)
-                                << QStringLiteral("最大 [2.305.843.008.139.952.128Byte]");
+                                << QStringLiteral("最大 [4.611.686.017.353.646.080Byte]");
     }
     void largestPresetLine() {
         QFETCH(QLocale, locale);
@@ -312,7 +367,7 @@ class PresetsTest : public QObject {
         QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
         QCOMPARE(Lines(&w.Find<QListWidget>("lstCutSize1List")), QStringList{line});
         w.Find<QListWidget>("lstCutSize1List").setCurrentRow(7);
-        QCOMPARE(w.PieceSize(), int64_t{2305843008139952128});
+        QCOMPARE(w.PieceSize(), int64_t{4611686017353646080});
     }
 
     // Deleting: the middle line gives its place to the next, the last line to the one before,

@@ -299,7 +299,9 @@ class SettingsTest : public QObject {
                                       "KeepExtension",
                                       "WindowPosX",
                                       "WindowPosY",
-                                      "StayOnTop"};
+                                      "StayOnTop",
+                                      "FileDialogWidth",
+                                      "FileDialogHeight"};
         QCOMPARE(written, expected);
         const QByteArray sizes = config.Read(QStringLiteral("cutsize.ini"));
         QCOMPARE(IniValue(sizes, "CutSize", "Count"), QStringLiteral("2"));
@@ -367,6 +369,34 @@ class SettingsTest : public QObject {
         QVERIFY(ShowAndWait(w.Window()));
         QCOMPARE(w.Find<QListWidget>("lstCutSize1List").currentRow(), 0);
         QCOMPARE(w.PieceSize(), int64_t{1250304});
+    }
+
+    // A second window opens a step below and to the right of the first instead of exactly on
+    // top of it; the stored place stays the first window's, and is free again once the first
+    // window has gone.
+    void aSecondWindowOpensBesideTheFirst() {
+        ScopedConfigFolder config;
+        QVERIFY(config.Write(QStringLiteral("partivo.ini"),
+                             IniText({"[Window]", "WindowPosX=40", "WindowPosY=50"})));
+        FakeDialogs dialogs;
+        auto first = std::make_unique<MainFixture>();
+        QCOMPARE(first->Window().pos(), QPoint(40, 50));
+        {
+            MainFixture second;
+            QCOMPARE(second.Window().pos(), QPoint(68, 78));
+            {
+                MainFixture third;
+                QCOMPARE(third.Window().pos(), QPoint(96, 106));
+            }
+            second.Window().move(100, 120);
+            second.Window().close();
+        }
+        const QByteArray ini = config.Read(QStringLiteral("partivo.ini"));
+        QCOMPARE(IniValue(ini, "Window", "WindowPosX"), QStringLiteral("72"));
+        QCOMPARE(IniValue(ini, "Window", "WindowPosY"), QStringLiteral("92"));
+        first.reset();
+        MainFixture again;
+        QCOMPARE(again.Window().pos(), QPoint(72, 92));
     }
 
     // Deleting presets lowers Count; the old sections stay in the file and are not read again.

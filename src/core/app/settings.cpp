@@ -64,6 +64,8 @@ const Key kKeys[] = {
     {kExecute, "MakeRecovery", &Settings::MakeRecovery, Rule::Bool},
     {kExecute, "RecoveryPieces", &Settings::RecoveryPieces, Rule::Integer32},
     {kExecute, "KeepExtension", &Settings::KeepExtension, Rule::Bool},
+    {kWindow, "FileDialogWidth", &Settings::FileDialogWidth, Rule::Integer},
+    {kWindow, "FileDialogHeight", &Settings::FileDialogHeight, Rule::Integer},
 };
 
 void Read(const IniFile& ini, const Key& k, Settings& s) {

@@ -44,6 +44,10 @@ struct Settings {
     bool MakeRecovery = false;
     int64_t RecoveryPieces = 1;
     bool KeepExtension = false;  // pieces named movie.avi.001 (PieceNaming)
+    // [Window]: the size the file dialogs open at, as the user last left one; 0: the program's
+    // own size, at which names, sizes and dates show whole.
+    int64_t FileDialogWidth = 0;
+    int64_t FileDialogHeight = 0;
 };
 
 // Reads every key; a missing file or key gives its default. A list index outside its list (unit,

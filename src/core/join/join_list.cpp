@@ -42,6 +42,13 @@ void AddJoinFiles(std::vector<JoinRow>& rows, const std::vector<std::string>& pa
     }
 }
 
+void SortPathsByName(std::vector<std::string>& paths) {
+    std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+        const int order = std::strcoll(FileNamePart(a).c_str(), FileNamePart(b).c_str());
+        return order != 0 ? order < 0 : std::strcoll(a.c_str(), b.c_str()) < 0;
+    });
+}
+
 namespace {
 
 // The next selected row after index, or rows.size().

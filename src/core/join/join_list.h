@@ -39,6 +39,10 @@ JoinRow MakeJoinRow(const std::string& path);
 // selected); existing folders are skipped. A path that names nothing is added with size 0.
 void AddJoinFiles(std::vector<JoinRow>& rows, const std::vector<std::string>& paths);
 
+// Paths in the order of their file-name parts, compared as the name column compares them; the
+// whole paths decide between equal names.
+void SortPathsByName(std::vector<std::string>& paths);
+
 // Every selected row moves up by one; nothing happens when no row is selected or the top row is.
 // The moved rows are made anew from their paths (sizes read again), stay selected, and the focus
 // ends on the lowest of them. True when the rows moved.

@@ -14,6 +14,17 @@ const BuiltInCutSize kBuiltInCutSizes[kBuiltInCutSizeCount] = {
     {"700MB CD-R [734,003,200Byte]", 734003200},
 };
 
+const typCutSize kCommonCutSizes[kCommonCutSizeCount] = {
+    {"4GB FAT32の上限", 4294967295, 0},
+    {"4.7GB DVD±R", 4590208, 1},
+    {"8.5GB DVD±R DL", 8343424, 1},
+    {"25GB BD-R", 23866, 2},
+    {"50GB BD-R DL", 47732, 2},
+    {"2GB", 2, 3},
+    {"25MB メール", 25, 2},
+    {"10MB メール", 10, 2},
+};
+
 int64_t CutSizeBytes(const typCutSize& record) {
     int64_t bytes = 0;
     if (record.Size < 1 || !MultiplyByUnit(record.Size, record.Power, bytes)) return 0;

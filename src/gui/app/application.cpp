@@ -14,6 +14,7 @@
 
 #include "gui/app/about_window.h"
 #include "gui/app/main_window.h"
+#include "gui/controls/focus_style.h"
 #include "gui/sizes/cut_size_window.h"
 #include "gui/split/disk_change_window.h"
 #include "gui/split/progress_window.h"
@@ -78,6 +79,9 @@ void SetUpApplication() {
     // The name only, no display name: on X11 and Wayland Qt would append a display name to
     // every window's caption, and each window's caption is exactly its own text.
     QApplication::setApplicationName(QStringLiteral("Partivo"));
+    // The taskbar knows the windows by the desktop file (partivo.desktop), which also names the
+    // entry that shows a run's progress.
+    QGuiApplication::setDesktopFileName(QStringLiteral("partivo"));
     LoadQtTranslations();
     static bool filtering = false;
     if (!filtering) {
@@ -85,6 +89,9 @@ void SetUpApplication() {
         QCoreApplication::instance()->installEventFilter(
             new AltLetterFilter(QCoreApplication::instance()));
     }
+    // The keyboard's place shows at every Tab stop, over the desktop's style.
+    if (qobject_cast<TKeyboardFocusStyle*>(QApplication::style()) == nullptr)
+        QApplication::setStyle(new TKeyboardFocusStyle);
     QFont font = QApplication::font();
     // A Japanese gothic where one is installed; the desktop's own font fills in otherwise.
     QStringList families;

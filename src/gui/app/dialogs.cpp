@@ -1,9 +1,16 @@
 #include "gui/app/dialogs.h"
 
+#include <QDateTime>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTreeView>
 
 namespace partivo::gui {
 namespace {
@@ -129,6 +136,119 @@ DialogAnswer QtDialogs::AskYesNoCancel(QWidget* parent, const QString& text) {
 
 namespace {
 
+// The size the user last gave a file or folder dialog; empty until then.
+QSize rememberedSize;
+
+// Widths of what the detail view's columns beside the name show at most, in the forms the file
+// system model writes them: the size, the kind, the date.
+int WidestSample(const QFontMetrics& metrics, int column) {
+    const QLocale locale = QLocale::system();
+    QStringList samples;
+    switch (column) {
+        case 1:
+            samples << locale.formattedDataSize(Q_INT64_C(1023) * 1024 * 1024 * 1024)
+                    << locale.formattedDataSize(1023) << locale.formattedDataSize(1023 * 1024);
+            break;
+        case 2:
+            samples << QStringLiteral("Folder") << QStringLiteral("フォルダー");
+            break;
+        default:
+            samples << locale.toString(QDateTime(QDate(2028, 12, 28), QTime(23, 58, 58)),
+                                       QLocale::ShortFormat);
+            break;
+    }
+    int widest = 0;
+    for (const QString& sample : samples) widest = qMax(widest, metrics.horizontalAdvance(sample));
+    return widest;
+}
+
+// The columns beside the name as wide as what they show (a sample of the widest, and the rows
+// of the folder once it has been read), so that no size or date is cut; the name takes the rest
+// of the view, however wide the user makes the dialog. A column the user made wider stays so.
+void FitColumns(QTreeView& view) {
+    QHeaderView* header = view.header();
+    const QAbstractItemModel* model = view.model();
+    if (header->count() < 4 || model == nullptr) return;
+    const QFontMetrics metrics(view.font());
+    // The cell's margins and the header's sort arrow.
+    const int room = metrics.height() + 8;
+    // The widest texts of the rows shown (a folder of thousands is judged by its first ones).
+    int shown[4] = {0, 0, 0, 0};
+    const QModelIndex root = view.rootIndex();
+    const int rows = qMin(model->rowCount(root), 1000);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 1; column < 4; ++column) {
+            const QString text = model->index(row, column, root).data().toString();
+            shown[column] = qMax(shown[column], metrics.horizontalAdvance(text));
+        }
+    }
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < 4; ++column) {
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
+        const int needed = qMax(WidestSample(metrics, column), shown[column]) + room;
+        if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
+    }
+}
+
+// The places beside the folder ("コンピューター", the home folder) as wide as their names.
+void FitSidebar(QFileDialog& dialog) {
+    auto* sidebar = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (sidebar == nullptr || splitter == nullptr || splitter->count() != 2 ||
+        sidebar->model() == nullptr)
+        return;
+    const QFontMetrics metrics(sidebar->font());
+    int widest = 0;
+    for (int row = 0; row < sidebar->model()->rowCount(); ++row)
+        widest = qMax(widest,
+                      metrics.horizontalAdvance(sidebar->model()->index(row, 0).data().toString()));
+    const int wanted = widest + sidebar->iconSize().width() + 3 * metrics.height();
+    const QList<int> sizes = splitter->sizes();
+    if (sizes.size() != 2 || sizes[0] >= wanted) return;
+    splitter->setSizes({wanted, qMax(0, sizes[0] + sizes[1] - wanted)});
+}
+
+// Fits the columns when the dialog shows and again when its folder has been read.
+class ColumnFitter : public QObject {
+  public:
+    ColumnFitter(QFileDialog& dialog, QTreeView& view) : QObject(&dialog), view_(view) {
+        dialog.installEventFilter(this);
+        if (auto* model = dialog.findChild<QFileSystemModel*>())
+            connect(model, &QFileSystemModel::directoryLoaded, this, [this] { FitColumns(view_); });
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            FitColumns(view_);
+            FitSidebar(static_cast<QFileDialog&>(*parent()));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QTreeView& view_;
+};
+
+// Qt's own dialog opens small enough to cut the sizes and dates ("453…tes"); it opens at the
+// size the user last gave one, or at one where the name, size, kind and date show whole. (A
+// desktop's own dialog keeps its own size.)
+void SizeFileDialog(QFileDialog& dialog) {
+    dialog.setSizeGripEnabled(true);
+    const int line = dialog.fontMetrics().height();
+    dialog.resize(rememberedSize.isValid() ? rememberedSize : QSize(line * 52, line * 31));
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        new ColumnFitter(dialog, *view);
+}
+
+int ExecSized(QFileDialog& dialog) {
+    SizeFileDialog(dialog);
+    const int result = dialog.exec();
+    rememberedSize = dialog.size();
+    return result;
+}
+
 // Starts the dialog where the state's last name points, and takes the choice back into the state.
 bool RunFileDialog(QFileDialog& dialog, FileDialogState& state) {
     const QString start = StartPath(state);
@@ -137,7 +257,7 @@ bool RunFileDialog(QFileDialog& dialog, FileDialogState& state) {
         dialog.setDirectory(info.isDir() ? start : info.absolutePath());
         if (!info.isDir()) dialog.selectFile(info.fileName());
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    if (ExecSized(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     state.files = dialog.selectedFiles();
     state.fileName = state.files.first();
     return true;
@@ -151,7 +271,6 @@ bool QtDialogs::ExecuteOpen(QWidget* parent, FileDialogState& state) {
     dialog.setFileMode(state.allowMultiSelect ? QFileDialog::ExistingFiles
                                               : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
-    dialog.setSizeGripEnabled(true);
     return RunFileDialog(dialog, state);
 }
 
@@ -167,9 +286,16 @@ bool QtDialogs::ExecuteSave(QWidget* parent, FileDialogState& state) {
 
 std::optional<QString> QtDialogs::BrowseForFolder(QWidget* parent, const QString& title,
                                                   const QString& initialDir) {
-    const QString folder = QFileDialog::getExistingDirectory(parent, title, initialDir);
-    if (folder.isEmpty()) return std::nullopt;
-    return folder;
+    QFileDialog dialog(parent, title, initialDir);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (ExecSized(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
 }
+
+QSize FileDialogSize() { return rememberedSize; }
+
+void SetFileDialogSize(const QSize& size) { rememberedSize = size; }
 
 }  // namespace partivo::gui

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +57,11 @@ class Dialogs {
     virtual std::optional<QString> BrowseForFolder(QWidget* parent, const QString& title,
                                                    const QString& initialDir = QString()) = 0;
 };
+
+// The size the real file and folder dialogs open at: the size the user last gave one (kept in the
+// settings); empty for a size at which names, sizes and dates show whole.
+QSize FileDialogSize();
+void SetFileDialogSize(const QSize& size);
 
 // The caption of a kind of message box.
 QString MessageCaption(MessageKind kind);

@@ -19,6 +19,7 @@
 #include "gui/app/dialogs.h"
 #include "gui/app/settings_binding.h"
 #include "gui/app/settings_page.h"
+#include "gui/app/window_slot.h"
 #include "gui/controls/drop_target.h"
 #include "gui/controls/elided_label.h"
 #include "gui/controls/enter_key.h"
@@ -151,6 +152,15 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     // the focus.
     PressOnEnter(*this, *execute_);
 
+    // Pieces of a set that are not there are told like missing names of the command line: at
+    // once, or once the window shows.
+    connect(joinPage_, &JoinPage::PiecesMissing, this, [this](const QStringList& names) {
+        if (firstShowDone_)
+            Dialogs::Current().ShowWarning(this, MissingFilesMessage(names));
+        else
+            MissingArguments << names;
+    });
+
     pages_->SetActivePageIndex(kPageCutNorm);
     FormCreate(arguments);
 }
@@ -166,23 +176,32 @@ void TfrmMain::UseWindows(const Windows& windows) {
 void TfrmMain::FormCreate(const QStringList& arguments) {
     LoadSettings();
     ApplyStayOnTop();
+    // The file managers' actions say which page the files go to; without a word, one file is
+    // split and several are joined.
+    QStringList files = arguments;
+    StartPage start = StartPage::ByCount;
+    if (!files.isEmpty() && files.first() == QLatin1String(kSplitOption)) {
+        start = StartPage::Split;
+        files.removeFirst();
+    } else if (!files.isEmpty() && files.first() == QLatin1String(kJoinOption)) {
+        start = StartPage::Join;
+        files.removeFirst();
+    }
     // A name that is not there would turn into its folder or drop out of the join list
     // unnoticed; the user is told which ones once the window shows.
     MissingArguments.clear();
-    for (const QString& argument : arguments) {
-        const std::string path = Utf8(argument);
-        if (!partivo::FileExists(path) && !partivo::DirectoryExists(path))
-            MissingArguments << argument;
+    for (const QString& file : files) {
+        const std::string path = Utf8(file);
+        if (!partivo::FileExists(path) && !partivo::DirectoryExists(path)) MissingArguments << file;
     }
-    if (!arguments.isEmpty())
-        session_.SetSourceFile(
-            QString::fromStdString(partivo::LongPathName(Utf8(arguments.first()))));
-    if (arguments.size() < 2) {
+    if (!files.isEmpty())
+        session_.SetSourceFile(QString::fromStdString(partivo::LongPathName(Utf8(files.first()))));
+    if (start == StartPage::Split || (start == StartPage::ByCount && files.size() < 2)) {
         normalPage_->Show();
     } else {
         QStringList paths;
-        for (const QString& argument : arguments)
-            paths << QString::fromStdString(partivo::LongPathName(Utf8(argument)));
+        for (const QString& file : files)
+            paths << QString::fromStdString(partivo::LongPathName(Utf8(file)));
         joinPage_->AddFiles(paths);
         pages_->SetActivePageIndex(kPageJoinPlus);
     }
@@ -309,6 +328,16 @@ int WindowCoordinate(int64_t value) {
     return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
 }
 
+// A stored file dialog size that a screen can show; anything else (none, a hand-edited file)
+// gives the program's own size.
+QSize FileDialogSizeOf(const partivo::Settings& s) {
+    constexpr int64_t kLargest = 16384;
+    if (s.FileDialogWidth < 200 || s.FileDialogHeight < 150 || s.FileDialogWidth > kLargest ||
+        s.FileDialogHeight > kLargest)
+        return QSize();
+    return QSize(static_cast<int>(s.FileDialogWidth), static_cast<int>(s.FileDialogHeight));
+}
+
 // Reads an INI file for rewriting. A file that is there but cannot be read is left alone, so
 // that writing never drops the keys it holds.
 bool LoadForWriting(partivo::IniFile& ini) {
@@ -333,7 +362,11 @@ void TfrmMain::LoadSettings() {
     // the key's default, so no list is left without a choice.
     const partivo::Settings s = partivo::ReadSettings(ini);
 
-    move(WindowCoordinate(s.WindowPosX), WindowCoordinate(s.WindowPosY));
+    // A window of the program that runs already holds the stored place: this one opens below
+    // and to the right of it.
+    slot_ = std::make_unique<partivo::gui::WindowSlot>(QString::fromStdString(folder));
+    move(QPoint(WindowCoordinate(s.WindowPosX), WindowCoordinate(s.WindowPosY)) + slot_->Offset());
+    partivo::gui::SetFileDialogSize(FileDialogSizeOf(s));
     session_.OpenDialog.initialDir = QString::fromStdString(s.ReadInitDir);
     session_.SaveDialog.initialDir = QString::fromStdString(s.WriteInitDir);
     session_.RunSaveDialog.initialDir = QString::fromStdString(s.CombinePlusInitDir);
@@ -349,8 +382,15 @@ void TfrmMain::SaveSettings() {
     partivo::MakeDirectories(folder);
 
     partivo::Settings s;
-    s.WindowPosX = pos().x();
-    s.WindowPosY = pos().y();
+    // The stored place stays the first window's.
+    const QPoint place = pos() - (slot_ ? slot_->Offset() : QPoint());
+    s.WindowPosX = place.x();
+    s.WindowPosY = place.y();
+    const QSize dialogSize = partivo::gui::FileDialogSize();
+    if (dialogSize.isValid()) {
+        s.FileDialogWidth = dialogSize.width();
+        s.FileDialogHeight = dialogSize.height();
+    }
     for (const QWidget* page : std::initializer_list<const QWidget*>{settingsPage_, equalPage_,
                                                                      twoPartPage_, normalPage_})
         SaveControls(*page, s);

@@ -4,6 +4,8 @@
 // starts the run of the active page.
 #pragma once
 
+#include <memory>
+
 #include <QMainWindow>
 #include <QStringList>
 
@@ -19,6 +21,7 @@ class TfrmAbout;
 class TfrmCutSize;
 
 namespace partivo::gui {
+class WindowSlot;
 class EqualSplitPage;
 class JoinPage;
 class NormalSplitPage;
@@ -30,7 +33,13 @@ class TwoPartPage;
 class TfrmMain : public QMainWindow, public partivo::gui::RunOwner {
     Q_OBJECT
   public:
-    // arguments: the command line without the program's name.
+    // The first word of a command line that names the page for the files after it: the file
+    // managers' "分割" and "結合" actions.
+    static constexpr const char* kSplitOption = "--split";
+    static constexpr const char* kJoinOption = "--join";
+
+    // arguments: the command line without the program's name: files, one to split and several
+    // to join, or one of the options above and the files.
     explicit TfrmMain(const QStringList& arguments = QStringList(), QWidget* parent = nullptr);
     ~TfrmMain() override;
 
@@ -95,6 +104,7 @@ class TfrmMain : public QMainWindow, public partivo::gui::RunOwner {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    enum class StartPage { ByCount, Split, Join };
     void FormCreate(const QStringList& arguments);
     void PageShow(int index);
     void FilesDropped(const QStringList& files);
@@ -116,4 +126,5 @@ class TfrmMain : public QMainWindow, public partivo::gui::RunOwner {
     TDropDst* drop_ = nullptr;
     int lastTaskPage_ = 0;
     bool firstShowDone_ = false;
+    std::unique_ptr<partivo::gui::WindowSlot> slot_;  // where among the running windows
 };

@@ -3,6 +3,7 @@
 // shared state (the destination after a disk change, the piece number, the equal split's piece
 // size) comes back into the session.
 #include "core/join/join_engine.h"
+#include "core/join/piece_set.h"
 #include "core/join/restore_engine.h"
 #include "core/split/split_engine.h"
 #include "gui/app/main_window.h"
@@ -40,6 +41,7 @@ partivo::SplitInputs CommonInputs(const partivo::gui::Session& session,
 // when the run returns, however it ended.
 void RunSplit(TfrmMain& main, partivo::SplitKind kind, const partivo::SplitInputs& inputs) {
     partivo::gui::GuiHost host(main);
+    host.SetRunTitle(QStringLiteral("分割"), QString::fromStdString(inputs.SourceFileName));
     partivo::SplitRun run(kind, inputs, host);
     host.Run([&run](partivo::gui::GuiHost&) { run.Run(); });
     const partivo::SplitOutcome& outcome = run.Outcome();
@@ -78,19 +80,23 @@ void TfrmMain::RunSpecialRestore() {
     inputs.useDefaultFolder = options.useDefaultFolder;
     inputs.defaultFolder = options.defaultFolder;
     partivo::gui::GuiHost host(*this);
+    host.SetRunTitle(QStringLiteral("特殊復元"), QString::fromStdString(inputs.dataFile));
     host.Run(
         [&inputs](partivo::gui::GuiHost& runHost) { partivo::RunSpecialRestore(inputs, runHost); });
 }
 
-// The rows and settings as they are now.
+// The rows and settings as they are now. A list that is one split's set proposes the name the set
+// was cut from; the split's destination (its batch) would be a trap there.
 void TfrmMain::RunJoin() {
     const partivo::gui::RunOptions options = settingsPage_->Options();
     partivo::JoinInputs inputs;
     inputs.rows = joinPage_->Rows();
-    inputs.SaveDirectory = session_.SaveDirectory().toStdString();
+    inputs.SaveDirectory =
+        partivo::ProposedJoinTarget(inputs.rows).value_or(session_.SaveDirectory().toStdString());
     inputs.BufferSize = session_.BufferSize;
     inputs.deleteInputsAfterJoin = options.deleteInputsAfterJoin;
     inputs.writeCombineData = options.writeCombineData;
     partivo::gui::GuiHost host(*this);
+    host.SetRunTitle(QStringLiteral("結合"), QString());
     host.Run([&inputs](partivo::gui::GuiHost& runHost) { partivo::RunJoin(inputs, runHost); });
 }

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "core/join/join_list.h"
+#include "core/join/piece_set.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/session.h"
 #include "gui/controls/drop_target.h"
@@ -245,12 +246,19 @@ std::vector<std::string> Utf8Paths(const QStringList& paths) {
 
 }  // namespace
 
-// Inserts the files above the first selected row, or appends them; folders never join.
+// Inserts the files above the first selected row, or appends them; folders never join. A set's
+// member brings the whole set.
 void JoinPage::AddFiles(const QStringList& paths) {
+    const ExpandedPaths expanded = ExpandPieceSets(Utf8Paths(paths));
     std::vector<JoinRow> rows = Rows();
-    AddJoinFiles(rows, Utf8Paths(paths));
+    AddJoinFiles(rows, expanded.paths);
     ShowRows(rows);
     RefreshTotal();
+    if (!expanded.missing.empty()) {
+        QStringList names;
+        for (const std::string& name : expanded.missing) names << QString::fromStdString(name);
+        emit PiecesMissing(names);
+    }
 }
 
 void JoinPage::RefreshTotal() {
@@ -267,10 +275,19 @@ void JoinPage::MoveDown() {
     if (MoveJoinRowsDown(rows)) ShowRows(rows);
 }
 
+// Several files at once, added in the order of their names (the dialog hands them over in the
+// order they were clicked).
 void JoinPage::AddWithDialog() {
+    session_.OpenDialog.allowMultiSelect = true;
+    const bool chosen = Dialogs::Current().ExecuteOpen(window(), session_.OpenDialog);
+    // The source buttons share the dialog and take one file.
     session_.OpenDialog.allowMultiSelect = false;
-    if (Dialogs::Current().ExecuteOpen(window(), session_.OpenDialog))
-        AddFiles({session_.OpenDialog.fileName});
+    if (!chosen) return;
+    std::vector<std::string> paths = Utf8Paths(session_.OpenDialog.files);
+    SortPathsByName(paths);
+    QStringList sorted;
+    for (const std::string& path : paths) sorted << QString::fromStdString(path);
+    AddFiles(sorted);
 }
 
 void JoinPage::SelectAll() { list_->selectAll(); }

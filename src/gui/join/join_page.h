@@ -23,10 +23,17 @@ class JoinPage : public TXPTabSheet {
     explicit JoinPage(Session& session);
 
     void Show();
-    // Inserts the files above the first selected row, or appends them; folders never join.
+    // Inserts the files above the first selected row, or appends them; folders never join. A
+    // member of a split's set (a piece, its batch, script or checksum file) brings the whole set,
+    // its pieces in order.
     void AddFiles(const QStringList& paths);
     // The list's rows as the core sees them (selection and focus included).
     std::vector<JoinRow> Rows() const;
+
+  signals:
+    // Pieces of an added set that are not on disk, by name: the rows hold them, and the join
+    // would stop at them.
+    void PiecesMissing(const QStringList& names);
 
   private:
     void ShowRows(const std::vector<JoinRow>& rows);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/sizes/cut_sizes.h"
 #include "gui/app/show_modal.h"
 #include "gui/controls/enter_key.h"
 #include "gui/controls/size_with_unit_box.h"
@@ -36,7 +37,7 @@ TfrmCutSize::TfrmCutSize(QWidget* parent) : QDialog(parent) {
     auto* size = new TSizeWithUnitBox(GroupBox1, QStringLiteral("speCutSizeValue"),
                                       QStringLiteral("cboPower"));
     size->Place(8, 20, 92, 104, 50);
-    size->Set(1, 2147483647, 100, 2);
+    size->Set(1, partivo::kMaxCutSizeValue, 100, 2);
     speCutSizeValue = size->Number();
     cboPower = size->Unit();
 

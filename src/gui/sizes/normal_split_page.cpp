@@ -55,7 +55,6 @@ void NormalSplitPage::BuildSizePanel() {
 
     driveGroup_ = new TXPGroupBox(QStringLiteral("ドライブサイズ取得"), this);
     driveGroup_->setObjectName(QStringLiteral("gbCutSize1Drive"));
-    driveGroup_->setGeometry(163, 104, 265, 105);
     auto* driveLabel = new QLabel(QStringLiteral("ドライブ名"), driveGroup_);
     driveLabel->setGeometry(10, 24, 64, 16);
     drive_ = new TmDriveBox(driveGroup_);
@@ -80,7 +79,6 @@ void NormalSplitPage::BuildSizePanel() {
 
     byteGroup_ = new TXPGroupBox(QStringLiteral("バイト単位で指定"), this);
     byteGroup_->setObjectName(QStringLiteral("gbCutSize1Byte"));
-    byteGroup_->setGeometry(163, 104, 265, 105);
     auto* byteLabel = new QLabel(QStringLiteral("分割サイズ"), byteGroup_);
     byteLabel->setGeometry(10, 24, 100, 16);
     auto* byteBox = new TSizeWithUnitBox(byteGroup_, QStringLiteral("speCutSize1Byte"),
@@ -92,6 +90,7 @@ void NormalSplitPage::BuildSizePanel() {
 
     driveGroup_->hide();
     byteGroup_->hide();
+    LayOutPanels();
 
     connect(mode_, &TXPRadioGroup::Click, this, &NormalSplitPage::ModeClicked);
     // The list reacts to the user's choice; a line selected by code (with its signals
@@ -102,6 +101,21 @@ void NormalSplitPage::BuildSizePanel() {
     connect(byteSize_, &TWinSpinEdit::Change, this, &NormalSplitPage::ByteSizeChanged);
     connect(byteUnit_, QOverload<int>::of(&QComboBox::activated), this,
             &NormalSplitPage::ByteSizeChanged);
+}
+
+// The two group boxes end as far from the page's right edge as the mode group starts from its
+// left: at the edge itself their frame ran into the page's and they looked cut off.
+void NormalSplitPage::LayOutPanels() {
+    constexpr int kLeft = 163;
+    constexpr int kMargin = 4;
+    const int panelWidth = qMax(0, width() - kLeft - kMargin);
+    driveGroup_->setGeometry(kLeft, 104, panelWidth, 105);
+    byteGroup_->setGeometry(kLeft, 104, panelWidth, 105);
+}
+
+void NormalSplitPage::resizeEvent(QResizeEvent* event) {
+    SplitPage::resizeEvent(event);
+    LayOutPanels();
 }
 
 void NormalSplitPage::Show() {
@@ -124,6 +138,7 @@ void NormalSplitPage::ModeClicked() {
     list_->hide();
     driveGroup_->hide();
     byteGroup_->hide();
+    LayOutPanels();
     switch (mode_->ItemIndex()) {
         case 0:
             list_->show();
@@ -211,6 +226,14 @@ void NormalSplitPage::BuildPresetMenu() {
     editPreset_ = presetMenu_->addAction(QStringLiteral("この分割サイズを編集(&E)..."));
     addPreset_ = presetMenu_->addAction(QStringLiteral("分割サイズを追加(&A)..."));
     deletePreset_ = presetMenu_->addAction(QStringLiteral("この分割サイズを削除(&D)"));
+    // Today's media, added with one click; the three classic items keep their places above.
+    presetMenu_->addSeparator();
+    QMenu* common = presetMenu_->addMenu(QStringLiteral("よく使うサイズを追加(&M)"));
+    common->setObjectName(QStringLiteral("mnuCommonCutSizes"));
+    for (const typCutSize& record : kCommonCutSizes) {
+        QAction* action = common->addAction(CutSizeLine(record));
+        connect(action, &QAction::triggered, this, [this, record] { AppendPreset(record); });
+    }
     editPreset_->setObjectName(QStringLiteral("mnuEditCutSize"));
     addPreset_->setObjectName(QStringLiteral("mnuAddCutSize"));
     deletePreset_->setObjectName(QStringLiteral("mnuDeleteCutSize"));
@@ -279,10 +302,20 @@ void NormalSplitPage::AddPreset() {
     editor.txtSizeName->setText(QString::fromStdString(
         partivo::DefaultCutSizeName(static_cast<int64_t>(userCutSizes_.size()) + 1)));
     if (!editor.ShowModalOver(window())) return;
-    userCutSizes_.push_back(EditorRecord(editor));
-    // The selection and the piece size stay as they were.
-    const QSignalBlocker blocker(list_);
-    list_->addItem(CutSizeLine(userCutSizes_.back()));
+    AppendPreset(EditorRecord(editor));
+}
+
+// The new line is selected and scrolled to, and so gives the piece size: a line added below the
+// visible ones, unselected, looked as if nothing had happened.
+void NormalSplitPage::AppendPreset(const typCutSize& record) {
+    userCutSizes_.push_back(record);
+    {
+        const QSignalBlocker blocker(list_);
+        list_->addItem(CutSizeLine(userCutSizes_.back()));
+        list_->setCurrentRow(list_->count() - 1);
+    }
+    list_->scrollToItem(list_->currentItem());
+    ListClicked();
 }
 
 void NormalSplitPage::EditPreset() {

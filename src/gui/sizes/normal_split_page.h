@@ -50,10 +50,12 @@ class NormalSplitPage : public SplitPage {
 
   protected:
     void SourceChanged() override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void BuildSizePanel();
     void BuildPresetMenu();
+    void LayOutPanels();
     TfrmCutSize& CutSizeEditor();
 
     // The size becomes the piece size; the information line shows it while this page is active.
@@ -64,6 +66,7 @@ class NormalSplitPage : public SplitPage {
     void ByteSizeChanged();
     void PresetMenuPopup();
     void AddPreset();
+    void AppendPreset(const typCutSize& record);
     void EditPreset();
 
     TXPRadioGroup* mode_ = nullptr;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -167,6 +168,7 @@ bool GuiHost::Run(const std::function<void(GuiHost&)>& engine) {
     shownDone_ = -1;
     decimalSeparator_ = DecimalSeparator();
     engineDone_ = false;
+    lastLogLine_.clear();
     engineThreadRuns_ = true;
     std::thread engineThread([&] {
         // The engine has run EndProgress before an error leaves it, so the box comes over the
@@ -193,11 +195,43 @@ bool GuiHost::Run(const std::function<void(GuiHost&)>& engine) {
     engineThread.join();
     engineThreadRuns_ = false;
     if (escaped) std::rethrow_exception(escaped);
-    if (!failed) return true;
+    if (!failed) {
+        NoticeEnd(false, std::string());
+        return true;
+    }
     // An engine that left without ending its progress still gives the main window back.
     if (progress_->Running()) EndProgress();
+    NoticeEnd(true, message);
     ShowError(message);
     return false;
+}
+
+void GuiHost::SetRunTitle(const QString& name, const QString& subject) {
+    runName_ = name;
+    runSubject_ = subject;
+}
+
+void GuiHost::NoticeEnd(bool failed, const std::string& message) {
+    std::string lastLine;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lastLine = lastLogLine_;
+    }
+    const QString name = runName_.isEmpty() ? QStringLiteral("処理") : runName_;
+    QString summary;
+    QString how;
+    if (failed) {
+        summary = name + QStringLiteral("でエラーが発生しました");
+        how = FromUtf8(message);
+    } else if (lastLine == text::kStopped) {
+        summary = name + QStringLiteral("を中断しました");
+        how = FromUtf8(lastLine);
+    } else {
+        summary = name + QStringLiteral("が終了しました");
+        how = FromUtf8(lastLine);
+    }
+    const QString subject = QFileInfo(runSubject_).fileName();
+    notices_.Ended(summary, subject.isEmpty() ? how : subject + QLatin1Char('\n') + how);
 }
 
 // ---- Progress ------------------------------------------------------------------------------
@@ -211,6 +245,7 @@ void GuiHost::BeginProgress() {
         progress_->SetRunning(true);
         progress_->show();
         progress_->activateWindow();
+        notices_.Started();
         // The first frame comes at once: the window paints as it appears.
         nextFrame_ = Clock::now();
     });
@@ -221,6 +256,8 @@ void GuiHost::EndProgress() {
     // event is handled during the pause: the last line stays as it is, painted, and a click on
     // the stop button now has nothing left to stop.
     OnWindowThread([this] {
+        // Whether the user is at the program is seen before the main window comes back.
+        notices_.Finishing();
         progress_->HoldLastLine(EndPauseMilliseconds());
         progress_->SetRunning(false);
         progress_->hide();
@@ -240,6 +277,7 @@ void GuiHost::AddLog(const std::string& line) {
         if (logPending_) pendingLog_ += '\n';
         pendingLog_ += line;
         logPending_ = true;
+        lastLogLine_ = line;
     }
     if (!engineThreadRuns_) ShowPending();
 }
@@ -297,6 +335,7 @@ void GuiHost::ShowPending() {
     if (percent < 0) percent = 0;
     if (percent > 100) percent = 100;
     progress_->pgbDlg->setValue(static_cast<int>(percent));
+    notices_.Progress(total, done);
     if (done != shownDone_) {
         const ByteSizeText sofar =
             FormatByteSize(done, SizePattern::TwoDecimals, decimalSeparator_);

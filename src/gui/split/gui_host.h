@@ -28,6 +28,7 @@
 #include <QString>
 
 #include "core/base/host.h"
+#include "gui/split/run_notices.h"
 #include "gui/split/run_owner.h"
 
 class QWidget;
@@ -66,6 +67,10 @@ class GuiHost : public partivo::Host {
 
     // The application's error box for a platform error that ended a run.
     void ShowError(const std::string& message);
+
+    // What the run is ("分割") and what it works on (the source's path; may be empty), for the
+    // desktop's notice at its end.
+    void SetRunTitle(const QString& name, const QString& subject);
 
     // Runs one engine with this host. A platform error (RunError, memory exhausted) is shown in
     // the application's error box once the engine has closed its files and the progress window
@@ -111,7 +116,13 @@ class GuiHost : public partivo::Host {
     // The window that owns a question: the progress window while it shows, else the owner's.
     QWidget* QuestionOwner() const;
 
+    // The notice at the end of the run: what ended, on what, and how.
+    void NoticeEnd(bool failed, const std::string& message);
+
     RunOwner& owner_;
+    RunNotices notices_;
+    QString runName_;
+    QString runSubject_;
     std::unique_ptr<TfrmDlgCut> ownProgress_;
     std::unique_ptr<TfrmDiskSet> ownDiskChange_;
     TfrmDlgCut* progress_;
@@ -130,6 +141,7 @@ class GuiHost : public partivo::Host {
     bool engineDone_ = false;
     std::string pendingLog_;  // lines separated by line feeds
     bool logPending_ = false;
+    std::string lastLogLine_;  // how the run ended, for the notice
     // The counts, stored by the engine after every chunk and read by a frame.
     std::atomic<int64_t> total_{0};
     std::atomic<int64_t> done_{0};

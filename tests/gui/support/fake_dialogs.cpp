@@ -110,9 +110,15 @@ gui::DialogAnswer FakeDialogs::AskYesNoCancel(QWidget*, const QString& text) {
 }
 
 bool FakeDialogs::ExecuteFile(DialogKind kind, gui::FileDialogState& state) {
-    shown_.append({kind, {}, state.fileName, state.filter, state.defaultExtension});
+    shown_.append(
+        {kind, {}, state.fileName, state.filter, state.defaultExtension, state.allowMultiSelect});
     const auto expected = Take(kind);
     if (!expected || !expected->paths || expected->paths->isEmpty()) return false;
+    // A dialog that takes one file cannot hand over several.
+    if (expected->paths->size() > 1 && !state.allowMultiSelect) {
+        QTest::qFail("several files queued for a dialog that takes one", __FILE__, __LINE__);
+        return false;
+    }
     state.files = *expected->paths;
     state.fileName = state.files.first();
     return true;

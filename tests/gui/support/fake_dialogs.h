@@ -22,6 +22,7 @@ struct ShownDialog {
     QString fileName;  // the name a file dialog was given
     QString filter;    // the filter of a file dialog
     QString defaultExtension;
+    bool multiSelect = false;  // whether a file dialog took several files
 };
 
 class FakeDialogs : public gui::Dialogs {

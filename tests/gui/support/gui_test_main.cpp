@@ -16,6 +16,11 @@ GuiTestEnvironment::GuiTestEnvironment() {
     config_ = std::make_unique<QTemporaryDir>();
     if (!config_->isValid()) qFatal("no temporary folder for the settings files");
     qputenv("PARTIVO_CONFIG_DIR", config_->path().toLocal8Bit());
+    // Qt keeps what its file dialogs last showed (their columns, their view) in the desktop's
+    // own settings: a fresh folder, so that no test sees what another run or the user left.
+    qtConfig_ = std::make_unique<QTemporaryDir>();
+    if (!qtConfig_->isValid()) qFatal("no temporary folder for Qt's settings");
+    qputenv("XDG_CONFIG_HOME", qtConfig_->path().toLocal8Bit());
 }
 
 void GuiTestEnvironment::ApplicationStarted() {

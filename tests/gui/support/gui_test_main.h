@@ -4,7 +4,7 @@
 // - The locale the expected texts are written in: Japanese numbers ("1.39MB", "2,305,843,...")
 //   whatever LC_ALL or LANG say, and the C library in C.UTF-8.
 // - A fresh settings folder for the program (PARTIVO_CONFIG_DIR), never the user's own
-//   ~/.config/partivo, removed at the end.
+//   ~/.config/partivo, and one for Qt's own (XDG_CONFIG_HOME), both removed at the end.
 // - The offscreen platform when none is named, and the short closing pause of the window tests.
 #pragma once
 
@@ -27,6 +27,7 @@ class GuiTestEnvironment {
 
   private:
     std::unique_ptr<QTemporaryDir> config_;
+    std::unique_ptr<QTemporaryDir> qtConfig_;  // XDG_CONFIG_HOME: Qt's own settings
 };
 
 // Shows a window and waits until it is on screen; false when it does not come.
