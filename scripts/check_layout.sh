@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the house rules that a compiler does not: every project include names its library, the
-# core never includes Qt, and the core's folders include one way (base <- split, join, sizes,
-# controls <- app).
+# core never includes Qt, and the core's folders include one way, never in a cycle (text <- io <-
+# run <- split, join; io <- sizes; all of them <- app).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,12 +22,13 @@ fi
 
 # Which core folder may include which. A folder may always include itself.
 declare -A allowed=(
-  [base]=""
-  [controls]="base"
-  [split]="base"
-  [join]="base"
-  [sizes]="base"
-  [app]="base split join sizes controls"
+  [text]=""
+  [io]="text"
+  [run]="text io"
+  [split]="text io run"
+  [join]="text io run"
+  [sizes]="text io"
+  [app]="text io run split join sizes"
 )
 while IFS= read -r line; do
   file=${line%%:*}

@@ -10,10 +10,10 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/term_host.h"
-#include "core/base/paths.h"
-#include "core/base/sizes.h"
 #include "core/join/join_engine.h"
 #include "core/join/restore_engine.h"
+#include "core/text/paths.h"
+#include "core/text/sizes.h"
 
 namespace partivo {
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/base/host.h"
+#include "core/run/host.h"
 
 namespace partivo {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/host.h"
+#include "core/run/host.h"
 
 namespace partivo::testing {
 

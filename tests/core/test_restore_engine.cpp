@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/base/encoding.h"
-#include "core/base/paths.h"
+#include "core/io/run_error.h"
 #include "core/join/restore_engine.h"
+#include "core/text/encoding.h"
+#include "core/text/messages.h"
+#include "core/text/paths.h"
 #include "fault_streams.h"
 #include "scripted_host.h"
 #include "test_util.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/base/naming.h"
-#include "core/base/sizes.h"
+#include "core/text/naming.h"
+#include "core/text/sizes.h"
 
 namespace partivo {
 namespace {

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "core/base/paths.h"
-#include "core/base/sizes.h"
+#include "core/text/paths.h"
+#include "core/text/sizes.h"
 #include "fake_dialogs.h"
 #include "gui/app/application.h"
 #include "gui/app/main_window.h"

@@ -1,7 +1,7 @@
 #include "core/app/settings.h"
 
-#include "core/base/paths.h"
-#include "core/base/sizes.h"
+#include "core/text/paths.h"
+#include "core/text/sizes.h"
 
 namespace partivo {
 

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "core/base/paths.h"
-#include "core/base/placement.h"
+#include "core/io/run_error.h"
 #include "core/join/combine_data.h"
 #include "core/join/join_verify.h"
+#include "core/run/placement.h"
+#include "core/run/transfer_loop.h"
+#include "core/text/messages.h"
+#include "core/text/paths.h"
 
 namespace partivo {
 

@@ -6,9 +6,12 @@
 #include <set>
 #include <utility>
 
-#include "core/base/paths.h"
-#include "core/base/placement.h"
+#include "core/io/run_error.h"
 #include "core/join/join_list.h"
+#include "core/run/placement.h"
+#include "core/run/transfer_loop.h"
+#include "core/text/messages.h"
+#include "core/text/paths.h"
 
 namespace partivo {
 

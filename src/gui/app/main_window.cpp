@@ -17,8 +17,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "core/base/paths.h"
-#include "core/base/sizes.h"
+#include "core/text/paths.h"
+#include "core/text/sizes.h"
 #include "gui/controls/drive_box.h"
 #include "gui/controls/drop_target.h"
 #include "gui/controls/elided_label.h"

@@ -21,8 +21,8 @@
 #include <QStringList>
 
 #include "core/app/forecast.h"
-#include "core/base/host.h"
 #include "core/join/join_list.h"
+#include "core/run/host.h"
 #include "core/sizes/cut_sizes.h"
 #include "gui/app/dialogs.h"
 #include "gui/split/run_owner.h"

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QLocale>
 
-#include "core/base/paths.h"
+#include "core/text/paths.h"
 #include "gui/app/main_window.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/themed_containers.h"

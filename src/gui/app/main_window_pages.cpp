@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/base/limits.h"
+#include "core/text/limits.h"
 #include "gui/app/main_window.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"

@@ -19,10 +19,10 @@
 
 #include "core/app/config.h"
 #include "core/app/settings.h"
-#include "core/base/inifile.h"
-#include "core/base/limits.h"
-#include "core/base/paths.h"
+#include "core/io/inifile.h"
 #include "core/sizes/cut_sizes.h"
+#include "core/text/limits.h"
+#include "core/text/paths.h"
 #include "gui/app/about_window.h"
 #include "gui/app/main_window.h"
 #include "gui/controls/themed_containers.h"

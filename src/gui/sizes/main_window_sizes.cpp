@@ -13,8 +13,9 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
-#include "core/base/paths.h"
-#include "core/base/sizes.h"
+#include "core/io/mounts.h"
+#include "core/text/paths.h"
+#include "core/text/sizes.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/main_window.h"
 #include "gui/controls/drive_box.h"

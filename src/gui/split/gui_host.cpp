@@ -9,8 +9,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
-#include "core/base/paths.h"
-#include "core/base/sizes.h"
+#include "core/io/run_error.h"
+#include "core/text/paths.h"
+#include "core/text/sizes.h"
 #include "gui/app/dialogs.h"
 #include "gui/split/disk_change_window.h"
 #include "gui/split/progress_window.h"
