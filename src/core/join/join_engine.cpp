@@ -113,16 +113,9 @@ RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
         if (FileExists(row.path) && !IsRegularFile(row.path))
             throw RunError(text::NotRegularFile(row.path));
     }
-    const std::optional<std::string> chosen = host.AskSaveFile(inputs.SaveDirectory);
+    std::optional<TargetPlan> chosen = ChooseTarget(host, inputs.SaveDirectory);
     if (!chosen) return RunEnding::Refused;
-    std::string target = *chosen;
-    if (target.empty()) {
-        ShowInputError(host, InputError::NoSaveTarget);
-        return RunEnding::Refused;
-    }
-    TargetPlan plan;
-    plan.folder = DirectoryPart(target);
-    plan.fileName = FileNamePart(target);
+    TargetPlan& plan = *chosen;
     plan.checkTarget = [&](const std::string& path) {
         RefuseTargetThatIsListed(rows, path);
         if (inputs.writeCombineData) RefuseCombineDataThatIsJoined(rows, path);
@@ -139,7 +132,7 @@ RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
         host.AddLog(text::kStopped);
         return RunEnding::Stopped;
     }
-    target = plan.Path();
+    const std::string target = plan.Path();
     const OpenMode mode = placement.mode;
     const int64_t existing = placement.existing;
 

@@ -126,17 +126,11 @@ RunEnding JoinPieces(const RestoreInputs& inputs, const RestoreData& data, Host&
         if (!IsRegularFile(folder + name)) throw RunError(text::NotRegularFile(folder + name));
     }
     // The suggested name comes from the file too: only its file-name part is offered.
-    const std::optional<std::string> chosen =
-        host.AskSaveFile(PieceListSaveFolder(inputs) + SafeStoredName(data.text2));
+    std::optional<TargetPlan> chosen =
+        ChooseTarget(host, PieceListSaveFolder(inputs) + SafeStoredName(data.text2));
     if (!chosen) return RunEnding::Refused;
-    const std::string target = *chosen;
-    if (target.empty()) {
-        ShowInputError(host, InputError::NoSaveTarget);
-        return RunEnding::Refused;
-    }
-    TargetPlan plan;
-    plan.folder = DirectoryPart(target);
-    plan.fileName = FileNamePart(target);
+    TargetPlan& plan = *chosen;
+    const std::string target = plan.Path();
     // The pieces are joined as they are: no resume, no free-space test.
     plan.offerResume = false;
     plan.testRoom = false;

@@ -106,6 +106,19 @@ Answer ConfirmTarget(Host& host, const TargetPlan& plan, const TargetEntry& entr
 
 }  // namespace
 
+std::optional<TargetPlan> ChooseTarget(Host& host, const std::string& initialName) {
+    const std::optional<std::string> chosen = host.AskSaveFile(initialName);
+    if (!chosen) return std::nullopt;
+    if (chosen->empty()) {
+        ShowInputError(host, InputError::NoSaveTarget);
+        return std::nullopt;
+    }
+    TargetPlan plan;
+    plan.folder = DirectoryPart(*chosen);
+    plan.fileName = FileNamePart(*chosen);
+    return plan;
+}
+
 Answer ConfirmTarget(Host& host, const TargetPlan& plan) {
     return ConfirmTarget(host, plan, LookUp(plan.Path()));
 }

@@ -81,6 +81,11 @@ struct Placement {
 // written when the decision is Write. Nothing is logged about a stop; the engine does that.
 Placement PlaceTarget(Host& host, TargetPlan& plan);
 
+// The target that the join and the restore ask for through the save dialog (initialName is the
+// dialog's starting name): a plan with the folder and file name of the answer. Nothing when the
+// dialog was cancelled, or when the answer names no file, which is shown as NoSaveTarget.
+std::optional<TargetPlan> ChooseTarget(Host& host, const std::string& initialName);
+
 // The checks of plan.checkTarget for plan.Path(), then the overwrite question: the first half of
 // the placement step, for an engine that asks it before its progress display opens.
 Answer ConfirmTarget(Host& host, const TargetPlan& plan);
