@@ -1,5 +1,4 @@
 // partivo-cli join / restore: the join engine and special restore from a terminal.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -87,7 +86,7 @@ class RestoreTermHost : public TermHost {
     explicit RestoreTermHost(std::string into) : into_(std::move(into)) {}
     std::optional<std::string> BrowseForFolder() override {
         if (!into_.empty()) return into_;
-        if (!TerminalAvailable()) {
+        if (!HasTerminal()) {
             throw TermStop(
                 "復元先のフォルダが必要です。\n端末がないので確認できません。--into DIR "
                 "を指定してください。",
@@ -97,12 +96,6 @@ class RestoreTermHost : public TermHost {
     }
 
   private:
-    static bool TerminalAvailable() {
-        const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return false;
-        ::close(fd);
-        return true;
-    }
     std::string into_;
 };
 

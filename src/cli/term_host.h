@@ -78,10 +78,13 @@ class TermHost : public Host {
     // Prints an error message on stderr (CR LF shown as line breaks).
     void PrintError(const std::string& message);
 
+  protected:
+    // A controlling terminal (/dev/tty) that questions can be asked on.
+    bool HasTerminal() const;
+
   private:
     // A line typed on the terminal; nothing at end of input or Ctrl+C.
     std::optional<std::string> Prompt(const std::string& question);
-    bool HasTerminal() const;
     void ClearBar();
 
     AnswerPolicy overwrite_ = AnswerPolicy::Ask;
