@@ -12,16 +12,27 @@
 
 namespace partivo {
 
+namespace {
+
+// What every chunk of both loops ends with: one Pump, one AbortRequested check (a stop is
+// logged) and one UpdateProgress(total, Done). False after a stop.
+bool AfterChunk(Host& host, int64_t Done, int64_t total) {
+    host.Pump();
+    if (host.AbortRequested()) {
+        host.AddLog(text::kStopped);
+        return false;
+    }
+    host.UpdateProgress(total, Done);
+    return true;
+}
+
+}  // namespace
+
 bool TransferLoop(Host& host, int64_t& Done, int64_t& PieceDone, int64_t limit, int64_t total,
                   Stream& source, Stream& target, TransferBuffer& buffer) {
     while (PieceDone < limit) {
         CopyChunk(Done, PieceDone, limit, source, target, buffer);
-        host.Pump();
-        if (host.AbortRequested()) {
-            host.AddLog(text::kStopped);
-            return false;
-        }
-        host.UpdateProgress(total, Done);
+        if (!AfterChunk(host, Done, total)) return false;
     }
     return true;
 }
@@ -147,12 +158,7 @@ bool CompareLoop(Host& host, int64_t& Done, int64_t& PieceDone, int64_t limit, i
         Done += equal;
         PieceDone += equal;
         if (equal < n) return true;
-        host.Pump();
-        if (host.AbortRequested()) {
-            host.AddLog(text::kStopped);
-            return false;
-        }
-        host.UpdateProgress(total, Done);
+        if (!AfterChunk(host, Done, total)) return false;
     }
     return true;
 }
