@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the house rules that a compiler does not: every project include names its library, the
-# core never includes Qt, and the core's folders include one way (base <- split, join, sizes,
-# controls, recovery <- app; recovery <- split, join).
+# core never includes Qt, and the core's folders include one way, never in a cycle (text <- io <-
+# run <- recovery <- split, join; io <- sizes; all of them <- app).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,13 +22,14 @@ fi
 
 # Which core folder may include which. A folder may always include itself.
 declare -A allowed=(
-  [base]=""
-  [controls]="base"
-  [recovery]="base"
-  [split]="base recovery"
-  [join]="base recovery"
-  [sizes]="base"
-  [app]="base split join sizes controls recovery"
+  [text]=""
+  [io]="text"
+  [run]="text io"
+  [recovery]="text io run"
+  [split]="text io run recovery"
+  [join]="text io run recovery"
+  [sizes]="text io"
+  [app]="text io run recovery split join sizes"
 )
 while IFS= read -r line; do
   file=${line%%:*}

@@ -1,5 +1,4 @@
 // partivo-cli join / restore: the join engine and special restore from a terminal.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,10 +9,10 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/term_host.h"
-#include "core/base/paths.h"
-#include "core/base/sizes.h"
 #include "core/join/join_engine.h"
 #include "core/join/restore_engine.h"
+#include "core/text/paths.h"
+#include "core/text/sizes.h"
 
 namespace partivo {
 
@@ -95,7 +94,7 @@ class RestoreTermHost : public TermHost {
     explicit RestoreTermHost(std::string into) : into_(std::move(into)) {}
     std::optional<std::string> BrowseForFolder() override {
         if (!into_.empty()) return into_;
-        if (!TerminalAvailable()) {
+        if (!HasTerminal()) {
             throw TermStop(
                 "復元先のフォルダが必要です。\n端末がないので確認できません。--into DIR "
                 "を指定してください。",
@@ -105,12 +104,6 @@ class RestoreTermHost : public TermHost {
     }
 
   private:
-    static bool TerminalAvailable() {
-        const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return false;
-        ::close(fd);
-        return true;
-    }
     std::string into_;
 };
 

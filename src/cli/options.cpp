@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/base/limits.h"
-#include "core/base/sizes.h"
+#include "core/text/limits.h"
+#include "core/text/sizes.h"
 
 namespace partivo::cli {
 

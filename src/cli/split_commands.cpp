@@ -9,12 +9,12 @@
 #include "cli/term_host.h"
 #include "core/app/config.h"
 #include "core/app/forecast.h"
-#include "core/base/inifile.h"
-#include "core/base/limits.h"
-#include "core/base/paths.h"
-#include "core/base/sizes.h"
+#include "core/io/inifile.h"
 #include "core/sizes/cut_sizes.h"
 #include "core/split/split_engine.h"
+#include "core/text/limits.h"
+#include "core/text/paths.h"
+#include "core/text/sizes.h"
 
 namespace partivo {
 

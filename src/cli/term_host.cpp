@@ -8,12 +8,14 @@
 #include <csignal>
 #include <cstdio>
 
-#include "core/base/ascii.h"
-#include "core/base/paths.h"
-#include "core/base/sizes.h"
-#include "core/base/stop_signal.h"
-#include "core/base/write_all.h"
-#include "core/controls/mount_list.h"
+#include "core/io/mounts.h"
+#include "core/io/run_error.h"
+#include "core/io/stop_signal.h"
+#include "core/io/write_all.h"
+#include "core/text/ascii.h"
+#include "core/text/messages.h"
+#include "core/text/paths.h"
+#include "core/text/sizes.h"
 
 namespace partivo {
 

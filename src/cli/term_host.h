@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/base/host.h"
+#include "core/run/host.h"
 
 namespace partivo {
 
@@ -82,10 +82,13 @@ class TermHost : public Host {
     // Prints an error message on stderr (CR LF shown as line breaks).
     void PrintError(const std::string& message);
 
+  protected:
+    // A controlling terminal (/dev/tty) that questions can be asked on.
+    bool HasTerminal() const;
+
   private:
     // A line typed on the terminal; nothing at end of input or Ctrl+C.
     std::optional<std::string> Prompt(const std::string& question);
-    bool HasTerminal() const;
     void ClearBar();
 
     AnswerPolicy overwrite_ = AnswerPolicy::Ask;

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/base/stream_factory.h"
+#include "core/io/run_error.h"
+#include "core/io/stream_factory.h"
+#include "core/text/messages.h"
 
 namespace partivo::testing {
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/host.h"
-#include "core/controls/mount_list.h"
+#include "core/io/mounts.h"
+#include "core/run/host.h"
 
 namespace partivo::testing {
 

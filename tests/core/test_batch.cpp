@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/base/encoding.h"
+#include "core/io/run_error.h"
 #include "core/split/batch.h"
+#include "core/text/encoding.h"
+#include "core/text/messages.h"
 #include "scripted_host.h"
 #include "test_util.h"
 

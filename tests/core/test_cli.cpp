@@ -15,7 +15,8 @@
 #include "cli/options.h"
 #include "cli/term_host.h"
 #include "cli_runner.h"
-#include "core/base/host.h"
+#include "core/run/host.h"
+#include "core/text/messages.h"
 #include "test_util.h"
 
 namespace partivo {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli_runner.h"
-#include "core/base/encoding.h"
+#include "core/text/encoding.h"
 #include "test_util.h"
 
 namespace partivo {

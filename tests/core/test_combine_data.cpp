@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/encoding.h"
 #include "core/join/combine_data.h"
+#include "core/text/encoding.h"
 #include "test_util.h"
 
 namespace partivo {

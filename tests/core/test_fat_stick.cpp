@@ -10,9 +10,9 @@
 #include <string>
 
 #include "cli_runner.h"
-#include "core/base/paths.h"
-#include "core/controls/mount_list.h"
+#include "core/io/mounts.h"
 #include "core/split/restore_script.h"
+#include "core/text/paths.h"
 #include "test_util.h"
 
 namespace partivo {

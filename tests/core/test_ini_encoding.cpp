@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/base/encoding.h"
-#include "core/base/inifile.h"
+#include "core/io/inifile.h"
+#include "core/text/encoding.h"
 #include "test_util.h"
 
 namespace partivo {

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "cli_runner.h"
-#include "core/base/checksum_file.h"
-#include "core/base/host.h"
-#include "core/base/paths.h"
-#include "core/base/sha256.h"
-#include "core/base/slice_hasher.h"
+#include "core/io/checksum_file.h"
+#include "core/io/run_error.h"
+#include "core/io/sha256.h"
+#include "core/io/slice_hasher.h"
+#include "core/run/host.h"
 #include "core/split/restore_script.h"
+#include "core/text/messages.h"
+#include "core/text/paths.h"
 #include "test_util.h"
 
 namespace partivo {

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/base/encoding.h"
-#include "core/base/paths.h"
+#include "core/io/run_error.h"
 #include "core/join/combine_data.h"
 #include "core/join/join_engine.h"
+#include "core/text/encoding.h"
+#include "core/text/messages.h"
+#include "core/text/paths.h"
 #include "fault_streams.h"
 #include "scripted_host.h"
 #include "test_util.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/controls/mount_list.h"
+#include "core/io/mounts.h"
 #include "test_util.h"
 
 namespace partivo {

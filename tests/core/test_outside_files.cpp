@@ -16,15 +16,17 @@
 #include <thread>
 #include <vector>
 
-#include "core/base/inifile.h"
-#include "core/base/paths.h"
-#include "core/base/regular_file.h"
-#include "core/base/transfer.h"
+#include "core/io/file_stream.h"
+#include "core/io/inifile.h"
+#include "core/io/regular_file.h"
+#include "core/io/run_error.h"
 #include "core/join/combine_data.h"
 #include "core/join/join_engine.h"
 #include "core/join/piece_list.h"
 #include "core/join/restore_engine.h"
 #include "core/split/split_engine.h"
+#include "core/text/messages.h"
+#include "core/text/paths.h"
 #include "scripted_host.h"
 #include "test_util.h"
 

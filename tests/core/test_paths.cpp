@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "core/base/paths.h"
+#include "core/io/mounts.h"
+#include "core/text/paths.h"
 #include "test_util.h"
 
 namespace partivo {

@@ -1,10 +1,12 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "core/base/checksum_file.h"
+#include "core/io/checksum_file.h"
 #include "core/join/piece_set.h"
 #include "core/split/batch.h"
 #include "core/split/restore_script.h"
@@ -124,6 +126,47 @@ TEST(PieceSet, MissingPiecesKeepTheirPlace) {
     ASSERT_TRUE(set.has_value());
     EXPECT_EQ(Names(set->pieces, listed), kThree);
     EXPECT_EQ(set->missing, std::vector<std::string>{"movie.001"});
+}
+
+// Pieces that kept the source's extension (movie.avi.001) are listed by the batch named without
+// it (movie.bat): a picked piece finds that list and the source's name.
+TEST(PieceSet, KeptExtensionFindsTheBatchWithoutIt) {
+    TempDir dir;
+    const std::vector<std::string> pieces = {"movie.avi.001", "movie.avi.002", "movie.avi.003"};
+    WriteSet(dir, "movie", pieces, "movie.avi", {true, false, false});
+    const std::optional<PieceSet> set = FindPieceSet(dir / "movie.avi.002");
+    ASSERT_TRUE(set.has_value());
+    EXPECT_EQ(Names(set->pieces, dir), pieces);
+    EXPECT_EQ(set->sourceName, "movie.avi");
+}
+
+// The recovery data is a member like the others, its volumes too, and a piece it can rebuild is
+// told apart from one that is simply lost. par2 makes the set, as a split does.
+TEST(PieceSet, RecoveryDataLeadsToTheSetAndItsLostPiecesAreRepairable) {
+    TempDir dir;
+    WriteSet(dir, "movie", kThree, "movie.avi", {false, false, false});
+    const std::string make =
+        "cd '" + dir.path() + "' && par2 c -q -q -n1 -r40 movie.par2 movie.000 movie.001 movie.002";
+    ASSERT_EQ(std::system(make.c_str()), 0) << "par2 is installed by scripts/setup.sh";
+    std::string volume;
+    if (DIR* folder = ::opendir(dir.path().c_str())) {
+        while (const dirent* entry = ::readdir(folder))
+            if (std::string(entry->d_name).rfind("movie.vol", 0) == 0) volume = entry->d_name;
+        ::closedir(folder);
+    }
+    ASSERT_FALSE(volume.empty());
+    for (const std::string& picked : {std::string("movie.par2"), volume}) {
+        const std::optional<PieceSet> set = FindPieceSet(dir / picked);
+        ASSERT_TRUE(set.has_value()) << picked;
+        EXPECT_EQ(Names(set->pieces, dir), kThree) << picked;
+        EXPECT_EQ(set->recoverySet, dir / "movie.par2");
+    }
+    ASSERT_EQ(::unlink((dir / "movie.001").c_str()), 0);
+    TempDir plain;
+    WriteSet(plain, "clip", {"clip.000", "clip.002"}, "clip.avi", {false, false, false});
+    const ExpandedPaths expanded = ExpandPieceSets({dir / "movie.000", plain / "clip.000"});
+    EXPECT_EQ(expanded.missing, (std::vector<std::string>{"movie.001", "clip.001"}));
+    EXPECT_EQ(expanded.repairable, std::vector<std::string>{"movie.001"});
 }
 
 // Numbered files far apart are no lost pieces: only the picked file's run of numbers counts.

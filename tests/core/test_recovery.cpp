@@ -17,14 +17,15 @@
 #include <vector>
 
 #include "cli_runner.h"
-#include "core/base/paths.h"
-#include "core/base/sha256.h"
+#include "core/io/run_error.h"
+#include "core/io/sha256.h"
 #include "core/join/checksum_verify.h"
 #include "core/join/join_engine.h"
 #include "core/join/join_repair.h"
 #include "core/recovery/par2_index.h"
 #include "core/recovery/recovery_set.h"
 #include "core/split/split_engine.h"
+#include "core/text/paths.h"
 #include "scripted_host.h"
 #include "test_util.h"
 

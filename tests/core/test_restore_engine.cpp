@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/base/encoding.h"
-#include "core/base/paths.h"
+#include "core/io/run_error.h"
 #include "core/join/restore_engine.h"
+#include "core/text/encoding.h"
+#include "core/text/messages.h"
+#include "core/text/paths.h"
 #include "fault_streams.h"
 #include "scripted_host.h"
 #include "test_util.h"
@@ -425,8 +427,17 @@ TEST(SpecialRestore, PieceListWithNoPiecesAndItsFailures) {
     EXPECT_EQ(RunSpecialRestore(Inputs(dir / "two.rez"), missing), RunEnding::Refused);
     EXPECT_EQ(missing.inputErrors, std::vector<InputError>{InputError::NoSourceFile});
 
-    // Every file that ends before its fields do is refused with kind 7.
+    // Both pieces there, but the save dialog gives no name: kind 5, before anything is shown.
     WriteFile(dir / "p2", "2");
+    ScriptedHost unnamed;
+    unnamed.saveAnswers.push_back(std::string());
+    EXPECT_EQ(RunSpecialRestore(Inputs(dir / "two.rez"), unnamed), RunEnding::Refused);
+    EXPECT_EQ(unnamed.inputErrorMessages,
+              std::vector<std::string>{"ファイルの保存先が設定されていません。"});
+    EXPECT_EQ(unnamed.beginCount, 0);
+    EXPECT_TRUE(unnamed.overwriteQuestions.empty());
+
+    // Every file that ends before its fields do is refused with kind 7.
     const std::string full = PieceListBytes("text one", "two", {"p1", "p2"});
     for (size_t length = 0; length < full.size(); ++length) {
         WriteFile(dir / "cut.rez", full.substr(0, length));

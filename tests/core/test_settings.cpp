@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/app/settings.h"
-#include "core/base/encoding.h"
 #include "core/sizes/cut_sizes.h"
+#include "core/text/encoding.h"
 #include "test_util.h"
 
 namespace partivo {

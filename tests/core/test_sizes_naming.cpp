@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/naming.h"
-#include "core/base/sizes.h"
+#include "core/text/naming.h"
+#include "core/text/sizes.h"
 
 namespace partivo {
 namespace {

@@ -17,9 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "core/base/sha256.h"
-#include "core/base/slice_hasher.h"
-#include "core/base/transfer.h"
+#include "core/io/chunk_copy.h"
+#include "core/io/file_stream.h"
+#include "core/io/run_error.h"
+#include "core/io/sha256.h"
+#include "core/io/slice_hasher.h"
+#include "core/run/transfer_loop.h"
+#include "core/text/messages.h"
 #include "fault_streams.h"
 #include "scripted_host.h"
 #include "test_util.h"

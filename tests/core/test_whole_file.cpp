@@ -16,13 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "core/base/checksum_file.h"
-#include "core/base/host.h"
-#include "core/base/inifile.h"
-#include "core/base/paths.h"
+#include "core/io/checksum_file.h"
+#include "core/io/inifile.h"
+#include "core/io/run_error.h"
 #include "core/join/combine_data.h"
+#include "core/run/host.h"
 #include "core/split/batch.h"
 #include "core/split/integrity_files.h"
+#include "core/text/messages.h"
+#include "core/text/paths.h"
 #include "scripted_host.h"
 #include "test_util.h"
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/base/checksum_file.h"
-#include "core/base/sha256.h"
+#include "core/io/checksum_file.h"
+#include "core/io/sha256.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/base/inifile.h"
-#include "core/base/paths.h"
+#include "core/io/inifile.h"
 #include "core/join/combine_data.h"
 #include "core/join/restore_engine.h"
+#include "core/text/paths.h"
 #include "scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/base/encoding.h"
+#include "core/text/encoding.h"
 
 namespace {
 

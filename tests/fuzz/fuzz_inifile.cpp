@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
-#include "core/base/encoding.h"
-#include "core/base/inifile.h"
+#include "core/io/inifile.h"
+#include "core/text/encoding.h"
 #include "scratch_file.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/controls/mount_list.h"
+#include "core/io/mounts.h"
 
 namespace {
 

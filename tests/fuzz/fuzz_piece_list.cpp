@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/base/encoding.h"
-#include "core/base/paths.h"
 #include "core/join/piece_list.h"
 #include "core/join/restore_engine.h"
+#include "core/text/encoding.h"
+#include "core/text/paths.h"
 #include "scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

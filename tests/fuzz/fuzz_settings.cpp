@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/app/settings.h"
-#include "core/base/inifile.h"
+#include "core/io/inifile.h"
 #include "core/sizes/cut_sizes.h"
 #include "scratch_file.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "core/base/inifile.h"
-#include "core/base/limits.h"
-#include "core/base/sizes.h"
+#include "core/io/inifile.h"
 #include "core/join/join_list.h"
+#include "core/text/limits.h"
+#include "core/text/sizes.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "core/base/paths.h"
-#include "core/base/sizes.h"
-#include "core/controls/mount_list.h"
+#include "core/io/mounts.h"
+#include "core/text/paths.h"
+#include "core/text/sizes.h"
 #include "fake_dialogs.h"
 #include "gui/controls/drive_box.h"
 #include "gui/controls/themed_containers.h"

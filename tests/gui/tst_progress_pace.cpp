@@ -16,7 +16,7 @@
 #include <QThread>
 #include <QtTest>
 
-#include "core/base/host.h"
+#include "core/run/host.h"
 #include "fake_dialogs.h"
 #include "gui/app/application.h"
 #include "gui/controls/page_control.h"

@@ -3,11 +3,13 @@
 // piece, and par2 missing. par2 comes from scripts/setup.sh.
 #include <random>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include "fake_dialogs.h"
@@ -131,9 +133,13 @@ class RecoveryTest : public QObject {
         QVERIFY(WriteBytes(Piece(*dir_, 4), damaged));
 
         main.Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
-        main.AddJoinFiles(
-            {Piece(*dir_, 0), Piece(*dir_, 1), Piece(*dir_, 3), Piece(*dir_, 4), Piece(*dir_, 5)});
         FakeDialogs dialogs;
+        // Any member brings the whole set, the lost piece among them; with recovery data beside
+        // it, no warning is given for it: the join offers the repair.
+        main.AddJoinFiles({Piece(*dir_, 3)});
+        const auto& list = main.Find<QTreeWidget>("lvCombine");
+        QCOMPARE(list.topLevelItemCount(), 6);
+        QCOMPARE(list.topLevelItem(2)->text(0), QStringLiteral("movie.002"));
         dialogs.ExpectSave(source_);
         dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
         QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
@@ -144,6 +150,37 @@ class RecoveryTest : public QObject {
                  qPrintable(question));
         QVERIFY(question.contains(QStringLiteral("修復してから結合しますか")));
         QVERIFY(ReadBytes(source_) == data_);
+    }
+
+    // A list that lacks the lost piece (its row deleted) gets the repaired piece in its place.
+    void joinAddsTheRepairedPieceToAListThatLacksIt() {
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
+        main.Find<QCheckBox>("chkMakeRecovery").setChecked(true);
+        main.Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageCutN);
+        main.Find<TWinSpinEdit>("speCutCount2").SetValue(6);
+        {
+            FakeDialogs dialogs;
+            QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
+            QVERIFY(dialogs.Verify());
+        }
+        QVERIFY(QFile::remove(source_));
+        QVERIFY(QFile::remove(Piece(*dir_, 2)));
+        main.Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
+        FakeDialogs dialogs;
+        main.AddJoinFiles({Piece(*dir_, 0)});
+        auto& list = main.Find<QTreeWidget>("lvCombine");
+        QCOMPARE(list.topLevelItemCount(), 6);
+        list.clearSelection();
+        list.topLevelItem(2)->setSelected(true);
+        main.Find<QAction>("ppDelete").trigger();
+        QCOMPARE(list.topLevelItemCount(), 5);
+        dialogs.ExpectSave(source_);
+        dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
+        QVERIFY(dialogs.Verify());
+        QVERIFY2(ReadBytes(source_) == data_,
+                 qPrintable(LogLines().mid(20).join(QLatin1Char('\n'))));
         QVERIFY(LogHas(QStringLiteral("修復した分割ファイル movie.002 を結合に加えます。")));
     }
 

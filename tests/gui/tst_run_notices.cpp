@@ -12,7 +12,7 @@
 #include <QVariantMap>
 #include <QtTest>
 
-#include "core/base/host.h"
+#include "core/run/host.h"
 #include "fake_dialogs.h"
 #include "gui/split/gui_host.h"
 #include "gui/split/run_notices.h"

@@ -19,8 +19,8 @@
 
 #include "config_folder.h"
 #include "core/app/config.h"
-#include "core/base/encoding.h"
-#include "core/base/sizes.h"
+#include "core/text/encoding.h"
+#include "core/text/sizes.h"
 #include "fake_dialogs.h"
 #include "gui/app/about_window.h"
 #include "gui/controls/page_control.h"

@@ -19,7 +19,7 @@
 #include <QtTest>
 
 #include "config_folder.h"
-#include "core/base/host.h"
+#include "core/run/host.h"
 #include "fake_dialogs.h"
 #include "gui/app/application.h"
 #include "gui/app/main_window.h"

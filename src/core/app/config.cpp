@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/base/paths.h"
+#include "core/text/paths.h"
 
 namespace partivo {
 

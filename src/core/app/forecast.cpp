@@ -1,6 +1,6 @@
 #include "core/app/forecast.h"
 
-#include "core/base/sizes.h"
+#include "core/text/sizes.h"
 
 namespace partivo {
 

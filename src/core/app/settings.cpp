@@ -2,8 +2,8 @@
 
 #include <variant>
 
-#include "core/base/paths.h"
-#include "core/base/sizes.h"
+#include "core/text/paths.h"
+#include "core/text/sizes.h"
 
 namespace partivo {
 

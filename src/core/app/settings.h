@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/base/inifile.h"
+#include "core/io/inifile.h"
 
 namespace partivo {
 

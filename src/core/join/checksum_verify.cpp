@@ -7,9 +7,10 @@
 #include <cerrno>
 #include <memory>
 
-#include "core/base/checksum_file.h"
-#include "core/base/paths.h"
-#include "core/base/slice_hasher.h"
+#include "core/io/checksum_file.h"
+#include "core/io/slice_hasher.h"
+#include "core/text/messages.h"
+#include "core/text/paths.h"
 
 namespace partivo {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/host.h"
+#include "core/run/host.h"
 
 namespace partivo {
 

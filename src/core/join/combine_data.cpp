@@ -4,10 +4,11 @@
 
 #include <unordered_map>
 
-#include "core/base/ascii.h"
-#include "core/base/encoding.h"
-#include "core/base/inifile.h"
-#include "core/base/paths.h"
+#include "core/io/inifile.h"
+#include "core/text/ascii.h"
+#include "core/text/encoding.h"
+#include "core/text/messages.h"
+#include "core/text/paths.h"
 
 namespace partivo {
 

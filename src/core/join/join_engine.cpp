@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "core/base/paths.h"
-#include "core/base/placement.h"
+#include "core/io/run_error.h"
 #include "core/join/combine_data.h"
 #include "core/join/join_repair.h"
 #include "core/join/join_verify.h"
+#include "core/run/placement.h"
+#include "core/run/transfer_loop.h"
+#include "core/text/messages.h"
+#include "core/text/paths.h"
 
 namespace partivo {
 
@@ -112,16 +115,9 @@ RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
         if (FileExists(row.path) && !IsRegularFile(row.path))
             throw RunError(text::NotRegularFile(row.path));
     }
-    const std::optional<std::string> chosen = host.AskSaveFile(inputs.SaveDirectory);
+    std::optional<TargetPlan> chosen = ChooseTarget(host, inputs.SaveDirectory);
     if (!chosen) return RunEnding::Refused;
-    std::string target = *chosen;
-    if (target.empty()) {
-        ShowInputError(host, InputError::NoSaveTarget);
-        return RunEnding::Refused;
-    }
-    TargetPlan plan;
-    plan.folder = DirectoryPart(target);
-    plan.fileName = FileNamePart(target);
+    TargetPlan& plan = *chosen;
     plan.checkTarget = [&](const std::string& path) {
         RefuseTargetThatIsListed(rows, path);
         if (inputs.writeCombineData) RefuseCombineDataThatIsJoined(rows, path);
@@ -137,7 +133,7 @@ RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
             return RunEnding::Stopped;
         }
         // A repaired piece may now stand where the target was to go.
-        plan.checkTarget(target);
+        plan.checkTarget(plan.Path());
     }
     const int64_t total = ListedTotal(rows);
     plan.size = total;
@@ -146,7 +142,7 @@ RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
         host.AddLog(text::kStopped);
         return RunEnding::Stopped;
     }
-    target = plan.Path();
+    const std::string target = plan.Path();
     const OpenMode mode = placement.mode;
     const int64_t existing = placement.existing;
 

@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstring>
 
-#include "core/base/paths.h"
-#include "core/base/sizes.h"
+#include "core/text/paths.h"
+#include "core/text/sizes.h"
 
 namespace partivo {
 

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <set>
 
-#include "core/base/paths.h"
+#include "core/io/run_error.h"
 #include "core/recovery/recovery_set.h"
+#include "core/text/paths.h"
 
 namespace partivo {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/host.h"
 #include "core/join/join_list.h"
+#include "core/run/host.h"
 
 namespace partivo {
 

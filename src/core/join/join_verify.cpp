@@ -2,8 +2,9 @@
 
 #include <unordered_map>
 
-#include "core/base/paths.h"
+#include "core/io/run_error.h"
 #include "core/join/checksum_verify.h"
+#include "core/text/paths.h"
 
 namespace partivo {
 

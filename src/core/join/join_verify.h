@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/base/checksum_file.h"
-#include "core/base/host.h"
-#include "core/base/slice_hasher.h"
+#include "core/io/checksum_file.h"
+#include "core/io/slice_hasher.h"
 #include "core/join/join_list.h"
+#include "core/run/host.h"
 
 namespace partivo {
 

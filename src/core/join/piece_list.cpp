@@ -1,7 +1,7 @@
 #include "core/join/piece_list.h"
 
-#include "core/base/encoding.h"
-#include "core/base/regular_file.h"
+#include "core/io/regular_file.h"
+#include "core/text/encoding.h"
 
 namespace partivo {
 

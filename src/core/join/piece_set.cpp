@@ -8,21 +8,23 @@
 #include <set>
 #include <utility>
 
-#include "core/base/checksum_file.h"
-#include "core/base/encoding.h"
-#include "core/base/host.h"
-#include "core/base/paths.h"
-#include "core/base/regular_file.h"
+#include "core/io/checksum_file.h"
+#include "core/io/regular_file.h"
+#include "core/io/run_error.h"
+#include "core/recovery/par2_index.h"
+#include "core/run/host.h"
+#include "core/text/encoding.h"
+#include "core/text/paths.h"
 
 namespace partivo {
 
 namespace {
 
-enum class MemberKind { Piece, Batch, Script, Checksum };
+enum class MemberKind { Piece, Batch, Script, Checksum, Recovery };
 
 // The files a split writes beside its pieces, by their extension: what the user may pick instead
-// of a piece. A new kind of companion (recovery volumes, ".par2") joins the set here, and where
-// it lists pieces, in ListedSets below.
+// of a piece. A new kind of companion joins the set here, and where it lists pieces, in
+// ListedSets below.
 struct Companion {
     const char* extension;
     MemberKind kind;
@@ -31,7 +33,29 @@ const Companion kCompanions[] = {
     {".bat", MemberKind::Batch},
     {".sh", MemberKind::Script},
     {".sha256", MemberKind::Checksum},
+    {".par2", MemberKind::Recovery},
 };
+
+// A recovery volume's name carries its blocks before ".par2" ("movie.vol00+01", "movie.vol3-5"):
+// the stem is what comes before them.
+std::string WithoutVolumeRange(const std::string& name) {
+    const size_t vol = name.rfind(".vol");
+    if (vol == std::string::npos || vol == 0) return name;
+    bool sign = false;
+    bool digits = false;
+    for (size_t i = vol + 4; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if ((c == '+' || c == '-') && digits && !sign) {
+            sign = true;
+            digits = false;
+        } else {
+            return name;
+        }
+    }
+    return sign && digits ? name.substr(0, vol) : name;
+}
 
 // The largest batch read: far beyond any split's lines (a line holds at most 1024 bytes).
 constexpr int64_t kBatchFileLimit = 16 * 1024 * 1024;
@@ -116,15 +140,42 @@ std::optional<ListedSet> ReadChecksumSet(const std::string& path) {
     return set;
 }
 
+// The recovery data's index lists the pieces it covers in the order of their file ids, not of
+// their numbers: they are put in the order of their names, a longer number after a shorter one
+// ("movie.999" before "movie.1000"). It names no source.
+std::optional<ListedSet> ReadRecoverySet(const std::string& path) {
+    Par2Listing listing;
+    if (ReadPar2Index(path, listing) != Par2IndexStatus::Ok || listing.files.size() < 2)
+        return std::nullopt;
+    ListedSet set;
+    for (const Par2ListedFile& file : listing.files) set.pieces.push_back(file.name);
+    std::sort(set.pieces.begin(), set.pieces.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return set;
+}
+
 // The lists beside a stem, in the order they are trusted: the batch is what rebuilds the source
-// on Windows, the checksum file what checks it elsewhere.
+// on Windows, the checksum file what checks it elsewhere, the recovery data what rebuilds lost
+// pieces.
 std::vector<ListedSet> ListedSets(const std::string& folder, const std::string& stem) {
     std::vector<ListedSet> sets;
     if (std::optional<ListedSet> batch = ReadBatchSet(folder + stem + ".bat"))
         sets.push_back(std::move(*batch));
     if (std::optional<ListedSet> checksum = ReadChecksumSet(folder + stem + ".sha256"))
         sets.push_back(std::move(*checksum));
+    if (std::optional<ListedSet> recovery = ReadRecoverySet(folder + stem + ".par2"))
+        sets.push_back(std::move(*recovery));
     return sets;
+}
+
+// The stems whose companions may list a piece of stem: the stem itself, and for a piece that
+// kept the source's extension ("movie.avi.001") the batch's stem without it ("movie").
+std::vector<std::string> CompanionStems(const std::string& stem, bool picked) {
+    std::vector<std::string> stems{stem};
+    const size_t dot = stem.rfind('.');
+    if (picked && dot != std::string::npos && dot > 0) stems.push_back(stem.substr(0, dot));
+    return stems;
 }
 
 // ---- Sets found by their numbers -------------------------------------------------------------
@@ -202,6 +253,7 @@ std::optional<PieceSet> FindPieceSet(const std::string& path) {
             const std::string extension = companion.extension;
             if (name.size() > extension.size() && EndsWithNoCase(name, extension)) {
                 stem = name.substr(0, name.size() - extension.size());
+                if (companion.kind == MemberKind::Recovery) stem = WithoutVolumeRange(stem);
                 break;
             }
         }
@@ -213,14 +265,19 @@ std::optional<PieceSet> FindPieceSet(const std::string& path) {
     set.stem = stem;
     std::vector<std::string> names;
     bool listed = false;
-    for (ListedSet& list : ListedSets(folder, stem)) {
-        if (!picked.empty() &&
-            std::find(list.pieces.begin(), list.pieces.end(), picked) == list.pieces.end())
-            continue;
-        names = std::move(list.pieces);
-        set.sourceName = std::move(list.sourceName);
-        listed = true;
-        break;
+    std::string companionStem = stem;
+    for (const std::string& candidate : CompanionStems(stem, !picked.empty())) {
+        for (ListedSet& list : ListedSets(folder, candidate)) {
+            if (!picked.empty() &&
+                std::find(list.pieces.begin(), list.pieces.end(), picked) == list.pieces.end())
+                continue;
+            names = std::move(list.pieces);
+            set.sourceName = std::move(list.sourceName);
+            companionStem = candidate;
+            listed = true;
+            break;
+        }
+        if (listed) break;
     }
     if (!listed) {
         const std::vector<NumberedPiece> found = NumberedFiles(folder, stem);
@@ -232,6 +289,12 @@ std::optional<PieceSet> FindPieceSet(const std::string& path) {
     for (const std::string& piece : names) {
         set.pieces.push_back(folder + piece);
         if (!IsRegularFile(folder + piece)) set.missing.push_back(piece);
+    }
+    for (const std::string& candidate : {companionStem, stem}) {
+        if (IsRegularFile(folder + candidate + ".par2")) {
+            set.recoverySet = folder + candidate + ".par2";
+            break;
+        }
     }
     return set;
 }
@@ -253,6 +316,9 @@ ExpandedPaths ExpandPieceSets(const std::vector<std::string>& paths) {
         included.insert(set->pieces.begin(), set->pieces.end());
         expanded.paths.insert(expanded.paths.end(), set->pieces.begin(), set->pieces.end());
         expanded.missing.insert(expanded.missing.end(), set->missing.begin(), set->missing.end());
+        if (!set->recoverySet.empty())
+            expanded.repairable.insert(expanded.repairable.end(), set->missing.begin(),
+                                       set->missing.end());
     }
     return expanded;
 }

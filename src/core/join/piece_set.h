@@ -20,16 +20,21 @@ struct PieceSet {
     // then stops at it instead of leaving its bytes out.
     std::vector<std::string> pieces;
     std::vector<std::string> missing;  // the names of those pieces that are not on disk
+    // The set's recovery data (its index, "movie.par2") when it lies beside the pieces; empty
+    // otherwise. A join can then rebuild the missing pieces.
+    std::string recoverySet;
     // The name of the file the pieces rebuild: the batch's COPY target or the checksum file's
     // last line; empty when neither is there.
     std::string sourceName;
 };
 
-// The set that path belongs to: a numbered piece ("movie.000"), the restore batch
-// ("movie.bat"), the restore script ("movie.sh") or the checksum file ("movie.sha256").
+// The set that path belongs to: a numbered piece ("movie.000", "movie.avi.001"), the restore
+// batch ("movie.bat"), the restore script ("movie.sh"), the checksum file ("movie.sha256") or a
+// file of the recovery data ("movie.par2", "movie.vol00+01.par2").
 // Nothing when path is no member of a set: a numbered file that no list names and that has no
 // numbered sibling, or a companion that leads to no piece. The pieces come from the batch's
-// COPY lines, else from the checksum file, else from the numbered files beside path, in the
+// COPY lines, else from the checksum file, else from the recovery data's index, else from the
+// numbered files beside path, in the
 // order of their numbers; a list that does not hold the picked piece is not this piece's list.
 std::optional<PieceSet> FindPieceSet(const std::string& path);
 
@@ -38,6 +43,8 @@ std::optional<PieceSet> FindPieceSet(const std::string& path);
 struct ExpandedPaths {
     std::vector<std::string> paths;
     std::vector<std::string> missing;  // pieces of the sets that are not on disk, by name
+    // Of those, the ones whose set has recovery data beside it: the join offers to rebuild them.
+    std::vector<std::string> repairable;
 };
 ExpandedPaths ExpandPieceSets(const std::vector<std::string>& paths);
 

@@ -6,9 +6,12 @@
 #include <set>
 #include <utility>
 
-#include "core/base/paths.h"
-#include "core/base/placement.h"
+#include "core/io/run_error.h"
 #include "core/join/join_list.h"
+#include "core/run/placement.h"
+#include "core/run/transfer_loop.h"
+#include "core/text/messages.h"
+#include "core/text/paths.h"
 
 namespace partivo {
 
@@ -123,17 +126,11 @@ RunEnding JoinPieces(const RestoreInputs& inputs, const RestoreData& data, Host&
         if (!IsRegularFile(folder + name)) throw RunError(text::NotRegularFile(folder + name));
     }
     // The suggested name comes from the file too: only its file-name part is offered.
-    const std::optional<std::string> chosen =
-        host.AskSaveFile(PieceListSaveFolder(inputs) + SafeStoredName(data.text2));
+    std::optional<TargetPlan> chosen =
+        ChooseTarget(host, PieceListSaveFolder(inputs) + SafeStoredName(data.text2));
     if (!chosen) return RunEnding::Refused;
-    const std::string target = *chosen;
-    if (target.empty()) {
-        ShowInputError(host, InputError::NoSaveTarget);
-        return RunEnding::Refused;
-    }
-    TargetPlan plan;
-    plan.folder = DirectoryPart(target);
-    plan.fileName = FileNamePart(target);
+    TargetPlan& plan = *chosen;
+    const std::string target = plan.Path();
     // The pieces are joined as they are: no resume, no free-space test.
     plan.offerResume = false;
     plan.testRoom = false;

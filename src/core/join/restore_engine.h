@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/base/host.h"
 #include "core/join/combine_data.h"
 #include "core/join/join_engine.h"
 #include "core/join/piece_list.h"
+#include "core/run/host.h"
 
 namespace partivo {
 

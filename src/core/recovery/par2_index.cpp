@@ -4,8 +4,8 @@
 #include <cstring>
 #include <map>
 
-#include "core/base/regular_file.h"
-#include "core/base/sha256.h"
+#include "core/io/regular_file.h"
+#include "core/io/sha256.h"
 
 namespace partivo {
 

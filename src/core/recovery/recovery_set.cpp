@@ -9,10 +9,11 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "core/base/child_process.h"
-#include "core/base/paths.h"
-#include "core/base/placement.h"
+#include "core/io/run_error.h"
 #include "core/recovery/par2_index.h"
+#include "core/run/child_process.h"
+#include "core/run/placement.h"
+#include "core/text/paths.h"
 
 namespace partivo {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/inifile.h"
+#include "core/io/inifile.h"
 
 namespace partivo {
 

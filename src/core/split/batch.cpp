@@ -1,8 +1,10 @@
 #include "core/split/batch.h"
 
-#include "core/base/paths.h"
-#include "core/base/placement.h"
-#include "core/base/whole_file.h"
+#include "core/io/run_error.h"
+#include "core/io/whole_file.h"
+#include "core/run/placement.h"
+#include "core/text/messages.h"
+#include "core/text/paths.h"
 
 namespace partivo {
 

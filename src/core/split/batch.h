@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/base/encoding.h"
-#include "core/base/host.h"
-#include "core/base/stream_factory.h"
+#include "core/io/stream_factory.h"
+#include "core/run/host.h"
+#include "core/text/encoding.h"
 
 namespace partivo {
 

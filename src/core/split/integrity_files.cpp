@@ -1,9 +1,9 @@
 #include "core/split/integrity_files.h"
 
-#include "core/base/paths.h"
-#include "core/base/placement.h"
-#include "core/base/whole_file.h"
+#include "core/io/whole_file.h"
+#include "core/run/placement.h"
 #include "core/split/restore_script.h"
+#include "core/text/paths.h"
 
 namespace partivo {
 

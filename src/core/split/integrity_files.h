@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/base/checksum_file.h"
-#include "core/base/host.h"
-#include "core/base/stream_factory.h"
+#include "core/io/checksum_file.h"
+#include "core/io/stream_factory.h"
+#include "core/run/host.h"
 
 namespace partivo {
 

@@ -1,6 +1,6 @@
 #include "core/split/restore_script.h"
 
-#include "core/base/paths.h"
+#include "core/text/paths.h"
 
 namespace partivo {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/checksum_file.h"
+#include "core/io/checksum_file.h"
 
 namespace partivo {
 

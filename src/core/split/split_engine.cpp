@@ -4,14 +4,16 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/base/paths.h"
-#include "core/base/placement.h"
-#include "core/base/sizes.h"
-#include "core/base/slice_hasher.h"
-#include "core/base/transfer.h"
+#include "core/io/run_error.h"
+#include "core/io/slice_hasher.h"
 #include "core/recovery/recovery_set.h"
+#include "core/run/placement.h"
+#include "core/run/transfer_loop.h"
 #include "core/split/integrity_files.h"
 #include "core/split/restore_script.h"
+#include "core/text/messages.h"
+#include "core/text/paths.h"
+#include "core/text/sizes.h"
 
 namespace partivo {
 

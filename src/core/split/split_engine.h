@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "core/base/host.h"
-#include "core/base/naming.h"
-#include "core/base/placement.h"
-#include "core/base/stream_factory.h"
+#include "core/io/stream_factory.h"
+#include "core/run/host.h"
+#include "core/run/placement.h"
 #include "core/split/batch.h"
+#include "core/text/naming.h"
 
 namespace partivo {
 

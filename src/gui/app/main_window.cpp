@@ -14,8 +14,8 @@
 
 #include "core/app/config.h"
 #include "core/app/settings.h"
-#include "core/base/inifile.h"
-#include "core/base/paths.h"
+#include "core/io/inifile.h"
+#include "core/text/paths.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/settings_binding.h"
 #include "gui/app/settings_page.h"

@@ -9,7 +9,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
-#include "core/base/host.h"
+#include "core/run/host.h"
 #include "gui/app/session.h"
 #include "gui/split/run_owner.h"
 

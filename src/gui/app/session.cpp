@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "core/base/paths.h"
+#include "core/text/paths.h"
 #include "gui/controls/page_control.h"
 
 namespace partivo::gui {

@@ -13,9 +13,9 @@
 #include <QUrl>
 
 #include "core/app/config.h"
-#include "core/base/limits.h"
-#include "core/base/paths.h"
-#include "core/base/sizes.h"
+#include "core/text/limits.h"
+#include "core/text/paths.h"
+#include "core/text/sizes.h"
 #include "gui/app/about_window.h"
 #include "gui/app/dialogs.h"
 #include "gui/controls/size_with_unit_box.h"

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/controls/mount_list.h"
+#include "core/io/mounts.h"
 
 enum TShowCase { dvSimple, dvWin31, dvWin98 };
 enum TTextCase { tcLowerCase, tcUpperCase };

@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "core/base/sizes.h"
+#include "core/text/sizes.h"
 
 namespace {
 constexpr int kButtonWidth = 15;

@@ -1,5 +1,6 @@
 #include "gui/join/join_page.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -254,11 +255,14 @@ void JoinPage::AddFiles(const QStringList& paths) {
     AddJoinFiles(rows, expanded.paths);
     ShowRows(rows);
     RefreshTotal();
-    if (!expanded.missing.empty()) {
-        QStringList names;
-        for (const std::string& name : expanded.missing) names << QString::fromStdString(name);
-        emit PiecesMissing(names);
+    // Pieces that recovery data can rebuild are not told here: the join offers the repair.
+    QStringList names;
+    for (const std::string& name : expanded.missing) {
+        if (std::find(expanded.repairable.begin(), expanded.repairable.end(), name) ==
+            expanded.repairable.end())
+            names << QString::fromStdString(name);
     }
+    if (!names.isEmpty()) emit PiecesMissing(names);
 }
 
 void JoinPage::RefreshTotal() {

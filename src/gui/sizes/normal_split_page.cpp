@@ -15,9 +15,9 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
-#include "core/base/paths.h"
-#include "core/base/sizes.h"
-#include "core/controls/mount_list.h"
+#include "core/io/mounts.h"
+#include "core/text/paths.h"
+#include "core/text/sizes.h"
 #include "gui/app/dialogs.h"
 #include "gui/app/session.h"
 #include "gui/controls/drive_box.h"

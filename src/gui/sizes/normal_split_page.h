@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/base/inifile.h"
+#include "core/io/inifile.h"
 #include "core/sizes/cut_sizes.h"
 #include "gui/split/split_page.h"
 

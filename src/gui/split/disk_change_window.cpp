@@ -11,8 +11,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "core/base/paths.h"
-#include "core/base/sizes.h"
+#include "core/io/mounts.h"
+#include "core/text/paths.h"
+#include "core/text/sizes.h"
 #include "gui/app/dialogs.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/split/stop_question.h"

@@ -9,7 +9,7 @@
 
 #include <QDialog>
 
-#include "core/base/host.h"
+#include "core/run/host.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,6 +1,6 @@
 #include "gui/split/equal_split_page.h"
 
-#include "core/base/limits.h"
+#include "core/text/limits.h"
 #include "gui/app/session.h"
 #include "gui/controls/win_spin_edit.h"
 

@@ -10,9 +10,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
-#include "core/base/paths.h"
-#include "core/base/sizes.h"
-#include "core/controls/mount_list.h"
+#include "core/io/mounts.h"
+#include "core/io/run_error.h"
+#include "core/text/paths.h"
+#include "core/text/sizes.h"
 #include "gui/app/dialogs.h"
 #include "gui/split/disk_change_window.h"
 #include "gui/split/progress_window.h"

@@ -27,7 +27,7 @@
 
 #include <QString>
 
-#include "core/base/host.h"
+#include "core/run/host.h"
 #include "gui/split/run_notices.h"
 #include "gui/split/run_owner.h"
 

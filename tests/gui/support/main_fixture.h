@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/base/host.h"
+#include "core/run/host.h"
 #include "core/sizes/cut_sizes.h"
 #include "gui/app/dialogs.h"
 
