@@ -74,10 +74,30 @@ int64_t CopyThroughKernel(int64_t count, Stream& source, Stream& target, Transfe
 
 }  // namespace
 
+namespace {
+
+// Where the target's file system shares extents, no byte of a chunk passes through memory and
+// each copy_file_range costs about the same few microseconds whatever it covers: the chunk is then
+// not bounded by the memory setting, so that a 1 GiB split takes 16 calls instead of 1024. Where
+// the offsets make the file system copy after all, 64 MiB still ends within a frame or two, so the
+// stop button and the progress keep up.
+constexpr int64_t kSharedChunk = 64 << 20;
+
+int64_t ChunkSize(Stream& target, TransferBuffer& buffer) {
+    if (buffer.Hasher() != nullptr || !buffer.KernelCopy() || !buffer.SharedExtents() ||
+        buffer.BufferSize() >= kSharedChunk)
+        return buffer.BufferSize();
+    auto* to = dynamic_cast<FileStream*>(&target);
+    return to != nullptr && to->SharesExtents() ? kSharedChunk : buffer.BufferSize();
+}
+
+}  // namespace
+
 void CopyChunk(int64_t& Done, int64_t& PieceDone, int64_t limit, Stream& source, Stream& target,
                TransferBuffer& buffer) {
     int64_t n = limit - PieceDone;
-    if (n >= buffer.BufferSize()) n = buffer.BufferSize();
+    const int64_t chunk = ChunkSize(target, buffer);
+    if (n >= chunk) n = chunk;
     if (n <= 0) return;
     if (SliceHasher* hasher = buffer.Hasher()) {
         for (int64_t moved = 0; moved < n;) {
