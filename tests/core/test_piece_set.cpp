@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "core/io/checksum_file.h"
+#include "core/io/folder_names.h"
 #include "core/join/piece_set.h"
 #include "core/split/batch.h"
 #include "core/split/restore_script.h"
@@ -149,11 +149,8 @@ TEST(PieceSet, RecoveryDataLeadsToTheSetAndItsLostPiecesAreRepairable) {
         "cd '" + dir.path() + "' && par2 c -q -q -n1 -r40 movie.par2 movie.000 movie.001 movie.002";
     ASSERT_EQ(std::system(make.c_str()), 0) << "par2 is installed by scripts/setup.sh";
     std::string volume;
-    if (DIR* folder = ::opendir(dir.path().c_str())) {
-        while (const dirent* entry = ::readdir(folder))
-            if (std::string(entry->d_name).rfind("movie.vol", 0) == 0) volume = entry->d_name;
-        ::closedir(folder);
-    }
+    for (const std::string& name : FolderNames(dir.path()))
+        if (name.rfind("movie.vol", 0) == 0) volume = name;
     ASSERT_FALSE(volume.empty());
     for (const std::string& picked : {std::string("movie.par2"), volume}) {
         const std::optional<PieceSet> set = FindPieceSet(dir / picked);

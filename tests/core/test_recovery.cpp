@@ -2,7 +2,6 @@
 // stage (made, stopped, par2 missing or failing), repair of damaged pieces, the join's repair,
 // and the set's files refused when they are links or FIFOs. par2 itself comes from
 // scripts/setup.sh; the failures use a stand-in on PATH.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "cli_runner.h"
+#include "core/io/folder_names.h"
 #include "core/io/run_error.h"
 #include "core/io/sha256.h"
 #include "core/join/checksum_verify.h"
@@ -64,18 +64,7 @@ void FakePar2(const std::string& folder, const std::string& body) {
     ::chmod(path.c_str(), 0755);
 }
 
-std::vector<std::string> Listing(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> Listing(const std::string& folder) { return FolderNames(folder); }
 
 bool AnyNameContains(const std::string& folder, const std::string& part) {
     for (const std::string& name : Listing(folder)) {

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "core/app/forecast.h"
+#include "core/io/folder_names.h"
 #include "core/io/run_error.h"
 #include "core/split/split_engine.h"
 #include "core/text/messages.h"
@@ -74,18 +74,7 @@ std::string ReadAt(const std::string& path, int64_t offset, int64_t count) {
 }
 
 // The names in a folder, sorted.
-std::vector<std::string> FilesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (const dirent* entry = ::readdir(d)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> FilesIn(const std::string& dir) { return FolderNames(dir); }
 
 SplitInputs MovieInputs(const TempDir& dir, int64_t total = kMovie) {
     WriteFile(dir / "movie.avi", PatternBytes(total));

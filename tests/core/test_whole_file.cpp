@@ -1,6 +1,5 @@
 // Files written whole: a full disk leaves the old file or none, never a part of the new one, and
 // the settings files that are symbolic links stay links.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "core/io/checksum_file.h"
+#include "core/io/folder_names.h"
 #include "core/io/inifile.h"
 #include "core/io/run_error.h"
 #include "core/join/combine_data.h"
@@ -39,15 +39,8 @@ using testing::WriteFile;
 
 // The names in a folder, "." and ".." left out.
 std::set<std::string> Entries(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(d)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.insert(name);
-        }
-        ::closedir(d);
-    }
-    return names;
+    const std::vector<std::string> names = FolderNames(folder);
+    return std::set<std::string>(names.begin(), names.end());
 }
 
 std::vector<std::string> PieceNames(int count) {

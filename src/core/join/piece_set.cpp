@@ -1,7 +1,5 @@
 #include "core/join/piece_set.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -9,6 +7,7 @@
 #include <utility>
 
 #include "core/io/checksum_file.h"
+#include "core/io/folder_names.h"
 #include "core/io/regular_file.h"
 #include "core/io/run_error.h"
 #include "core/recovery/par2_index.h"
@@ -187,11 +186,7 @@ struct NumberedPiece {
 
 std::vector<NumberedPiece> NumberedFiles(const std::string& folder, const std::string& stem) {
     std::vector<NumberedPiece> found;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()),
-                                                  &::closedir);
-    if (!dir) return found;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string name = entry->d_name;
+    for (const std::string& name : FolderNames(folder)) {
         const std::optional<int64_t> number = PieceNumber(name, stem);
         if (number && IsRegularFile(folder + name)) found.push_back({*number, name});
     }

@@ -1,6 +1,5 @@
 #include "core/recovery/recovery_set.h"
 
-#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "core/io/folder_names.h"
 #include "core/io/run_error.h"
 #include "core/recovery/par2_index.h"
 #include "core/run/child_process.h"
@@ -97,18 +97,7 @@ class TemporaryFolder {
 
     const std::string& Path() const { return path_; }
     int Error() const { return error_; }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        if (DIR* dir = ::opendir(path_.c_str())) {
-            while (const dirent* entry = ::readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..") names.push_back(name);
-            }
-            ::closedir(dir);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Names() const { return FolderNames(path_); }
 
   private:
     std::string path_;
@@ -129,15 +118,6 @@ bool IsVolumeOf(const std::string& name, const std::string& base) {
         if (i != sign && (middle[i] < '0' || middle[i] > '9')) return false;
     }
     return true;
-}
-
-std::vector<std::string> FolderNames(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
-        ::closedir(dir);
-    }
-    return names;
 }
 
 // What par2 said last, for the message of a failure: its lines without progress counters.
