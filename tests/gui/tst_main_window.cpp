@@ -266,6 +266,21 @@ class MainWindowTest : public QObject {
         w.Find<QLineEdit>("EditReadFrom2").setFocus();
         QTest::keyClick(&w.Find<QLineEdit>("EditReadFrom2"), Qt::Key_Return);
         QCOMPARE(w.Window().ran, QStringList{"EqualSplit"});
+        // Enter in an open drop-down list picks the item and runs nothing.
+        ClickTab(w, 0);
+        w.Window().ran.clear();
+        auto& unit = w.Find<QComboBox>("cboByte1");
+        unit.setCurrentIndex(0);
+        unit.setFocus();
+        unit.showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        QWidget* popup = QApplication::activePopupWidget();
+        QWidget* list = popup->focusWidget() != nullptr ? popup->focusWidget() : popup;
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        QCOMPARE(unit.currentIndex(), 1);
+        QVERIFY(w.Window().ran.isEmpty());
         // The buffer of the run comes from the settings page: without a partivo.ini the
         // settings give 1 MB.
         QCOMPARE(w.BufferSize(), int64_t{1048576});

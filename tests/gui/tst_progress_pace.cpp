@@ -34,6 +34,7 @@ using partivo::testing::kMovieSize;
 using partivo::testing::LogLines;
 using partivo::testing::MainFixture;
 using partivo::testing::PatternData;
+using partivo::testing::PressStop;
 using partivo::testing::ProgressWindow;
 using partivo::testing::ReadBytes;
 using partivo::testing::SetBuffer;
@@ -220,16 +221,10 @@ class ProgressPaceTest : public QObject {
             if (!ProgressWindow()->isVisible() || ++turns < 3) return false;
             if (painted.size.isEmpty() || painted.size == QStringLiteral("0B")) return false;
             sizeAtStop = QFileInfo(piece0).size();
-            if (how == QLatin1String("escape")) {
-                QWidget* target = ProgressWindow()->focusWidget() != nullptr
-                                      ? ProgressWindow()->focusWidget()
-                                      : ProgressWindow();
-                QTest::keyClick(target, Qt::Key_Escape);
-            } else if (how == QLatin1String("close")) {
+            if (how == QLatin1String("close"))
                 ProgressWindow()->windowHandle()->close();
-            } else {
-                QTest::mouseClick(ProgressWindow()->btnStopCut, Qt::LeftButton);
-            }
+            else
+                PressStop(how == QLatin1String("escape"));
             return true;
         });
         HeldStopQuestion dialogs(piece0);

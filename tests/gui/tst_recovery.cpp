@@ -27,6 +27,7 @@ using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
 using partivo::testing::LogLines;
 using partivo::testing::MainFixture;
+using partivo::testing::PressStop;
 using partivo::testing::ProgressWindow;
 using partivo::testing::ReadBytes;
 using partivo::testing::SaveScreenshot;
@@ -207,14 +208,7 @@ class RecoveryTest : public QObject {
         main.Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageCutN);
         WhileRunning stopper([&] {
             if (!ProgressWindow()->isVisible() || !LogHas(QStringLiteral("par2 c "))) return false;
-            if (byEscape) {
-                QWidget* target = ProgressWindow()->focusWidget() != nullptr
-                                      ? ProgressWindow()->focusWidget()
-                                      : ProgressWindow();
-                QTest::keyClick(target, Qt::Key_Escape);
-            } else {
-                QTest::mouseClick(ProgressWindow()->btnStopCut, Qt::LeftButton);
-            }
+            PressStop(byEscape);
             return true;
         });
         QElapsedTimer clock;

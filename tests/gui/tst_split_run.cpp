@@ -43,6 +43,7 @@ using partivo::testing::MainFixture;
 using partivo::testing::MainWindow;
 using partivo::testing::OrdinaryUserRights;
 using partivo::testing::PatternData;
+using partivo::testing::PressStop;
 using partivo::testing::ProgressWindow;
 using partivo::testing::ReadBytes;
 using partivo::testing::SetBuffer;
@@ -197,14 +198,7 @@ class SplitRunTest : public QObject {
             if (!ProgressWindow()->isVisible() || ProgressWindow()->pgbDlg->value() < 5)
                 return false;
             sizeAtStop = QFileInfo(piece0).size();
-            if (byEscape) {
-                QWidget* target = ProgressWindow()->focusWidget() != nullptr
-                                      ? ProgressWindow()->focusWidget()
-                                      : ProgressWindow();
-                QTest::keyClick(target, Qt::Key_Escape);
-            } else {
-                QTest::mouseClick(ProgressWindow()->btnStopCut, Qt::LeftButton);
-            }
+            PressStop(byEscape);
             return true;
         });
         FakeDialogs dialogs;

@@ -2,6 +2,8 @@
 // change, these forwards change with them and the tests stay as they are.
 #include "main_fixture.h"
 
+#include <QPushButton>
+#include <QTest>
 #include <QtGlobal>
 
 #include "gui/app/application.h"
@@ -9,6 +11,7 @@
 #include "gui/app/settings_page.h"
 #include "gui/join/join_page.h"
 #include "gui/sizes/normal_split_page.h"
+#include "gui/split/progress_window.h"
 
 namespace partivo::testing {
 
@@ -50,6 +53,17 @@ TfrmDlgCut* ProgressWindow() {
     gui::ApplicationWindows* windows = MainFixture::CurrentWindows();
     return windows != nullptr ? &windows->Progress() : nullptr;
 }
+void PressStop(bool byEscape) {
+    TfrmDlgCut* progress = ProgressWindow();
+    if (byEscape) {
+        QWidget* focused = progress->focusWidget();
+        QTest::keyClick(focused != nullptr ? focused : static_cast<QWidget*>(progress),
+                        Qt::Key_Escape);
+    } else {
+        QTest::mouseClick(progress->btnStopCut, Qt::LeftButton);
+    }
+}
+
 TfrmDiskSet* DiskChangeWindow() {
     gui::ApplicationWindows* windows = MainFixture::CurrentWindows();
     return windows != nullptr ? &windows->DiskChange() : nullptr;

@@ -113,6 +113,10 @@ TfrmDiskSet* DiskChangeWindow();
 TfrmAbout* AboutWindow();
 TfrmCutSize* CutSizeWindow();
 
+// Stops the running job as a user does in the progress window: Escape where the keyboard focus
+// is, or a click on its stop button.
+void PressStop(bool byEscape);
+
 // The main window alone, of class W: TfrmMain itself or a subclass that overrides the entries
 // Execute dispatches to. W is built with the command line arguments.
 template <class W>
