@@ -246,10 +246,12 @@ TEST(RestoreBatchReader, ReadsWhatTheWriterWrites) {
         const char* name;
         std::string target;
         std::vector<std::string> pieces;
+        const char* recoverySet = "";  // the comment lines on repair, when the split made one
     } cases[] = {
         {"percent", "100% done.avi", {"100% done.000", "100% done.001"}},
         {"japanese", "動画.avi", {"動画.000", "動画.001", "動画.002"}},
         {"many_lines", "x.avi", {}},
+        {"recovery_note", "movie.avi", {"movie.000", "movie.001"}, "movie.par2"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> pieces = c.pieces;
@@ -259,6 +261,7 @@ TEST(RestoreBatchReader, ReadsWhatTheWriterWrites) {
         }
         RestoreBatch batch;
         batch.BeginBatch();
+        if (*c.recoverySet != '\0') batch.NoteRecoverySet(c.recoverySet);
         for (const std::string& piece : pieces) batch.AddBatchPiece(piece);
         const std::string bytes = batch.BatchFileBytes(c.target);
         std::vector<std::string> read;
@@ -282,6 +285,8 @@ TEST(RestoreBatchReader, RefusesOtherText) {
         {"target_outside", "COPY /B \"movie.000\" \"/etc/passwd\"\r\n"},
         {"more_after_target", "COPY /B \"movie.000\" \"movie.avi\" & del x\r\n"},
         {"empty", ""},
+        {"only_comments", "REM movie.000\r\n:: movie.001\r\n"},
+        {"word_that_starts_with_rem", "REMOVE \"movie.000\" \"movie.avi\"\r\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> pieces;

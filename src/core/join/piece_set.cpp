@@ -377,6 +377,20 @@ bool ParseCopyLine(const std::string& line, std::vector<std::string>& names, std
     return line.find_first_not_of(' ', pos) == std::string::npos;
 }
 
+// A comment line of a batch ("REM ...", "@REM ...", ":: ..."), such as the lines on repair that
+// a split with recovery data writes first.
+bool IsBatchComment(const std::string& line) {
+    size_t pos = line.find_first_not_of(' ');
+    if (line.compare(pos, 2, "::") == 0) return true;
+    if (line[pos] == '@') ++pos;
+    if (line.size() < pos + 3) return false;
+    for (size_t i = 0; i < 3; ++i) {
+        const char c = line[pos + i];
+        if (c != "REM"[i] && c != "rem"[i]) return false;
+    }
+    return line.size() == pos + 3 || line[pos + 3] == ' ' || line[pos + 3] == '\t';
+}
+
 }  // namespace
 
 bool ParseRestoreBatch(const std::string& bytes, std::vector<std::string>& pieces,
@@ -391,7 +405,7 @@ bool ParseRestoreBatch(const std::string& bytes, std::vector<std::string>& piece
         std::string line = text.substr(start, end - start);
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find_first_not_of(' ') == std::string::npos) continue;
+        if (line.find_first_not_of(' ') == std::string::npos || IsBatchComment(line)) continue;
         std::vector<std::string> names;
         std::string lineTarget;
         if (!ParseCopyLine(line, names, lineTarget)) return false;
