@@ -621,6 +621,34 @@ TEST(JoinRecovery, TooMuchDamageStopsTheJoinBeforeItWrites) {
     EXPECT_TRUE(host.repairQuestions.empty());
 }
 
+// A piece that is a link to another file: the set is refused, and so is the join, before it
+// writes; joined through the link the file would be wrong with nothing to tell.
+TEST(JoinRecovery, ASetWithALinkedPieceStopsTheJoinBeforeItWrites) {
+    TempDir dir;
+    {
+        ScriptedHost split;
+        ASSERT_EQ(SplitWithRecovery(dir, 1, split).Ending, RunEnding::Finished);
+    }
+    ::unlink((dir / "movie.avi").c_str());
+    WriteFile(dir / "other.bin", ReadFile(dir / "movie.002"));
+    FlipByte(dir / "other.bin", 7);
+    ::unlink((dir / "movie.002").c_str());
+    ASSERT_EQ(::symlink("other.bin", (dir / "movie.002").c_str()), 0);
+    JoinInputs inputs;
+    inputs.rows = RowsOf(dir, {0, 1, 2, 3, 4, 5});
+    ScriptedHost host;
+    host.saveAnswers.push_back(dir / "movie.avi");
+    try {
+        RunJoin(inputs, host);
+        ADD_FAILURE() << "no error";
+    } catch (const RunError& error) {
+        EXPECT_TRUE(Contains(error.what(), "通常のファイルではない")) << error.what();
+        EXPECT_TRUE(Contains(error.what(), text::JoinSetRefused("movie.par2"))) << error.what();
+    }
+    EXPECT_FALSE(Exists(dir / "movie.avi"));
+    EXPECT_TRUE(host.repairQuestions.empty());
+}
+
 TEST(JoinRecovery, TerminalFlagsAnswerTheQuestion) {
     TempDir dir;
     {

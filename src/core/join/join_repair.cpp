@@ -16,6 +16,10 @@ std::string JoinNotRepairable(const std::string& setName) {
     return "分割ファイルが欠けているか壊れていて、リカバリデータ " + setName +
            " でも修復できないので、結合しません。\r\nファイルは削除も変更もしていません。";
 }
+std::string JoinSetRefused(const std::string& setName) {
+    return "結合しませんでした。リカバリデータを使わずに結合するときは、" + setName +
+           " を別のフォルダに移してください。";
+}
 std::string PieceAddedToJoin(const std::string& name) {
     return "修復した分割ファイル " + name + " を結合に加えます。";
 }
@@ -104,13 +108,13 @@ RunEnding RepairBeforeJoin(Host& host, std::vector<JoinRow>& rows) {
         host.AddLog("リカバリデータ " + setName + " がありますが、par2 がないので使いません。");
         return RunEnding::Finished;
     }
+    // A set whose files cannot be trusted (a piece that is a link, a FIFO) stops the join before
+    // it writes: joined through the link, the file could be wrong with nothing to say so.
     std::vector<std::string> listed;
     try {
         CheckSetFiles(setPath, &listed);
     } catch (const RunError& error) {
-        host.AddLog(error.what());
-        host.AddLog("リカバリデータ " + setName + " は使わずに結合します。");
-        return RunEnding::Finished;
+        throw RunError(std::string(error.what()) + "\r\n" + text::JoinSetRefused(setName));
     }
     // A set of other files of the name says nothing about this join.
     const std::string folder = DirectoryPart(setPath);

@@ -22,6 +22,8 @@ RunEnding RepairBeforeJoin(Host& host, std::vector<JoinRow>& rows);
 namespace text {
 std::string JoinNotRepairable(const std::string& setName);
 std::string PieceAddedToJoin(const std::string& name);
+// A set whose files were refused: the join stops, and how to join without the set.
+std::string JoinSetRefused(const std::string& setName);
 }  // namespace text
 
 }  // namespace partivo
