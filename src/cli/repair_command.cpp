@@ -52,9 +52,8 @@ int RunRepairCommand(int argc, char** argv) {
                 std::to_string(check.Named(PieceState::Repaired).size()) + ", 修復できない: " +
                 std::to_string(check.Named(PieceState::Missing).size() +
                                check.Named(PieceState::Damaged).size()));
-    if (check.AllWhole()) return kExitOk;
-    host.PrintError(text::RepairImpossible(check.blocksMissing));
-    return kExitFailed;
+    // What could not be repaired, and why, is in the lines above.
+    return check.AllWhole() ? kExitOk : kExitFailed;
 }
 
 }  // namespace partivo

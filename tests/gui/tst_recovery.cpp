@@ -151,6 +151,8 @@ class RecoveryTest : public QObject {
                  qPrintable(question));
         QVERIFY(question.contains(QStringLiteral("修復してから結合しますか")));
         QVERIFY(ReadBytes(source_) == data_);
+        // The list shows the repaired piece's size.
+        QCOMPARE(list.topLevelItem(2)->text(2), QString::number(QFileInfo(Piece(*dir_, 2)).size()));
     }
 
     // A list that lacks the lost piece (its row deleted) gets the repaired piece in its place.

@@ -36,10 +36,12 @@ std::string RecoveryNotMadeSkipped(const std::string& pieceName) {
     return "分割ファイル " + pieceName +
            " はこの処理で書き込んでいないので、リカバリデータは作成しません。";
 }
-std::string RecoveryFailed(const std::string& what, int exitCode, const std::string& reason) {
-    std::string message =
-        what + "\r\npar2 が終了コード " + std::to_string(exitCode) + " で終わりました";
-    return message + (reason.empty() ? "。" : ": " + reason);
+std::string RecoveryFailed(const std::string& what, const ChildResult& result,
+                           const std::string& reason) {
+    const std::string how =
+        result.signal != 0 ? "シグナル " + std::to_string(result.signal) + " で止められました"
+                           : "終了コード " + std::to_string(result.exitCode) + " で終わりました";
+    return what + "\r\npar2 が" + how + (reason.empty() ? "。" : ": " + reason);
 }
 std::string PieceWhole(const std::string& name) { return "分割ファイル " + name + " は正常です。"; }
 std::string PieceMissing(const std::string& name) {
@@ -130,9 +132,6 @@ std::string Reason(const ChildResult& result) {
     if (lines.size() > 3) lines.erase(lines.begin(), lines.end() - 3);
     std::string reason;
     for (const std::string& line : lines) reason += (reason.empty() ? "" : " / ") + line;
-    if (result.signal != 0)
-        reason +=
-            (reason.empty() ? "" : " / ") + std::string("signal ") + std::to_string(result.signal);
     return reason;
 }
 
@@ -288,7 +287,7 @@ RecoveryMade MakeRecoverySet(Host& host, const RecoveryRequest& request) {
     if (result.stopped) return RecoveryMade::Stopped;
     if (!result.Succeeded())
         throw RunError(text::RecoveryFailed("リカバリデータ " + setName + " を作成できません。",
-                                            result.exitCode, Reason(result)));
+                                            result, Reason(result)));
     host.UpdateProgress(total, total);
 
     // The new set takes the place of an older one of the name: its volumes would only confuse
@@ -439,7 +438,7 @@ RunEnding CheckRecoverySet(Host& host, const std::string& setPath, bool repair, 
     if (!understood)
         throw RunError(text::RecoveryFailed(
             "リカバリデータ " + setName + " で" + (repair ? "修復" : "検査") + "できません。",
-            result.exitCode, Reason(result)));
+            result, Reason(result)));
     host.UpdateProgress(total, total);
     // par2 tells the files in an order of its own; the user reads them in the pieces' order.
     std::stable_sort(check.files.begin(), check.files.end(), [](const auto& a, const auto& b) {

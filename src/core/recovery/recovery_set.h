@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run/child_process.h"
 #include "core/run/host.h"
 
 namespace partivo {
@@ -102,7 +103,9 @@ inline const char* const kRecoveryNotMadeFolders =
     "分割ファイルが複数のフォルダに分かれたので、リカバリデータは作成しません。";
 inline const char* const kSourceKeptWithoutRecovery =
     "リカバリデータを作成していないので、元ファイルは削除しません。";
-std::string RecoveryFailed(const std::string& what, int exitCode, const std::string& reason);
+// par2 failed: how it ended (its exit code, or the signal that stopped it) and what it said last.
+std::string RecoveryFailed(const std::string& what, const ChildResult& result,
+                           const std::string& reason);
 std::string PieceWhole(const std::string& name);
 std::string PieceMissing(const std::string& name);
 std::string PieceDamaged(const std::string& name);

@@ -99,4 +99,5 @@ void TfrmMain::RunJoin() {
     partivo::gui::GuiHost host(*this);
     host.SetRunTitle(QStringLiteral("結合"), QString());
     host.Run([&inputs](partivo::gui::GuiHost& runHost) { partivo::RunJoin(inputs, runHost); });
+    joinPage_->RefreshSizes();
 }

@@ -265,6 +265,13 @@ void JoinPage::AddFiles(const QStringList& paths) {
     if (!names.isEmpty()) emit PiecesMissing(names);
 }
 
+void JoinPage::RefreshSizes() {
+    std::vector<JoinRow> rows = Rows();
+    for (JoinRow& row : rows) row.sizeText = MakeJoinRow(row.path).sizeText;
+    ShowRows(rows);
+    RefreshTotal();
+}
+
 void JoinPage::RefreshTotal() {
     session_.ShowForecast(1, ForecastMode::Join, JoinListTotal(Rows()));
 }

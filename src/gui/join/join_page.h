@@ -29,6 +29,8 @@ class JoinPage : public TXPTabSheet {
     void AddFiles(const QStringList& paths);
     // The list's rows as the core sees them (selection and focus included).
     std::vector<JoinRow> Rows() const;
+    // Every row's size read again: after a run a piece may have been repaired or deleted.
+    void RefreshSizes();
 
   signals:
     // Pieces of an added set that are not on disk, by name: the rows hold them, and the join
