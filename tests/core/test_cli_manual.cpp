@@ -76,12 +76,13 @@ void PrintTo(const CompletionCase& c, std::ostream* os) { *os << c.name; }
 class CompletionTest : public ::testing::TestWithParam<CompletionCase> {};
 
 // The installed script, loaded into an interactive bash as bash-completion loads it, in a folder
-// with a file whose name holds a blank, a checksum file and a folder.
+// with a file whose name holds a blank, a checksum file, recovery data and a folder.
 TEST_P(CompletionTest, OffersWhatTheCommandTakes) {
     const CompletionCase& c = GetParam();
     TempDir dir;
     WriteFile(dir / "my movie.avi", "x");
     WriteFile(dir / "movie.sha256", "x");
+    WriteFile(dir / "movie.par2", "x");
     ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
     std::string words;
     for (const std::string& word : c.words) words += " " + ShellQuoted(word);
@@ -112,12 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CompletionCase{"Commands",
                        {"partivo-cli", ""},
-                       "split|equal|two|join|restore|verify|--help|--version|"},
+                       "split|equal|two|join|restore|verify|repair|--help|--version|"},
         CompletionCase{"CommandPrefix", {"partivo-cli", "sp"}, "split|"},
+        CompletionCase{"RepairCommand", {"partivo-cli", "rep"}, "repair|"},
         CompletionCase{"SplitFlag", {"partivo-cli", "split", "a", "--k"}, "--keep-extension|"},
-        CompletionCase{"JoinFlags",
-                       {"partivo-cli", "join", "--"},
-                       "--delete-joined|--no-combine-data|--buffer|--overwrite|--resume|--help|"},
+        CompletionCase{"RecoveryFlag", {"partivo-cli", "two", "a", "--rec"}, "--recovery|"},
+        // Its number is optional: a file may follow it.
+        CompletionCase{
+            "FileAfterRecovery", {"partivo-cli", "split", "--recovery", "my"}, "my movie.avi|"},
+        CompletionCase{
+            "JoinFlags",
+            {"partivo-cli", "join", "--"},
+            "--delete-joined|--no-combine-data|--repair|--buffer|--overwrite|--resume|--help|"},
+        CompletionCase{
+            "RepairAnswers", {"partivo-cli", "join", "a", "b", "--repair", ""}, "ask|yes|no|"},
         CompletionCase{
             "AnswerWords", {"partivo-cli", "split", "a", "--overwrite", ""}, "ask|yes|no|"},
         CompletionCase{
@@ -129,6 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{"FoldersOnlyForInto", {"partivo-cli", "restore", "x", "--into", ""}, "sub|"},
         CompletionCase{
             "ChecksumFilesForVerify", {"partivo-cli", "verify", ""}, "movie.sha256|sub|"},
+        CompletionCase{"RecoveryDataForRepair", {"partivo-cli", "repair", ""}, "movie.par2|sub|"},
+        CompletionCase{"RepairFlags", {"partivo-cli", "repair", "--"}, "--help|"},
         CompletionCase{"NothingForANumber", {"partivo-cli", "split", "a", "--size", ""}, ""},
         CompletionCase{"NothingForAnUnknownCommand", {"partivo-cli", "splt", ""}, ""}),
     [](const ::testing::TestParamInfo<CompletionCase>& row) {
