@@ -132,6 +132,7 @@ int RunJoinCommand(int argc, char** argv) {
     inputs.deleteInputsAfterJoin = options.deleteJoined;
     inputs.writeCombineData = options.combineData;
     inputs.useRecoveryData = options.repair != AnswerPolicy::No;
+    inputs.recoveryRequired = options.repair == AnswerPolicy::Yes;
     TermHost host;
     host.SetOverwritePolicy(options.run.overwrite);
     host.SetResumePolicy(options.run.resume);

@@ -673,6 +673,15 @@ TEST(JoinRecovery, TerminalFlagsAnswerTheQuestion) {
     EXPECT_FALSE(ReadFile(dir / "out.avi") == Source());
     ::unlink((dir / "out.avi").c_str());
     args.back() = "yes";
+    {
+        // yes, asked in advance, with no par2 to check: the join does not start unchecked.
+        TempDir empty;
+        PathGuard noPar2(empty.path());
+        const testing::CliResult unchecked = RunCli(args);
+        EXPECT_EQ(unchecked.exitCode, 1) << unchecked.Output();
+        EXPECT_TRUE(Contains(unchecked.err, "par2 パッケージ")) << unchecked.err;
+        EXPECT_FALSE(Exists(dir / "out.avi"));
+    }
     const testing::CliResult repaired = RunCli(args);
     EXPECT_EQ(repaired.exitCode, 0) << repaired.Output();
     EXPECT_TRUE(ReadFile(dir / "out.avi") == Source());

@@ -128,7 +128,7 @@ RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
 
     ProgressScope progress(host);
     if (inputs.useRecoveryData) {
-        if (RepairBeforeJoin(host, rows) == RunEnding::Stopped) {
+        if (RepairBeforeJoin(host, rows, inputs.recoveryRequired) == RunEnding::Stopped) {
             host.AddLog(text::kStopped);
             return RunEnding::Stopped;
         }

@@ -21,6 +21,9 @@ struct JoinInputs {
     bool writeCombineData = true;  // write the combine-data file beside the target
     // Recovery data beside the first row checks the pieces first and offers to repair them.
     bool useRecoveryData = true;
+    // The user asked in advance for the repair (partivo-cli join --repair yes): recovery data that
+    // cannot be used (par2 not installed) then stops the join instead of leaving it unchecked.
+    bool recoveryRequired = false;
 };
 
 // Checks the inputs (an empty list, a row without a path), asks for the target through the save

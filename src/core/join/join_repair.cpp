@@ -98,13 +98,14 @@ void AddRepairedPieces(Host& host, std::vector<JoinRow>& rows, const std::string
 
 }  // namespace
 
-RunEnding RepairBeforeJoin(Host& host, std::vector<JoinRow>& rows) {
+RunEnding RepairBeforeJoin(Host& host, std::vector<JoinRow>& rows, bool required) {
     if (rows.empty()) return RunEnding::Finished;
     const std::string setPath = ChangeExtension(rows.front().path, ".par2");
     struct stat st;
     if (::lstat(setPath.c_str(), &st) != 0) return RunEnding::Finished;
     const std::string setName = FileNamePart(setPath);
     if (FindPar2().empty()) {
+        if (required) throw RunError(text::Par2MissingForRepair());
         host.AddLog("リカバリデータ " + setName + " がありますが、par2 がないので使いません。");
         return RunEnding::Finished;
     }

@@ -14,10 +14,11 @@ namespace partivo {
 // Checks and, when the user agrees, repairs the set beside the first row. Afterwards the rows'
 // sizes are read again, and pieces that the list lacked because they were lost are put in their
 // places (when the list holds only pieces of the set, in their order). Finished also when there
-// is no set, or par2 is not installed, or the set is refused (each logged: the join goes on
-// unchecked); Stopped after a stop. RunError when the pieces cannot be repaired: the join would
-// give a file that is not the source, so it does not start.
-RunEnding RepairBeforeJoin(Host& host, std::vector<JoinRow>& rows);
+// is no set, or par2 is not installed and the repair was not required (logged: the join goes on
+// unchecked); Stopped after a stop. RunError when the pieces cannot be repaired, when the set's
+// files are refused, or when par2 is missing and required: the join would give a file that
+// nothing checked, so it does not start.
+RunEnding RepairBeforeJoin(Host& host, std::vector<JoinRow>& rows, bool required = false);
 
 namespace text {
 std::string JoinNotRepairable(const std::string& setName);
