@@ -52,8 +52,10 @@ int RunRepairCommand(int argc, char** argv) {
                 std::to_string(check.Named(PieceState::Repaired).size()) + ", 修復できない: " +
                 std::to_string(check.Named(PieceState::Missing).size() +
                                check.Named(PieceState::Damaged).size()));
-    // What could not be repaired, and why, is in the lines above.
-    return check.AllWhole() ? kExitOk : kExitFailed;
+    if (check.AllWhole()) return kExitOk;
+    // The reason again on stderr, where a script looks for the error.
+    host.PrintError(text::RepairImpossible(check.blocksMissing));
+    return kExitFailed;
 }
 
 }  // namespace partivo
