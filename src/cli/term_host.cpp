@@ -229,6 +229,7 @@ bool TermHost::AskRepair(const std::string& setPath, const std::string& damage) 
 }
 
 DiskChangeResult TermHost::ShowDiskChange(const DiskChangeRequest& request) {
+    largestFiles_.Forget();  // another medium may come in at the same folder
     // A destination given without a folder lies in the current one.
     const std::string shownFolder = request.folder.empty() ? "./" : request.folder;
     const std::string free =
@@ -323,8 +324,6 @@ int RunOnTerminal(TermHost& host, const std::function<RunEnding()>& run) {
     }
 }
 
-int64_t TermHost::LargestFileSize(const std::string& path) {
-    return partivo::LargestFileSize(path);
-}
+int64_t TermHost::LargestFileSize(const std::string& path) { return largestFiles_.Of(path); }
 
 }  // namespace partivo

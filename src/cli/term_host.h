@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/io/mounts.h"
 #include "core/run/host.h"
 
 namespace partivo {
@@ -94,6 +95,7 @@ class TermHost : public Host {
     AnswerPolicy overwrite_ = AnswerPolicy::Ask;
     AnswerPolicy resume_ = AnswerPolicy::Ask;
     AnswerPolicy repair_ = AnswerPolicy::Ask;
+    LargestFileSizes largestFiles_;
     std::optional<std::string> saveAnswer_;
     std::string saveFlag_ = "--to FILE";
     bool bar_ = false;

@@ -222,6 +222,15 @@ int64_t LargestFileSize(const std::string& path, const MountSources& sources) {
     return kNoLimit;
 }
 
+int64_t LargestFileSizes::Of(const std::string& path) {
+    const std::string folder = DirectoryPart(path);
+    if (folder.empty() || folder != folder_) {
+        size_ = LargestFileSize(path);
+        folder_ = folder;
+    }
+    return size_;
+}
+
 int MountIndexOfPath(const std::vector<MountEntry>& mounts, const std::string& path) {
     int best = -1;
     size_t bestLength = 0;

@@ -53,6 +53,19 @@ bool IsFatFileSystem(const std::string& fsType);
 // mount list's type or, where the list says nothing, from statfs; INT64_MAX elsewhere.
 int64_t LargestFileSize(const std::string& path, const MountSources& sources = MountSources());
 
+// LargestFileSize read once per folder: a split into many small pieces would otherwise read the
+// mount list for each piece. Forget() after a disk change, when another medium may be mounted
+// at the same folder.
+class LargestFileSizes {
+  public:
+    int64_t Of(const std::string& path);
+    void Forget() { folder_.clear(); }
+
+  private:
+    std::string folder_;  // the folder of the last answer; empty: none
+    int64_t size_ = 0;
+};
+
 // The entry of mounts that holds path (the longest mount point that is a prefix of it); -1 when
 // none.
 int MountIndexOfPath(const std::vector<MountEntry>& mounts, const std::string& path);

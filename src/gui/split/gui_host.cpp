@@ -386,6 +386,7 @@ bool GuiHost::AskRepair(const std::string& setPath, const std::string& damage) {
 }
 
 DiskChangeResult GuiHost::ShowDiskChange(const DiskChangeRequest& request) {
+    largestFiles_.Forget();  // another medium may come in at the same folder
     return AskOnWindowThread<DiskChangeResult>([&] {
         return diskChange_->Execute(
             request, [this](const std::string& path) { return DriveFreeSpace(path); });
@@ -419,7 +420,7 @@ int64_t GuiHost::DriveFreeSpace(const std::string& path) {
     return Host::DriveFreeSpace(path);
 }
 
-int64_t GuiHost::LargestFileSize(const std::string& path) { return partivo::LargestFileSize(path); }
+int64_t GuiHost::LargestFileSize(const std::string& path) { return largestFiles_.Of(path); }
 
 void GuiHost::OverrideDriveFreeSpace(std::function<int64_t(const std::string& path)> freeSpace) {
     FreeSpaceOverride() = std::move(freeSpace);

@@ -27,6 +27,7 @@
 
 #include <QString>
 
+#include "core/io/mounts.h"
 #include "core/run/host.h"
 #include "gui/split/run_notices.h"
 #include "gui/split/run_owner.h"
@@ -88,6 +89,7 @@ class GuiHost : public partivo::Host {
 
   private:
     using Clock = std::chrono::steady_clock;
+    LargestFileSizes largestFiles_;
     // A screen frame at 60 frames a second.
     static constexpr int64_t kFrameNanoseconds = 1000000000 / 60;
     static int64_t FrameInterval();
