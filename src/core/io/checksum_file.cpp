@@ -9,6 +9,7 @@
 #include "core/io/regular_file.h"
 #include "core/io/run_error.h"
 #include "core/io/sha256.h"
+#include "core/text/encoding.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
 
@@ -105,13 +106,7 @@ std::string ChecksumFileText(const std::vector<ChecksumEntry>& entries) {
 
 ChecksumList ParseChecksumText(const std::string& text) {
     ChecksumList list;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : TextLines(text)) {
         if (line.empty()) continue;
         ChecksumEntry entry;
         if (ParseLine(line, entry))

@@ -149,16 +149,7 @@ bool IniFile::Load(int64_t maxBytes) {
     Clear();
     std::string bytes;
     if (ReadRegularFile(path_, maxBytes, bytes) != RegularFileStatus::Ok) return false;
-    const std::string text = DecodeText(bytes);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string lineText = text.substr(start, end - start);
-        if (!lineText.empty() && lineText.back() == '\r') lineText.pop_back();
-        AddLine(lineText);
-        start = end + 1;
-    }
+    for (const std::string& lineText : TextLines(DecodeText(bytes))) AddLine(lineText);
     return true;
 }
 

@@ -395,16 +395,9 @@ bool IsBatchComment(const std::string& line) {
 
 bool ParseRestoreBatch(const std::string& bytes, std::vector<std::string>& pieces,
                        std::string& target) {
-    const std::string text = DecodeText(bytes);
     std::vector<std::string> found;
     std::string foundTarget;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : TextLines(DecodeText(bytes))) {
         if (line.find_first_not_of(' ') == std::string::npos || IsBatchComment(line)) continue;
         std::vector<std::string> names;
         std::string lineTarget;

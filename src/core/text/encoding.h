@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace partivo {
 
@@ -33,5 +34,9 @@ std::string EncodeForFile(const std::string& utf8, TextEncoding* used = nullptr)
 // The text's bytes in the given encoding (for limits counted in bytes). For CP932, characters
 // without a CP932 form count as their UTF-8 bytes.
 std::string EncodeAs(const std::string& utf8, TextEncoding encoding);
+
+// The lines of a text, each without its LF and a CR before it (files from Windows end their lines
+// in CR LF). A last line without LF counts; a text that ends in LF has no empty line after it.
+std::vector<std::string> TextLines(const std::string& text);
 
 }  // namespace partivo
