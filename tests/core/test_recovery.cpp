@@ -597,56 +597,67 @@ TEST(JoinRecovery, RepairsLostAndDamagedPiecesThenJoinsAndVerifies) {
     EXPECT_TRUE(LogHas(host, text::Verified("movie.avi")));
 }
 
-TEST(JoinRecovery, TooMuchDamageStopsTheJoinBeforeItWrites) {
-    TempDir dir;
-    {
-        ScriptedHost split;
-        ASSERT_EQ(SplitWithRecovery(dir, 1, split).Ending, RunEnding::Finished);
+// A join that the recovery data cannot serve stops before it writes: damage beyond the set, or a
+// piece that is a link to another file (the set is refused: joined through the link the file
+// would be wrong with nothing to tell).
+TEST(JoinRecovery, StopsBeforeItWritesWhenTheSetCannotServe) {
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir&)> damage;
+        std::vector<int> rows;
+        std::string exact;               // the whole message, when given
+        std::vector<std::string> parts;  // parts of the message otherwise
+        std::string untouched;           // a damaged piece whose bytes stay as they were
+    };
+    const Case cases[] = {
+        {"TooMuchDamage",
+         [](const TempDir& d) {
+             ::unlink((d / "movie.003").c_str());
+             Truncate(d / "movie.001", 10);
+         },
+         {0, 1, 2, 4, 5},
+         text::JoinNotRepairable("movie.par2"),
+         {},
+         "movie.001"},
+        {"LinkedPiece",
+         [](const TempDir& d) {
+             WriteFile(d / "other.bin", ReadFile(d / "movie.002"));
+             FlipByte(d / "other.bin", 7);
+             ::unlink((d / "movie.002").c_str());
+             ASSERT_EQ(::symlink("other.bin", (d / "movie.002").c_str()), 0);
+         },
+         {0, 1, 2, 3, 4, 5},
+         "",
+         {"通常のファイルではない", text::JoinSetRefused("movie.par2")},
+         "other.bin"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        {
+            ScriptedHost split;
+            ASSERT_EQ(SplitWithRecovery(dir, 1, split).Ending, RunEnding::Finished) << c.name;
+        }
+        ::unlink((dir / "movie.avi").c_str());
+        c.damage(dir);
+        const std::string before = ReadFile(dir / c.untouched);
+        JoinInputs inputs;
+        inputs.rows = RowsOf(dir, c.rows);
+        ScriptedHost host;
+        host.saveAnswers.push_back(dir / "movie.avi");
+        try {
+            RunJoin(inputs, host);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const RunError& error) {
+            if (!c.exact.empty()) {
+                EXPECT_EQ(std::string(error.what()), c.exact) << c.name;
+            }
+            for (const std::string& part : c.parts)
+                EXPECT_TRUE(Contains(error.what(), part)) << c.name << ": " << error.what();
+        }
+        EXPECT_FALSE(Exists(dir / "movie.avi")) << c.name;
+        EXPECT_EQ(ReadFile(dir / c.untouched), before) << c.name;
+        EXPECT_TRUE(host.repairQuestions.empty()) << c.name;
     }
-    ::unlink((dir / "movie.avi").c_str());
-    ::unlink((dir / "movie.003").c_str());
-    Truncate(dir / "movie.001", 10);
-    JoinInputs inputs;
-    inputs.rows = RowsOf(dir, {0, 1, 2, 4, 5});
-    ScriptedHost host;
-    host.saveAnswers.push_back(dir / "movie.avi");
-    try {
-        RunJoin(inputs, host);
-        ADD_FAILURE() << "no error";
-    } catch (const RunError& error) {
-        EXPECT_EQ(std::string(error.what()), text::JoinNotRepairable("movie.par2"));
-    }
-    EXPECT_FALSE(Exists(dir / "movie.avi"));
-    EXPECT_EQ(ReadFile(dir / "movie.001").size(), 10u);
-    EXPECT_TRUE(host.repairQuestions.empty());
-}
-
-// A piece that is a link to another file: the set is refused, and so is the join, before it
-// writes; joined through the link the file would be wrong with nothing to tell.
-TEST(JoinRecovery, ASetWithALinkedPieceStopsTheJoinBeforeItWrites) {
-    TempDir dir;
-    {
-        ScriptedHost split;
-        ASSERT_EQ(SplitWithRecovery(dir, 1, split).Ending, RunEnding::Finished);
-    }
-    ::unlink((dir / "movie.avi").c_str());
-    WriteFile(dir / "other.bin", ReadFile(dir / "movie.002"));
-    FlipByte(dir / "other.bin", 7);
-    ::unlink((dir / "movie.002").c_str());
-    ASSERT_EQ(::symlink("other.bin", (dir / "movie.002").c_str()), 0);
-    JoinInputs inputs;
-    inputs.rows = RowsOf(dir, {0, 1, 2, 3, 4, 5});
-    ScriptedHost host;
-    host.saveAnswers.push_back(dir / "movie.avi");
-    try {
-        RunJoin(inputs, host);
-        ADD_FAILURE() << "no error";
-    } catch (const RunError& error) {
-        EXPECT_TRUE(Contains(error.what(), "通常のファイルではない")) << error.what();
-        EXPECT_TRUE(Contains(error.what(), text::JoinSetRefused("movie.par2"))) << error.what();
-    }
-    EXPECT_FALSE(Exists(dir / "movie.avi"));
-    EXPECT_TRUE(host.repairQuestions.empty());
 }
 
 TEST(JoinRecovery, TerminalFlagsAnswerTheQuestion) {
