@@ -105,10 +105,7 @@ class RecoveryTest : public QObject {
     void splitWithRecoveryThenTheJoinRepairs() {
         MainFixture main({source_});
         QVERIFY(ShowAndWait(main.Window()));
-        main.Find<QCheckBox>("chkMakeRecovery").setChecked(true);
-        main.Find<TWinSpinEdit>("speRecoveryPieces").SetValue(2);
-        main.Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageCutN);
-        main.Find<TWinSpinEdit>("speCutCount2").SetValue(6);
+        ChooseEqualSplitWithRecovery(main, 2);
         bool shot = false;
         WhileRunning camera([&] {
             if (!ProgressWindow()->isVisible() || !LogHas(QStringLiteral("リカバリデータを作成")))
@@ -159,9 +156,7 @@ class RecoveryTest : public QObject {
     void joinAddsTheRepairedPieceToAListThatLacksIt() {
         MainFixture main({source_});
         QVERIFY(ShowAndWait(main.Window()));
-        main.Find<QCheckBox>("chkMakeRecovery").setChecked(true);
-        main.Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageCutN);
-        main.Find<TWinSpinEdit>("speCutCount2").SetValue(6);
+        ChooseEqualSplitWithRecovery(main, 1);
         {
             FakeDialogs dialogs;
             QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
@@ -182,8 +177,7 @@ class RecoveryTest : public QObject {
         dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
         QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
         QVERIFY(dialogs.Verify());
-        QVERIFY2(ReadBytes(source_) == data_,
-                 qPrintable(LogLines().mid(20).join(QLatin1Char('\n'))));
+        QVERIFY(ReadBytes(source_) == data_);
         QVERIFY(LogHas(QStringLiteral("修復した分割ファイル movie.002 を結合に加えます。")));
     }
 
@@ -252,6 +246,14 @@ class RecoveryTest : public QObject {
     }
 
   private:
+    // The equal split page with 6 pieces, and recovery data that rebuilds pieces of them.
+    static void ChooseEqualSplitWithRecovery(MainFixture& main, int pieces) {
+        main.Find<QCheckBox>("chkMakeRecovery").setChecked(true);
+        main.Find<TWinSpinEdit>("speRecoveryPieces").SetValue(pieces);
+        main.Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageCutN);
+        main.Find<TWinSpinEdit>("speCutCount2").SetValue(6);
+    }
+
     std::unique_ptr<QTemporaryDir> dir_;
     QString source_;
     QByteArray data_;
