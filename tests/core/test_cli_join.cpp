@@ -53,6 +53,37 @@ TEST(CliJoin, JoinThenRestoreRoundTrip) {
     EXPECT_TRUE(Contains(noFolder.Output(), "--into DIR")) << noFolder.Output();
 }
 
+// What a join with deletion wrote, a restore gives back, an empty input too; and an input listed
+// twice is read at both places before it goes.
+TEST(CliJoin, DeletionKeepsEmptyAndRepeatedInputsWhole) {
+    TempDir dir;
+    const std::string a = PatternBytes(3000, 7);
+    const std::string c = PatternBytes(500, 8);
+    WriteFile(dir / "a", a);
+    WriteFile(dir / "e", "");
+    WriteFile(dir / "c", c);
+    CliResult join = RunCliIn(dir.path(), {"join", "J", "a", "e", "c", "--delete-joined"});
+    ASSERT_EQ(join.exitCode, 0) << join.Output();
+    EXPECT_EQ(ReadFile(dir / "J"), a + c);
+    EXPECT_FALSE(Exists(dir / "e"));
+    EXPECT_TRUE(Contains(ReadFile(dir / "J.ini"), "[File2]\r\nName=e\r\nSize=0\r\n"));
+    ASSERT_EQ(::mkdir((dir / "back").c_str(), 0755), 0);
+    CliResult restore = RunCliIn(dir.path(), {"restore", "J.ini", "--into", "back"});
+    ASSERT_EQ(restore.exitCode, 0) << restore.Output();
+    EXPECT_EQ(ReadFile(dir / "back/a"), a);
+    EXPECT_TRUE(Exists(dir / "back/e"));
+    EXPECT_EQ(ReadFile(dir / "back/e"), "");
+    EXPECT_EQ(ReadFile(dir / "back/c"), c);
+
+    WriteFile(dir / "x", a);
+    WriteFile(dir / "y", c);
+    CliResult twice = RunCliIn(dir.path(), {"join", "K", "x", "x", "y", "--delete-joined"});
+    ASSERT_EQ(twice.exitCode, 0) << twice.Output();
+    EXPECT_EQ(ReadFile(dir / "K"), a + a + c);
+    EXPECT_FALSE(Exists(dir / "x"));
+    EXPECT_FALSE(Exists(dir / "y"));
+}
+
 TEST(CliJoin, OverwriteResumeDeleteAndCombineDataFlags) {
     TempDir dir;
     const std::string a = PatternBytes(1000, 4);

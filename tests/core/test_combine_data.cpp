@@ -85,11 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"FileNameMissing", kTarget + "Count=1\r\n[File1]\r\nSize=5\r\n", false, {}, {}},
         ReadCase{"SizeMissing", kTarget + "Count=1\r\n[File1]\r\nName=a\r\n", false, {}, {}},
         ReadCase{
-            "SizeZero",
+            "SizeZeroIsAnEmptyFile",
             kTarget + "Count=2\r\n[File1]\r\nName=a\r\nSize=0\r\n[File2]\r\nName=b\r\nSize=1\r\n",
-            false,
-            {},
-            {}},
+            true,
+            {"a", "b"},
+            {"0", "1"}},
         ReadCase{
             "BinaryGarbage", std::string("\x00\xff\x81[Target\x00]\xfe=\x01", 14), false, {}, {}}),
     [](const ::testing::TestParamInfo<ReadCase>& row) { return std::string(row.param.name); });

@@ -274,7 +274,11 @@ TEST(ChecksumSplit, SkippedPieceGivesNoChecksumFile) {
     WriteFile(dir / "a.sha256", "old");
     const CliResult result =
         RunCli({"split", dir / "a.bin", "--size", "2KB", "--checksum", "--overwrite", "no"});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // The kept piece is not the source's: the run ends with the warning, not as a success.
+    ASSERT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_TRUE(testing::Contains(
+        result.err, "そのまま残した分割ファイル " + (dir / "a.001") + " が元ファイルと一致しない"))
+        << result.err;
     EXPECT_EQ(ReadFile(dir / "a.sha256"), "old");
     EXPECT_NE(result.out.find("分割ファイル a.001 はこの処理で書き込んでいないので、"
                               "チェックサムファイルは作成しません。"),

@@ -38,6 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PartsCase{"dot_in_folder_only", "/my.dir/readme", "readme", "/my.dir/", ""},
                       PartsCase{"trailing_slash", "/a/b/", "", "/a/b/", ""},
                       PartsCase{"root_file", "/x", "x", "/", ""},
+                      PartsCase{"dotfile_has_no_extension", "/h/.hidden", ".hidden", "/h/", ""},
+                      PartsCase{"dotfile_with_extension", "/h/.notes.txt", ".notes.txt", "/h/",
+                                ".txt"},
                       PartsCase{"empty", "", "", "", ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -45,6 +48,10 @@ TEST(ChangeExtension, ReplacesOrAppends) {
     EXPECT_EQ(ChangeExtension("/a/archive.tar.gz", ".bat"), "/a/archive.tar.bat");
     EXPECT_EQ(ChangeExtension("/a/readme", ".bat"), "/a/readme.bat");
     EXPECT_EQ(ChangeExtension("/my.dir/readme", ".ini"), "/my.dir/readme.ini");
+    // A name with no stem before its dot is the stem itself: two dotfiles in one folder never
+    // share ".bat".
+    EXPECT_EQ(ChangeExtension("/h/.hidden", ".bat"), "/h/.hidden.bat");
+    EXPECT_EQ(ChangeExtension("/h/.hidden.bat", ".sh"), "/h/.hidden.sh");
 }
 
 TEST(IncludeTrailingSeparator, AddsOnlyWhenMissing) {

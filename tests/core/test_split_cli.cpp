@@ -222,10 +222,16 @@ TEST(SplitCli, RefusesToGuessWithoutATerminal) {
         << result.err;
     EXPECT_EQ(ReadFile(dir / "data.000"), "mine");
 
-    // No keeps the existing pieces and still finishes.
+    // No keeps the existing pieces; one that is not the source's ends the run with exit 1.
+    result = RunCli({"split", dir / "data.bin", "--size", "1KB", "--overwrite", "no"});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("バッチファイルでは元ファイルを復元できません。"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadFile(dir / "data.000"), "mine");
+    // Pieces that hold the source's bytes are kept without a warning.
+    WriteFile(dir / "data.000", PatternBytes(3000).substr(0, 1024));
     result = RunCli({"split", dir / "data.bin", "--size", "1KB", "--overwrite", "no"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(ReadFile(dir / "data.000"), "mine");
 
     // A shorter piece raises the resume question, which needs its own flag. Its bytes are not
     // the source's, so it is written again from the start.

@@ -306,8 +306,8 @@ TEST(NormalSplit, EmptySourceWritesTheBatchAndDeletes) {
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"movie.bat"});
     EXPECT_EQ(host.log, (std::vector<std::string>{
                             "1457664Byteノーマル分割", "読み取り元:" + inputs.SourceFileName,
-                            "保存先:" + dir.path(), "元ファイルを削除しています...movie.avi",
-                            "バッチファイルを作成しています... ", "処理が終了しました。"}));
+                            "保存先:" + dir.path(), "バッチファイルを作成しています... ",
+                            "元ファイルを削除しています...movie.avi", "処理が終了しました。"}));
 }
 
 // ---- Refusals: nothing written ----
@@ -423,7 +423,8 @@ TEST(NormalSplit, NoAtAnExistingPieceSkipsAndListsIt) {
     RecordingHost host;
     host.overwriteAnswers = {Answer::No};
     FaultStreamFactory streams;
-    EXPECT_EQ(NormalSplit(inputs, host, streams).Ending, RunEnding::Finished);
+    // The set is written, but the piece kept there is not the source's: a warning, no success.
+    EXPECT_THROW(NormalSplit(inputs, host, streams), RunWarning);
 
     const std::string source = PatternBytes(kMovie);
     EXPECT_EQ(host.overwriteQuestions, std::vector<std::string>{dir / "movie.001"});
@@ -440,10 +441,67 @@ TEST(NormalSplit, NoAtAnExistingPieceSkipsAndListsIt) {
     EXPECT_EQ(streams.sourceSeeks, std::vector<int64_t>{2 * kFloppy});
 }
 
+// A piece kept as it was found (No at the overwrite question) is compared with the source's bytes
+// at its place: the same bytes end the run as usual; anything else is named in the log and ends
+// the run with a warning that the batch file will not give the source back.
+struct KeptPieceCase {
+    const char* name;
+    std::string kept;  // what lies at movie.001 ("link" for a link to the right bytes)
+    bool same;
+};
+
+void PrintTo(const KeptPieceCase& c, std::ostream* os) { *os << c.name; }
+
+class KeptPieceTest : public ::testing::TestWithParam<KeptPieceCase> {};
+
+TEST_P(KeptPieceTest, ComparedWithTheSource) {
+    const KeptPieceCase& c = GetParam();
+    TempDir dir;
+    const SplitInputs inputs = MovieInputs(dir);
+    const std::string piece = dir / "movie.001";
+    if (c.kept == "link") {
+        WriteFile(dir / "elsewhere", PatternBytes(kMovie).substr(kFloppy, kFloppy));
+        ASSERT_EQ(::symlink("elsewhere", piece.c_str()), 0);
+    } else {
+        WriteFile(piece, c.kept);
+    }
+    RecordingHost host;
+    host.overwriteAnswers = {Answer::No};
+    SplitRun run(SplitKind::Normal, inputs, host);
+    if (c.same) {
+        EXPECT_EQ(run.Run(), RunEnding::Finished);
+        EXPECT_EQ(host.log.back(), text::kFinished);
+    } else {
+        try {
+            run.Run();
+            ADD_FAILURE() << "no warning";
+        } catch (const RunWarning& warning) {
+            EXPECT_EQ(std::string(warning.what()), text::KeptPieceBreaksSet(piece));
+        }
+        EXPECT_NE(std::find(host.log.begin(), host.log.end(), text::KeptPieceDiffers(piece)),
+                  host.log.end());
+    }
+    // The pieces around it are written either way.
+    EXPECT_EQ(ReadFile(dir / "movie.002"), PatternBytes(kMovie).substr(2 * kFloppy));
+    EXPECT_TRUE(Exists(dir / "movie.bat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptPieceTest,
+    ::testing::Values(
+        KeptPieceCase{"TheSourcesBytes", PatternBytes(kMovie).substr(kFloppy, kFloppy), true},
+        KeptPieceCase{"SameSizeOneByteOff", PatternBytes(kMovie).substr(kFloppy, kFloppy - 1) + "!",
+                      false},
+        KeptPieceCase{"AnotherRunsLongerPiece",
+                      PatternBytes(kMovie).substr(kFloppy, kMovie - kFloppy), false},
+        KeptPieceCase{"HalfWritten", PatternBytes(kMovie).substr(kFloppy, 1000), false},
+        KeptPieceCase{"ALinkIsNotThePiece", "link", false}),
+    [](const ::testing::TestParamInfo<KeptPieceCase>& row) { return std::string(row.param.name); });
+
 TEST(TwoPartSplit, NoAtTheFirstPieceWritesTheSecondFromItsStart) {
     TempDir dir;
     WriteFile(dir / "data.bin", PatternBytes(10000));
-    WriteFile(dir / "data.000", "keep");
+    WriteFile(dir / "data.000", PatternBytes(10000).substr(0, 3072));
     SplitInputs inputs;
     inputs.SourceFileName = dir / "data.bin";
     inputs.SaveDirectory = dir / "data.bat";
@@ -452,14 +510,14 @@ TEST(TwoPartSplit, NoAtTheFirstPieceWritesTheSecondFromItsStart) {
     RecordingHost host;
     host.overwriteAnswers = {Answer::No};
     EXPECT_EQ(TwoPartSplit(inputs, host).Ending, RunEnding::Finished);
-    EXPECT_EQ(ReadFile(dir / "data.000"), "keep");
+    EXPECT_EQ(ReadFile(dir / "data.000"), PatternBytes(10000).substr(0, 3072));
     EXPECT_EQ(ReadFile(dir / "data.001"), PatternBytes(10000).substr(3072));
 }
 
 TEST(EqualSplit, SkippedPieceStillCountsTowardTheSizes) {
     TempDir dir;
     WriteFile(dir / "data.bin", PatternBytes(10));
-    WriteFile(dir / "data.000", "");
+    WriteFile(dir / "data.000", PatternBytes(10).substr(0, 4));
     SplitInputs inputs;
     inputs.SourceFileName = dir / "data.bin";
     inputs.SaveDirectory = dir / "data.bat";
@@ -1095,7 +1153,7 @@ TEST_P(KeptSourceTest, DeletedOnlyWhenEveryByteIsInThePieces) {
     SplitInputs inputs = MovieInputs(dir);
     inputs.deleteSourceAfterSplit = true;
     inputs.BufferSize = 1 << 20;
-    if (c.skipPiece) WriteFile(dir / "movie.001", "half a piece");
+    if (c.skipPiece) WriteFile(dir / "movie.001", PatternBytes(kMovie).substr(kFloppy, kFloppy));
     RecordingHost host;
     if (c.skipPiece) host.overwriteAnswers = {Answer::No};
     const std::string source = inputs.SourceFileName;

@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (partivo::ReadCombineData(path, combine)) {
         if (combine.names.size() != combine.sizes.size() || combine.joinedName.empty())
             std::abort();
+        // A size is one value of one line.
         for (const std::string& sizeText : combine.sizes) {
-            if (sizeText == "0") std::abort();
+            if (sizeText.find_first_of("\r\n") != std::string::npos) std::abort();
         }
     }
     const partivo::RestorePreview preview = partivo::PreviewRestore(path);

@@ -179,6 +179,29 @@ class SplitRunTest : public QObject {
         QVERIFY(main.Window().isVisible() && main.Window().isEnabled());
     }
 
+    // No at the overwrite question keeps a piece that another run left: one that is not the
+    // source's ends the run with a warning box naming it, not with the line of a good ending.
+    void keptPieceThatDiffersEndsWithAWarning() {
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
+        const QString piece1 = dir_->filePath(QStringLiteral("movie.001"));
+        QVERIFY(partivo::testing::WriteBytes(piece1, "another run's piece"));
+
+        FakeDialogs dialogs;
+        dialogs.ExpectQuestion(DialogKind::YesNoCancel, DialogAnswer::No);
+        dialogs.ExpectMessage(DialogKind::Warning);
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
+        QVERIFY(dialogs.Verify());
+        QCOMPARE(dialogs.Shown().size(), 2);
+        QCOMPARE(dialogs.Shown().last().text,
+                 QStringLiteral("そのまま残した分割ファイル ") + piece1 +
+                     QStringLiteral(" が元ファイルと一致しないので、バッチファイルでは元ファイル"
+                                    "を復元できません。"));
+        QVERIFY(!LogLines().contains(QStringLiteral("処理が終了しました。")));
+        QCOMPARE(ReadBytes(piece1), QByteArray("another run's piece"));
+        QVERIFY(main.Window().isVisible() && main.Window().isEnabled());
+    }
+
     void stopAfterCurrentChunk_data() {
         QTest::addColumn<bool>("byEscape");
         QTest::newRow("stop button") << false;

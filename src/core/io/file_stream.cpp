@@ -1,7 +1,6 @@
 #include "core/io/file_stream.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,10 +44,10 @@ std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path) {
         }
     }
     // Linux has no share modes; an advisory lock is the nearest thing. Only a lock held by
-    // another program refuses the file; file systems without locks are read all the same.
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    // another run (one that writes the file or is about to delete it) refuses the file.
+    if (!TryLock(fd, LockKind::Shared)) {
         ::close(fd);
-        throw RunError(text::CannotOpen(path));
+        throw RunError(text::FileInUse(path));
     }
     return std::unique_ptr<FileStream>(new FileStream(fd, path, false));
 }
@@ -59,7 +58,7 @@ std::unique_ptr<FileStream> FileStream::Create(const std::string& path) {
     // there, costs one call: a new file is made exclusively and never truncated after it was
     // made, which also keeps ext4 from flushing it to disk at close.
     int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
-    if (fd >= 0) return std::unique_ptr<FileStream>(new FileStream(fd, path, true));
+    if (fd >= 0) return Locked(fd, path, false);
     int error = errno;  // why, for the message's second line
     if (error != EEXIST) throw RunError(text::CannotCreate(path, error));
     // Something is there. A symbolic link is replaced itself: a new file goes where the user
@@ -68,10 +67,13 @@ std::unique_ptr<FileStream> FileStream::Create(const std::string& path) {
     const bool exists = ::lstat(path.c_str(), &st) == 0;
     if (exists && S_ISLNK(st.st_mode) && ::unlink(path.c_str()) != 0)
         throw RunError(text::CannotCreate(path, errno));
+    bool empty = false;
     if (exists && S_ISREG(st.st_mode)) {
-        // O_TRUNC empties the existing file in place (its other names and rights stay).
-        fd = OpenRetrying(path, O_WRONLY | O_TRUNC | O_NOFOLLOW);
+        // Emptied in place (its other names and rights stay), but only once it is locked: a file
+        // another run writes or reads keeps its bytes.
+        fd = OpenRetrying(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) error = errno;
+        empty = true;
     } else if (!exists || S_ISLNK(st.st_mode)) {
         // Gone meanwhile, or the link is gone now. A link planted after the check makes it fail.
         fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
@@ -81,7 +83,7 @@ std::unique_ptr<FileStream> FileStream::Create(const std::string& path) {
         error = S_ISDIR(st.st_mode) ? EISDIR : 0;
     }
     if (fd < 0) throw RunError(text::CannotCreate(path, error));
-    return std::unique_ptr<FileStream>(new FileStream(fd, path, true));
+    return Locked(fd, path, empty);
 }
 
 std::unique_ptr<FileStream> FileStream::OpenWrite(const std::string& path) {
@@ -95,7 +97,30 @@ std::unique_ptr<FileStream> FileStream::OpenWrite(const std::string& path) {
         ::close(fd);
         throw RunError(text::CannotOpen(path));
     }
-    return std::unique_ptr<FileStream>(new FileStream(fd, path, true));
+    return Locked(fd, path, false);
+}
+
+std::unique_ptr<FileStream> FileStream::Locked(int fd, const std::string& path, bool empty) {
+    if (!TryLock(fd, LockKind::Exclusive)) {
+        ::close(fd);
+        throw RunError(text::FileInUse(path));
+    }
+    std::unique_ptr<FileStream> stream(new FileStream(fd, path, true));
+    if (empty) {
+        // Opened without blocking so that no FIFO planted meanwhile holds the run; only a regular
+        // file is emptied and written.
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+            throw RunError(text::CannotCreate(path));
+        stream->Truncate(0);
+    }
+    return stream;
+}
+
+HeldLock FileStream::KeepLock() {
+    if (fd_ < 0) return HeldLock();
+    return HeldLock(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
 }
 
 FileStream::~FileStream() {

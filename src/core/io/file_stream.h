@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "core/io/file_lock.h"
+
 namespace partivo {
 
 class KernelPipe;
@@ -31,17 +33,23 @@ class Stream {
     // before a file whose bytes these are is deleted.
     virtual void Sync() = 0;
     virtual const std::string& Path() const = 0;
+    // The stream's lock, kept after the stream is closed (nothing where the stream holds none).
+    virtual HeldLock KeepLock() { return HeldLock(); }
 };
 
 class FileStream : public Stream {
   public:
-    // The source of a run: read-only, with an advisory lock so that a cooperating program that
-    // writes the file cannot hold it at the same time. RunError(CannotOpen) on failure.
+    // The source of a run: read-only, under a shared lock, so that no other run writes or deletes
+    // it meanwhile. RunError(CannotOpen) on failure, RunError(FileInUse) when another run writes
+    // it.
     static std::unique_ptr<FileStream> OpenRead(const std::string& path);
-    // A new target: created, or emptied when it exists. RunError(CannotCreate) on failure.
+    // A new target: created, or emptied when it exists, under an exclusive lock taken before a
+    // byte of it changes. RunError(CannotCreate) on failure, RunError(FileInUse) when another run
+    // reads or writes it.
     static std::unique_ptr<FileStream> Create(const std::string& path);
     // An existing target continued: opened for reading and writing, its bytes kept, so that they
-    // can be compared before the run continues them. RunError(CannotOpen).
+    // can be compared before the run continues them; locked as Create locks.
+    // RunError(CannotOpen), RunError(FileInUse).
     static std::unique_ptr<FileStream> OpenWrite(const std::string& path);
 
     ~FileStream() override;
@@ -55,6 +63,7 @@ class FileStream : public Stream {
     void Close() override;
     void Sync() override;
     const std::string& Path() const override { return path_; }
+    HeldLock KeepLock() override;
     // Moves up to count bytes from source's position to this file's position inside the kernel,
     // through pipe (open, empty); fewer only at the source's end. -1, with nothing moved and both
     // positions as they were, when the kernel cannot move bytes between these two files (a file
@@ -73,6 +82,9 @@ class FileStream : public Stream {
     bool SharesExtents();
 
   private:
+    // Takes the writer's lock on fd (closing it and raising FileInUse when another run holds the
+    // file), then empties the file when empty is set.
+    static std::unique_ptr<FileStream> Locked(int fd, const std::string& path, bool empty);
     FileStream(int fd, std::string path, bool writable)
         : fd_(fd), path_(std::move(path)), writable_(writable) {}
     int fd_;

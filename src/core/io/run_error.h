@@ -15,4 +15,11 @@ class RunError : public std::runtime_error {
     explicit RunError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A run that did all it could but whose result is not what the user asked for (a kept piece
+// that differs from the source): the front ends show it as a warning, and it is no success.
+class RunWarning : public RunError {
+  public:
+    explicit RunWarning(const std::string& message) : RunError(message) {}
+};
+
 }  // namespace partivo

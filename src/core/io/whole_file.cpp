@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "core/io/file_lock.h"
 #include "core/io/run_error.h"
 #include "core/io/write_all.h"
 #include "core/text/messages.h"
@@ -73,6 +74,9 @@ class TemporaryFileStream : public Stream {
         }
     }
     const std::string& Path() const override { return path_; }
+    HeldLock KeepLock() override {
+        return fd_ < 0 ? HeldLock() : HeldLock(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
+    }
 
   private:
     int fd_;
@@ -131,6 +135,8 @@ std::unique_ptr<Stream> CreateTemporaryFile(const std::string& target,
     const size_t room = kNameMax - 1 - kTemporaryMark.size() - kRandomLetters;
     if (name.size() > room) name.resize(room);
     const std::string stem = DirectoryPart(target) + "." + name + kTemporaryMark;
+    // What a killed run left under this name: no run holds it any more.
+    RemoveStaleTemporaries(DirectoryPart(target), "." + name + kTemporaryMark);
     std::random_device random;
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
@@ -144,6 +150,13 @@ std::unique_ptr<Stream> CreateTemporaryFile(const std::string& target,
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
             error = errno;
+            continue;
+        }
+        // Locked while it is written, so that the next run that meets it after a crash knows it
+        // for a leftover. Another run's clean-up that took it between the open and the lock is
+        // a lost race: another name is tried.
+        if (!TryLock(fd, LockKind::Exclusive)) {
+            ::close(fd);
             continue;
         }
         // Exactly the bits of the file it replaces: the umask took some of them at the open.
@@ -183,8 +196,13 @@ void WriteWholeFile(const std::string& path, const std::string& bytes, LinkAtTar
         }
     }
 
+    // A file another run writes (or reads to delete after) is not replaced under it.
+    if (LockedByAnother(target)) throw RunError(text::FileInUse(path));
+
     std::unique_ptr<Stream> file = streams.CreateTemporary(target, permissions);
     TemporaryName temporary(file->Path());
+    // Held until the file has its name: unlocked, it would look left over to another run.
+    const HeldLock lock = file->KeepLock();
     const int64_t size = static_cast<int64_t>(bytes.size());
     if (file->Write(bytes.data(), size) != size) throw RunError(text::CannotWrite(path));
     // On the disk before it takes the name, so that a crash leaves the old file or the new one.

@@ -93,8 +93,10 @@ bool ReadCombineData(const std::string& path, CombineData& data) {
         const std::string section = "file" + std::to_string(i);
         std::string name = read(section, "name", "");
         if (name.empty()) return false;
-        std::string size = read(section, "size", "0");
-        if (size == "0") return false;
+        // A missing size is no size; a written 0 is a file that was empty when it was joined,
+        // and a restore makes it again.
+        std::string size = read(section, "size", "");
+        if (size.empty() && values.count(section + "\nsize") == 0) return false;
         result.names.push_back(std::move(name));
         result.sizes.push_back(std::move(size));
     }

@@ -95,6 +95,18 @@ int64_t ListedTotal(const std::vector<JoinRow>& rows) {
     return total;
 }
 
+// For each row: the same file (device and inode) comes again further down the list.
+std::vector<bool> UsedLater(const std::vector<JoinRow>& rows) {
+    std::vector<bool> later(rows.size(), false);
+    std::set<std::pair<uint64_t, uint64_t>> seen;
+    for (size_t i = rows.size(); i-- > 0;) {
+        const FileSnapshot file = TakeSnapshot(rows[i].path);
+        if (!file.taken) continue;
+        later[i] = !seen.insert({file.device, file.inode}).second;
+    }
+    return later;
+}
+
 RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
                   JoinOutcome& outcome) {
     // A repair before the join may bring back pieces that the list lacked.
@@ -158,6 +170,9 @@ RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
     if (verification) buffer.HashWith(&verification->Hasher());
     if (inputs.writeCombineData) LogSameNames(host, rows);
     std::vector<std::string> toDelete;
+    // A file listed twice goes only after its last place in the list: deleted at its first, it
+    // could not be read at the next.
+    const std::vector<bool> usedLater = UsedLater(rows);
     // The combine-data file records what went into the target: each file's size when it was
     // opened, which is what was copied, also when the file changed after it was listed.
     std::vector<JoinRow> copied = rows;
@@ -204,7 +219,7 @@ RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
         doneBefore += s;
         host.UpdateProgress(total, doneBefore);
         // Reached only when every byte of this file was written: a short write raised above.
-        if (inputs.deleteInputsAfterJoin) {
+        if (inputs.deleteInputsAfterJoin && !usedLater[index]) {
             if (opened.size != size || !Unchanged(opened, row.path)) {
                 // Bytes written to it during the join are in no output.
                 host.AddLog(text::ChangedWhileRead(row.path));

@@ -1,5 +1,6 @@
 #include "core/recovery/recovery_set.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "core/io/file_lock.h"
 #include "core/io/folder_names.h"
 #include "core/io/run_error.h"
 #include "core/recovery/par2_index.h"
@@ -82,17 +84,24 @@ int64_t BlocksOf(const std::vector<int64_t>& sizes, int64_t block) {
 class TemporaryFolder {
   public:
     TemporaryFolder(const std::string& folder, const std::string& base) {
+        // What a killed run left under this set's name, unlocked now, goes first.
+        RemoveStaleTemporaries(folder, "." + base + ".partivo-");
         std::string pattern = folder + "." + base + ".partivo-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             error_ = errno;
             return;
         }
         path_ = pattern + "/";
+        // Held while par2 works in it: the next run knows a folder nobody holds for a leftover.
+        lock_ = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (lock_ >= 0) TryLock(lock_, LockKind::Exclusive);
     }
     ~TemporaryFolder() {
-        if (path_.empty()) return;
-        for (const std::string& name : Names()) ::unlink((path_ + name).c_str());
-        ::rmdir(path_.c_str());
+        if (!path_.empty()) {
+            for (const std::string& name : Names()) ::unlink((path_ + name).c_str());
+            ::rmdir(path_.c_str());
+        }
+        if (lock_ >= 0) ::close(lock_);
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
@@ -104,6 +113,7 @@ class TemporaryFolder {
   private:
     std::string path_;
     int error_ = 0;
+    int lock_ = -1;
 };
 
 // base.vol<digits>(+|-)<digits>.par2: a volume of a set named base.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/io/file_lock.h"
 #include "core/io/run_error.h"
 #include "core/run/transfer_loop.h"
 #include "core/text/messages.h"
@@ -102,6 +103,9 @@ namespace {
 Answer ConfirmTarget(Host& host, const TargetPlan& plan, const TargetEntry& entry) {
     const std::string path = plan.Path();
     if (plan.checkTarget) plan.checkTarget(path);
+    // A file that another run reads or writes is never asked about: this run stops here, before
+    // it writes anything there.
+    if (entry.exists && LockedByAnother(path)) throw RunError(text::FileInUse(path));
     return ConfirmOverwrite(host, path, entry);
 }
 

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include "core/io/file_lock.h"
 #include "core/io/run_error.h"
 #include "core/io/slice_hasher.h"
 #include "core/text/messages.h"
@@ -163,9 +165,16 @@ bool CompareLoop(Host& host, int64_t& Done, int64_t& PieceDone, int64_t limit, i
     return true;
 }
 
-void DeleteSourceFile(Host& host, const std::string& path) {
+bool DeleteSourceFile(Host& host, const std::string& path) {
+    // Another run that reads the file (or is about to delete it itself) keeps it.
+    if (LockedByAnother(path)) {
+        host.AddLog(text::InUseNotDeleted(path));
+        return false;
+    }
     host.AddLog("元ファイルを削除しています..." + FileNamePart(path));
-    ::unlink(path.c_str());
+    if (DeleteUnlessLocked(path)) return true;
+    if (errno == EWOULDBLOCK) host.AddLog(text::InUseNotDeleted(path));
+    return false;
 }
 
 }  // namespace partivo

@@ -29,8 +29,8 @@ bool CompareLoop(Host& host, int64_t& Done, int64_t& PieceDone, int64_t limit, i
                  Stream& source, int64_t sourceAt, Stream& target, int64_t targetAt,
                  TransferBuffer& buffer);
 
-// Logs "元ファイルを削除しています..." with the file's name and deletes it; the outcome is not
-// reported.
-void DeleteSourceFile(Host& host, const std::string& path);
+// Logs "元ファイルを削除しています..." with the file's name and deletes it, unless another run
+// holds it locked (then a log line says it stays). True when it was deleted.
+bool DeleteSourceFile(Host& host, const std::string& path);
 
 }  // namespace partivo

@@ -1,9 +1,12 @@
 #include "core/split/split_engine.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
 
+#include "core/io/file_lock.h"
 #include "core/io/run_error.h"
 #include "core/io/slice_hasher.h"
 #include "core/recovery/recovery_set.h"
@@ -167,6 +170,8 @@ RunEnding SplitRun::Run() {
     std::vector<std::string> piecePaths;
     std::vector<int64_t> pieceSizes;
     bool oneFolder = true;
+    HeldLock setLock;
+    std::string differing;  // the first piece kept as found whose bytes are not the source's
     while (Done < Total) {
         if (kind_ != SplitKind::TwoPart) ThisSize = std::min(PieceSize, Total - Done);
         const std::string pieceName =
@@ -186,7 +191,21 @@ RunEnding SplitRun::Run() {
             pieceSkipped = true;
             if (unclaimed.empty()) unclaimed = pieceName;
             buffer.HashWith(nullptr);
-            // The file there counts as this piece; the next one starts after its range.
+            // The file there counts as this piece only when it holds the piece's bytes; the next
+            // piece starts after its range either way.
+            const std::string piecePath = PiecePath(SaveDirectory, pieceName);
+            switch (CompareKeptPiece(piecePath, ThisSize, *source, buffer, setLock)) {
+                case KeptPiece::Stopped:
+                    source->Close();
+                    outcome_.Ending = RunEnding::Stopped;
+                    return RunEnding::Stopped;
+                case KeptPiece::Differs:
+                    host_.AddLog(text::KeptPieceDiffers(piecePath));
+                    if (differing.empty()) differing = piecePath;
+                    break;
+                case KeptPiece::Same:
+                    break;
+            }
             Done += ThisSize;
             source->Seek(Done);
             host_.UpdateProgress(Total, Done);
@@ -200,6 +219,9 @@ RunEnding SplitRun::Run() {
             int64_t PieceDone = 0;
             host_.AddLog("分割中... " + pieceName);
             std::unique_ptr<Stream> target = OpenTarget(streams_, piecePath, placement.mode);
+            // The first piece stays locked for the whole run: another run that cuts the same set
+            // meets it first and stops before it mixes its pieces with these.
+            if (!setLock.Held()) setLock = target->KeepLock();
             // The bytes already in a piece that is continued count only once they were compared
             // with the source's; then they are hashed like copied ones.
             if (!SeekForResume(host_, placement.mode, PieceDone, placement.existing, *target,
@@ -255,18 +277,6 @@ RunEnding SplitRun::Run() {
             }
         }
     }
-    if (inputs_.deleteSourceAfterSplit) {
-        if (pieceSkipped) {
-            host_.AddLog(text::kSourceKeptForSkippedPiece);
-        } else if (recoveryMissing) {
-            host_.AddLog(text::kSourceKeptWithoutRecovery);
-        } else if (sourceAtStart.size != Total ||
-                   !Unchanged(sourceAtStart, inputs_.SourceFileName)) {
-            host_.AddLog(text::ChangedWhileRead(inputs_.SourceFileName));
-        } else {
-            DeleteSourceFile(host_, inputs_.SourceFileName);
-        }
-    }
     batch_.NoteRecoverySet(recoverySetName);
     batch_.WriteBatchFile(host_, inputs_.writeRestoreBatch, inputs_.SourceFileName, SaveDirectory,
                           streams_);
@@ -284,9 +294,50 @@ RunEnding SplitRun::Run() {
     if (inputs_.writeRestoreScript)
         WriteRestoreScript(host_, RestoreScriptPathFor(SaveDirectory), pieceNames,
                            inputs_.SourceFileName, checksumPath, recoverySetName, streams_);
-    host_.AddLog(text::kFinished);
+    // Last of all, once every file of the set is written and on the disk: a failure at any of
+    // them leaves the source.
+    if (inputs_.deleteSourceAfterSplit) {
+        if (pieceSkipped) {
+            host_.AddLog(text::kSourceKeptForSkippedPiece);
+        } else if (recoveryMissing) {
+            host_.AddLog(text::kSourceKeptWithoutRecovery);
+        } else if (sourceAtStart.size != Total ||
+                   !Unchanged(sourceAtStart, inputs_.SourceFileName)) {
+            host_.AddLog(text::ChangedWhileRead(inputs_.SourceFileName));
+        } else {
+            DeleteSourceFile(host_, inputs_.SourceFileName);
+        }
+    }
     outcome_.Ending = RunEnding::Finished;
+    // The set is written, but it does not give the source back: the run ends with a warning.
+    if (!differing.empty()) throw RunWarning(text::KeptPieceBreaksSet(differing));
+    host_.AddLog(text::kFinished);
     return RunEnding::Finished;
+}
+
+SplitRun::KeptPiece SplitRun::CompareKeptPiece(const std::string& path, int64_t size,
+                                               Stream& source, TransferBuffer& buffer,
+                                               HeldLock& setLock) {
+    // Only a regular file of the piece's size can hold its bytes; a link there is not followed.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<int64_t>(st.st_size) != size)
+        return KeptPiece::Differs;
+    std::unique_ptr<Stream> kept;
+    try {
+        kept = streams_.OpenRead(path);
+    } catch (const RunError&) {
+        return KeptPiece::Differs;
+    }
+    // A kept first piece holds the set's lock as a written one does, shared as a reader's.
+    if (!setLock.Held()) setLock = kept->KeepLock();
+    int64_t done = Done;
+    int64_t pieceDone = 0;
+    const bool finished =
+        CompareLoop(host_, done, pieceDone, size, Total, source, Done, *kept, 0, buffer);
+    kept->Close();
+    if (!finished) return KeptPiece::Stopped;
+    return pieceDone == size ? KeptPiece::Same : KeptPiece::Differs;
 }
 
 Placement SplitRun::PlacePiece(const std::string& pieceName, int64_t& ThisSize) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/io/chunk_copy.h"
+#include "core/io/file_lock.h"
 #include "core/io/stream_factory.h"
 #include "core/run/host.h"
 #include "core/run/placement.h"
@@ -70,6 +72,12 @@ class SplitRun {
     // piece (ThisSize).
     Placement PlacePiece(const std::string& pieceName, int64_t& ThisSize);
     RunEnding Refuse(InputError kind, int64_t count = 0);
+    enum class KeptPiece { Same, Differs, Stopped };
+    // A piece left as it was found (the overwrite question answered No) is compared with the
+    // source's size bytes from Done on; source stands anywhere afterwards. Takes setLock for the
+    // kept file when the run holds none yet.
+    KeptPiece CompareKeptPiece(const std::string& path, int64_t size, Stream& source,
+                               TransferBuffer& buffer, HeldLock& setLock);
 
     SplitKind kind_;
     SplitInputs inputs_;

@@ -108,6 +108,19 @@ std::string CombineDataIsJoined(const std::string& path) {
 std::string RemovedStaleCombineData(const std::string& path) {
     return "以前の結合元データ " + path + " は今回の結合と合わないので、削除しました。";
 }
+std::string KeptPieceDiffers(const std::string& path) {
+    return "そのまま残した分割ファイル " + path + " は元ファイルの同じ範囲と一致しません。";
+}
+std::string KeptPieceBreaksSet(const std::string& path) {
+    return "そのまま残した分割ファイル " + path +
+           " が元ファイルと一致しないので、バッチファイルでは元ファイルを復元できません。";
+}
+std::string FileInUse(const std::string& path) {
+    return "ファイル " + path + " は別の処理が使用中なので、処理を中止しました。";
+}
+std::string InUseNotDeleted(const std::string& path) {
+    return "ファイル " + path + " は別の処理が使用中なので、削除しません。";
+}
 std::string ChangedWhileRead(const std::string& path) {
     return "ファイル " + path + " は読み込み中に変更されたので、削除しません。";
 }

@@ -63,6 +63,10 @@ std::string BatchIsPiece(const std::string& path);
 // The source stays when a piece was skipped: the file left there need not hold its bytes.
 inline const char* const kSourceKeptForSkippedPiece =
     "既存のファイルをそのまま残した分割ファイルがあるので、元ファイルは削除しません。";
+// A piece left as it was found whose bytes are not the source's at its place (logged), and the
+// warning that ends such a run: the batch file does not give the source back.
+std::string KeptPieceDiffers(const std::string& path);
+std::string KeptPieceBreaksSet(const std::string& path);
 // A combine-data file path that is the joined target or one of the listed files.
 std::string CombineDataIsJoined(const std::string& path);
 // A combine-data file of an earlier join of the same name, removed because the new one could not
@@ -71,6 +75,11 @@ std::string RemovedStaleCombineData(const std::string& path);
 // A file that changed while the run read it (appended to, replaced) is not deleted.
 std::string ChangedWhileRead(const std::string& path);
 std::string NotRegularFile(const std::string& path);  // a FIFO, device or socket given to read
+// A file that another run holds locked (it reads, writes or deletes it): this run stops before it
+// writes anything there.
+std::string FileInUse(const std::string& path);
+// A file to be deleted that another run holds: it stays.
+std::string InUseNotDeleted(const std::string& path);
 // A file to be continued whose bytes differ from what the run writes there after its first
 // equal bytes: it is written again from there.
 std::string ResumeDiffers(const std::string& path, int64_t equalBytes);

@@ -20,14 +20,15 @@ std::string DirectoryPart(const std::string& path) {
 std::string ExtensionPart(const std::string& path) {
     const std::string name = FileNamePart(path);
     const auto dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
+    // A dotfile (".hidden") is all name: its dot starts no extension.
+    return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
 }
 
 std::string ChangeExtension(const std::string& path, const std::string& ext) {
     const std::string dir = DirectoryPart(path);
     std::string name = FileNamePart(path);
     const auto dot = name.rfind('.');
-    if (dot != std::string::npos) name.erase(dot);
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
     return dir + name + ext;
 }
 

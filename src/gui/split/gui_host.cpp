@@ -158,6 +158,7 @@ bool GuiHost::Run(const std::function<void(GuiHost&)>& engine) {
     std::string message;
     bool failed = false;
     std::exception_ptr escaped;
+    bool warned = false;  // the run ended, but not as asked: a warning box, not an error box
     frameInterval_ = std::chrono::nanoseconds(FrameInterval());
     everyChunkAFrame_ = frameInterval_ == Clock::duration::zero();
     // The progress window starts from nothing done and no stop, set while it is still hidden:
@@ -176,6 +177,10 @@ bool GuiHost::Run(const std::function<void(GuiHost&)>& engine) {
         // main window that is back.
         try {
             engine(*this);
+        } catch (const RunWarning& warning) {
+            message = warning.what();
+            failed = true;
+            warned = true;
         } catch (const RunError& error) {
             message = error.what();
             failed = true;
@@ -203,7 +208,10 @@ bool GuiHost::Run(const std::function<void(GuiHost&)>& engine) {
     // An engine that left without ending its progress still gives the main window back.
     if (progress_->Running()) EndProgress();
     NoticeEnd(true, message);
-    ShowError(message);
+    if (warned)
+        OnWindowThread([&] { Dialogs::Current().ShowWarning(QuestionOwner(), FromUtf8(message)); });
+    else
+        ShowError(message);
     return false;
 }
 
