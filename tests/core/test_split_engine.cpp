@@ -1040,7 +1040,11 @@ TEST_P(LargeSourceTest, CutsAtExact64BitPositions) {
     host.overwriteAnswers.assign(c.overwrite.begin(), c.overwrite.end());
     host.resumeAnswers.assign(c.resume.begin(), c.resume.end());
     FaultStreamFactory streams;
-    ASSERT_EQ(RunKind(c.kind, inputs, host, streams).Ending, RunEnding::Finished);
+    // A piece kept as "skip me" is not the source's: the run writes the rest and then warns.
+    if (std::find(c.existing.begin(), c.existing.end(), 0) != c.existing.end())
+        EXPECT_THROW(RunKind(c.kind, inputs, host, streams), RunWarning);
+    else
+        ASSERT_EQ(RunKind(c.kind, inputs, host, streams).Ending, RunEnding::Finished);
 
     int64_t written = 0;
     for (size_t i = 0; i < c.sizes.size(); ++i) {
