@@ -286,7 +286,14 @@ TEST(Par2Index, ReadsNamesAndRefusesWhatItCannotTrust) {
         EXPECT_EQ(names, c.names) << c.name;
     }
     Par2Listing listing;
+    ASSERT_EQ(ParsePar2Index(MainPacket(set, {a, b, a}) + DescPacket(set, b, "movie.001", 4) +
+                                 DescPacket(set, a, "movie.000", 4),
+                             listing),
+              Par2IndexStatus::Ok);
+    EXPECT_EQ(listing.repeated, std::vector<std::string>{"movie.000"});
     ASSERT_EQ(ParsePar2Index(good, listing), Par2IndexStatus::Ok);
+    EXPECT_TRUE(listing.repeated.empty());
+    EXPECT_EQ(listing.setId, set);
     EXPECT_EQ(listing.blockSize, 2000);
     EXPECT_EQ(listing.files[0].length, 40001);
 }

@@ -281,10 +281,15 @@ Par2IndexStatus ListingOf(ByteSource& source, Par2Listing& listing, std::string*
     made.blockSize = content.blockSize;
     std::set<std::string> seen;
     for (const std::string& id : content.fileIds) {
-        // A main packet that names a file twice lists it once: a repair has one file to make.
-        if (!seen.insert(id).second) continue;
         const auto found = content.descriptions.find(id);
         if (found == content.descriptions.end()) return Par2IndexStatus::NotASet;
+        // A main packet that names a file twice lists it once: a repair has one file to make.
+        if (!seen.insert(id).second) {
+            if (std::find(made.repeated.begin(), made.repeated.end(), found->second.name) ==
+                made.repeated.end())
+                made.repeated.push_back(found->second.name);
+            continue;
+        }
         made.files.push_back({found->second.name, found->second.length});
     }
     listing = made;

@@ -21,6 +21,7 @@ struct Par2Listing {
     std::string setId;  // 16 bytes
     int64_t blockSize = 0;
     std::vector<Par2ListedFile> files;  // in the order of the set's main packet, each once
+    std::vector<std::string> repeated;  // names the main packet gave more than once
 };
 
 enum class Par2IndexStatus {

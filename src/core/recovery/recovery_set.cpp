@@ -14,6 +14,7 @@
 #include "core/recovery/par2_index.h"
 #include "core/run/child_process.h"
 #include "core/run/placement.h"
+#include "core/text/messages.h"
 #include "core/text/paths.h"
 
 namespace partivo {
@@ -418,6 +419,8 @@ SetFiles CheckSetFiles(const std::string& setPath) {
             throw RunError(text::SetFileRefused(path));
         files.listed.push_back(file.name);
     }
+    for (const std::string& name : listing.repeated)
+        files.notes.push_back(text::PieceListedTwice(setName, name));
     // par2 would read every file "base.*.par2" beside the index; it is given those that belong.
     const int64_t bound = Par2VolumeBound(listing, indexSize);
     for (const std::string& name : FolderNames(folder)) {
