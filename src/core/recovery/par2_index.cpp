@@ -280,11 +280,14 @@ Par2IndexStatus ListingOf(ByteSource& source, Par2Listing& listing, std::string*
     made.setId = content.setIds.front();
     made.blockSize = content.blockSize;
     std::set<std::string> seen;
+    std::set<std::string> seenNames;
     for (const std::string& id : content.fileIds) {
         const auto found = content.descriptions.find(id);
         if (found == content.descriptions.end()) return Par2IndexStatus::NotASet;
-        // A main packet that names a file twice lists it once: a repair has one file to make.
-        if (!seen.insert(id).second) {
+        // A main packet that names a file twice (by its ID, or two IDs by one name) lists it
+        // once: a repair has one file to make, a join one piece to take.
+        const bool again = !seen.insert(id).second;
+        if (!seenNames.insert(found->second.name).second || again) {
             if (std::find(made.repeated.begin(), made.repeated.end(), found->second.name) ==
                 made.repeated.end())
                 made.repeated.push_back(found->second.name);
