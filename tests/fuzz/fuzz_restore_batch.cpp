@@ -55,8 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string written;
     const std::vector<std::string> names = NamesOf(bytes, written);
     for (const std::string& name : names) {
-        // Names a split never writes: nothing left of them, or the target's own name.
-        if (partivo::SafeStoredName(name) != name || name == written) return 0;
+        // Names a split never writes: none at all, one that is not its own file-name part, or
+        // the target's own name.
+        if (name.empty() || partivo::SafeStoredName(name) != name || name == written) return 0;
     }
     if (names.empty() || partivo::SafeStoredName(written) != written) return 0;
     partivo::RestoreBatch batch;
