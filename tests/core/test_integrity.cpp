@@ -525,6 +525,50 @@ TEST(RestoreScript, MissingPieceRefusesAndNoChecksumRestoresSayingSo) {
     EXPECT_NE(out.find("ファイル x.bin は既にあるので、復元しません。"), std::string::npos) << out;
 }
 
+// Pieces that cat and the checksum tool would take for standard input or an option, and a split
+// of an empty source (no pieces at all), rebuild their file with the check on. Standard input
+// holds other bytes, so a piece read from it shows.
+TEST(RestoreScript, PiecesNamedLikeStdinOrOptionsAndNoPiecesAtAll) {
+    const struct {
+        const char* name;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"stdin_and_options", {"-", "--version", "-n"}},
+        {"empty_source", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string source;
+        std::vector<ChecksumEntry> entries;
+        for (size_t i = 0; i < c.pieces.size(); ++i) {
+            const std::string bytes = PatternBytes(1000 + static_cast<int64_t>(i), int(i) + 20);
+            WriteFile(dir / c.pieces[i], bytes);
+            source += bytes;
+            entries.push_back({Sha256Hex(bytes), c.pieces[i]});
+        }
+        entries.push_back({Sha256Hex(source), "out.bin"});
+        WriteFile(dir / "out.sha256", ChecksumFileText(entries));
+        WriteFile(dir / "out.sh", RestoreScriptText(c.pieces, "out.bin", "out.sha256"));
+        std::string out;
+        EXPECT_EQ(Shell(dir.path(), "printf 'not a piece' | sh ./out.sh", &out), 0) << out;
+        ASSERT_TRUE(Exists(dir / "out.bin")) << out;
+        EXPECT_TRUE(ReadFile(dir / "out.bin") == source);
+        EXPECT_NE(out.find("ファイル out.bin を復元しました。"), std::string::npos) << out;
+    }
+    // The split of an empty source writes that script.
+    TempDir dir;
+    WriteFile(dir / "empty.bin", "");
+    ASSERT_EQ(RunCli({"split", dir / "empty.bin", "--size", "100KB", "--checksum", "--sh-script"})
+                  .exitCode,
+              0);
+    ::unlink((dir / "empty.bin").c_str());
+    std::string out;
+    EXPECT_EQ(Shell(dir.path(), "sh empty.sh", &out), 0) << out;
+    EXPECT_TRUE(Exists(dir / "empty.bin"));
+    EXPECT_EQ(ReadFile(dir / "empty.bin"), "");
+}
+
 TEST(RestoreScript, TheRebuiltFileIsCheckedAgainstTheSourceLine) {
     TempDir dir;
     WriteFile(dir / "y.bin", PatternBytes(250000, 5));

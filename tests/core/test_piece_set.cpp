@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/join/piece_set.h"
 #include "core/split/batch.h"
 #include "core/split/restore_script.h"
+#include "core/text/messages.h"
 #include "test_util.h"
 
 namespace partivo {
@@ -190,6 +192,87 @@ TEST(PieceSet, AListWithoutThePickedPieceIsNotItsList) {
     EXPECT_EQ(Names(set->pieces, dir),
               (std::vector<std::string>{"movie.000", "movie.001", "movie.002", "movie.003"}));
     EXPECT_EQ(set->sourceName, "");
+}
+
+// A list that names a piece twice (a batch's "m"+"m", a checksum file's repeated line, a main
+// packet that repeats a file) gives the set each piece once, at its first place, with a note.
+TEST(PieceSet, AListThatRepeatsAPieceGivesItOnce) {
+    const std::string dup = "movie.000";
+    struct Case {
+        const char* name;
+        const char* picked;
+        std::function<void(const TempDir&)> write;
+        const char* list;
+    };
+    const Case cases[] = {
+        {"batch", "movie.bat",
+         [&](const TempDir& d) {
+             WriteFile(d / "movie.bat",
+                       "COPY /B \"movie.000\"+\"movie.001\"+\"movie.000\"+\"movie.002\" "
+                       "\"movie.avi\"\r\n");
+         },
+         "movie.bat"},
+        {"checksum", "movie.001",
+         [&](const TempDir& d) {
+             std::vector<ChecksumEntry> entries;
+             for (const char* piece : {"movie.000", "movie.001", "movie.000", "movie.002"})
+                 entries.push_back({std::string(64, 'a'), piece});
+             entries.push_back({std::string(64, 'b'), "movie.avi"});
+             WriteFile(d / "movie.sha256", ChecksumFileText(entries));
+         },
+         "movie.sha256"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteSet(dir, "movie", kThree, "movie.avi", {false, false, false});
+        c.write(dir);
+        const std::optional<PieceSet> set = FindPieceSet(dir / c.picked);
+        ASSERT_TRUE(set.has_value()) << c.name;
+        EXPECT_EQ(Names(set->pieces, dir), kThree) << c.name;
+        EXPECT_EQ(set->sourceName, "movie.avi") << c.name;
+        EXPECT_EQ(set->notes, std::vector<std::string>{text::PieceListedTwice(c.list, dup)})
+            << c.name;
+        const ExpandedPaths expanded = ExpandPieceSets({dir / c.picked});
+        EXPECT_EQ(Names(expanded.paths, dir), kThree) << c.name;
+        EXPECT_EQ(expanded.notes, set->notes) << c.name;
+    }
+}
+
+// A companion whose extension is in capitals (as a Windows tool writes it) is read under its
+// own name, whichever member was picked: the set keeps its source's name.
+TEST(PieceSet, CompanionsInAnyCaseAreReadUnderTheirOwnName) {
+    const struct {
+        const char* companion;
+        SetOnDisk with;
+        const char* written;
+        const char* picked;
+    } cases[] = {
+        {"MOVIE_BAT", {true, false, false}, "movie.BAT", "movie.BAT"},
+        {"PIECE_BESIDE_BAT", {true, false, false}, "movie.Bat", "movie.001"},
+        {"SHA256", {false, false, true}, "movie.SHA256", "movie.SHA256"},
+        {"PIECE_BESIDE_SHA256", {false, false, true}, "movie.Sha256", "movie.002"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteSet(dir, "movie", kThree, "movie.avi", c.with);
+        const std::string lower = c.with.batch ? "movie.bat" : "movie.sha256";
+        ASSERT_EQ(::rename((dir / lower).c_str(), (dir / c.written).c_str()), 0);
+        const std::optional<PieceSet> set = FindPieceSet(dir / c.picked);
+        ASSERT_TRUE(set.has_value()) << c.companion;
+        EXPECT_EQ(Names(set->pieces, dir), kThree) << c.companion;
+        EXPECT_EQ(set->sourceName, "movie.avi") << c.companion;
+    }
+    // The recovery data's index too: the join's repair is offered from it.
+    TempDir dir;
+    WriteSet(dir, "movie", kThree, "movie.avi", {false, false, false});
+    const std::string make =
+        "cd '" + dir.path() + "' && par2 c -q -q -n1 -r40 movie.par2 movie.000 movie.001 movie.002";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_EQ(::rename((dir / "movie.par2").c_str(), (dir / "movie.PAR2").c_str()), 0);
+    const std::optional<PieceSet> set = FindPieceSet(dir / "movie.PAR2");
+    ASSERT_TRUE(set.has_value());
+    EXPECT_EQ(Names(set->pieces, dir), kThree);
+    EXPECT_EQ(set->recoverySet, dir / "movie.PAR2");
 }
 
 TEST(PieceSet, FilesThatAreNoMembers) {

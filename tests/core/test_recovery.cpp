@@ -245,6 +245,26 @@ TEST(Par2Index, ReadsNamesAndRefusesWhatItCannotTrust) {
         {"DamagedDescription", damaged, Par2IndexStatus::NotASet, {}},
         {"DescriptionOfAnotherSet",
          MainPacket(set, {a}) + DescPacket(std::string(16, 't'), a, "movie.000", 1),
+         Par2IndexStatus::MixedSets,
+         {}},
+        {"OtherSetBeforeTheMainPacket",
+         DescPacket(std::string(16, 't'), b, "sub/x", 1) + good,
+         Par2IndexStatus::MixedSets,
+         {}},
+        // par2 finds a packet at any byte, not only at multiples of four.
+        {"NameOutsideAtAnOddOffset",
+         good + "x" + DescPacket(set, b, "sub/x", 1),
+         Par2IndexStatus::UnsafeName,
+         {}},
+        // A main packet that names a file twice lists it once.
+        {"FileTwiceInTheMainPacket",
+         MainPacket(set, {a, b, a}) + DescPacket(set, b, "movie.001", 4) +
+             DescPacket(set, a, "movie.000", 4),
+         Par2IndexStatus::Ok,
+         {"movie.000", "movie.001"}},
+        // A description of a file the main packet names is missing after others were taken.
+        {"MissingDescriptionAfterOthers",
+         MainPacket(set, {a, b}) + DescPacket(set, a, "movie.000", 4),
          Par2IndexStatus::NotASet,
          {}},
         {"NoMainPacket", DescPacket(set, a, "movie.000", 1), Par2IndexStatus::NotASet, {}},
@@ -266,7 +286,14 @@ TEST(Par2Index, ReadsNamesAndRefusesWhatItCannotTrust) {
         EXPECT_EQ(names, c.names) << c.name;
     }
     Par2Listing listing;
+    ASSERT_EQ(ParsePar2Index(MainPacket(set, {a, b, a}) + DescPacket(set, b, "movie.001", 4) +
+                                 DescPacket(set, a, "movie.000", 4),
+                             listing),
+              Par2IndexStatus::Ok);
+    EXPECT_EQ(listing.repeated, std::vector<std::string>{"movie.000"});
     ASSERT_EQ(ParsePar2Index(good, listing), Par2IndexStatus::Ok);
+    EXPECT_TRUE(listing.repeated.empty());
+    EXPECT_EQ(listing.setId, set);
     EXPECT_EQ(listing.blockSize, 2000);
     EXPECT_EQ(listing.files[0].length, 40001);
 }
@@ -558,6 +585,126 @@ TEST(RecoverySetFiles, LinksAndFifosAreRefusedBeforePar2SeesThem) {
             EXPECT_TRUE(Contains(error.what(), "通常のファイルではない")) << c.name << error.what();
         }
         EXPECT_FALSE(Exists(dir / "elsewhere")) << c.name;
+    }
+}
+
+// A set file crafted to reach outside: par2 works on the set of the first packet it meets in the
+// index and reads packets at any byte offset, so every packet of every .par2 file it would read
+// is checked, and a refused set never reaches par2 (the stand-in marks that it ran).
+TEST(RecoverySetFiles, PacketsOfTwoSetsOrNamesOutsideAreRefusedBeforePar2Runs) {
+    const std::string other(16, 'B');
+    const std::string evil(16, 'e');
+    struct Case {
+        const char* name;
+        // The crafted file's name and bytes, from the set's own index bytes and set ID.
+        std::function<std::pair<std::string, std::string>(const std::string&, const std::string&)>
+            craft;
+        std::function<std::string(const std::string&)> message;
+    };
+    const Case cases[] = {
+        {"IndexOtherSetFirstAndLast",
+         [&](const std::string& index, const std::string&) {
+             return std::make_pair(
+                 std::string("movie.par2"),
+                 DescPacket(other, evil, "sub/evil.bin", 5) + index + MainPacket(other, {evil}));
+         },
+         [](const std::string& path) { return text::SetMixed(path); }},
+        {"IndexNameOutsideAtAnOddOffset",
+         [&](const std::string& index, const std::string& set) {
+             return std::make_pair(std::string("movie.par2"),
+                                   index + "xy" + DescPacket(set, evil, "../evil.bin", 5));
+         },
+         [](const std::string& path) { return text::SetNameOutside(path, "../evil.bin"); }},
+        {"VolumeOfTwoSets",
+         [&](const std::string&, const std::string& set) {
+             return std::make_pair(std::string("movie.vol50+01.par2"),
+                                   MainPacket(set, {evil}) + DescPacket(other, evil, "e", 5));
+         },
+         [](const std::string& path) { return text::SetMixed(path); }},
+        {"VolumeNameOutside",
+         [&](const std::string&, const std::string& set) {
+             return std::make_pair(std::string("movie.vol50+01.PAR2"),
+                                   DescPacket(set, evil, "sub/evil.bin", 5));
+         },
+         [](const std::string& path) { return text::SetNameOutside(path, "sub/evil.bin"); }},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        {
+            ScriptedHost split;
+            ASSERT_EQ(SplitWithRecovery(dir, 1, split).Ending, RunEnding::Finished) << c.name;
+        }
+        Par2Listing listing;
+        ASSERT_EQ(ReadPar2Index(dir / "movie.par2", listing), Par2IndexStatus::Ok);
+        const auto crafted = c.craft(ReadFile(dir / "movie.par2"), listing.setId);
+        WriteFile(dir / crafted.first, crafted.second);
+        TempDir tools;
+        FakePar2(tools.path(), "touch '" + dir / "par2-ran" + "'\n");
+        PathGuard path(tools.path());
+        ScriptedHost host;
+        SetCheck check;
+        try {
+            CheckRecoverySet(host, dir / "movie.par2", true, check);
+            ADD_FAILURE() << c.name << ": not refused";
+        } catch (const RunError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message(dir / crafted.first)) << c.name;
+        }
+        EXPECT_FALSE(Exists(dir / "par2-ran")) << c.name;
+    }
+}
+
+// The .par2 files par2 is not given: one far larger than the set (sparse, 20 GiB), one of another
+// set. par2 repairs from the rest without reading them.
+TEST(RecoverySetFiles, VolumesThatCannotBelongArePassedOverUnread) {
+    TempDir dir;
+    {
+        ScriptedHost split;
+        ASSERT_EQ(SplitWithRecovery(dir, 1, split).Ending, RunEnding::Finished);
+    }
+    const int64_t huge = int64_t(20) << 30;
+    {
+        const std::string junk = dir / "movie.vol99+01.par2";
+        WriteFile(junk, "");
+        ASSERT_EQ(::truncate(junk.c_str(), huge), 0);
+    }
+    WriteFile(dir / "movie.vol98+01.par2",
+              MainPacket(std::string(16, 'B'), {std::string(16, 'f')}) +
+                  DescPacket(std::string(16, 'B'), std::string(16, 'f'), "movie.003", 5));
+    ::unlink((dir / "movie.002").c_str());
+    ScriptedHost host;
+    SetCheck check;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CheckRecoverySet(host, dir / "movie.par2", true, check), RunEnding::Finished);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_EQ(check.Named(PieceState::Repaired), std::vector<std::string>{"movie.002"});
+    EXPECT_TRUE(JoinedPieces(dir) == Source());
+    EXPECT_TRUE(LogHas(host, text::VolumeTooLarge("movie.vol99+01.par2", huge)));
+    EXPECT_TRUE(LogHas(host, text::VolumeOfAnotherSet("movie.vol98+01.par2")));
+}
+
+// Whatever par2 did, a repair that leaves a name the set does not list fails the run.
+TEST(RecoverySetFiles, RepairThatLeavesAnUnlistedNameFails) {
+    TempDir dir;
+    {
+        ScriptedHost split;
+        ASSERT_EQ(SplitWithRecovery(dir, 1, split).Ending, RunEnding::Finished);
+    }
+    TempDir tools;
+    // par2 "repairs" movie.001 (its backup movie.001.1 is allowed) and leaves a stranger.
+    FakePar2(tools.path(),
+             "PATH=/usr/bin:/bin\n"
+             "for a do case $a in -B*) b=${a#-B} ;; esac; done\n"
+             "mv \"${b}movie.001\" \"${b}movie.001.1\"; cp \"${b}movie.001.1\" \"${b}movie.001\"\n"
+             "mkdir \"${b}sub\"; echo x > \"${b}sub/evil.bin\"\n"
+             "echo 'Target: \"movie.001\" - found.'; exit 0\n");
+    PathGuard path(tools.path());
+    ScriptedHost host;
+    SetCheck check;
+    try {
+        CheckRecoverySet(host, dir / "movie.par2", true, check);
+        ADD_FAILURE() << "a stranger went unnoticed";
+    } catch (const RunError& error) {
+        EXPECT_EQ(std::string(error.what()), text::RepairLeftStranger(dir / "sub"));
     }
 }
 

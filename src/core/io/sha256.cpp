@@ -65,6 +65,24 @@ std::string Md5Raw(const char* data, int64_t count) {
     return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
+Md5::Md5() : context_(EVP_MD_CTX_new()) {
+    if (context_ == nullptr) throw std::bad_alloc();
+    Require(EVP_DigestInit_ex(context_, EVP_md5(), nullptr));
+}
+
+Md5::~Md5() { EVP_MD_CTX_free(context_); }
+
+void Md5::Update(const char* data, int64_t count) {
+    if (count > 0) Require(EVP_DigestUpdate(context_, data, static_cast<size_t>(count)));
+}
+
+std::string Md5::FinishRaw() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    Require(EVP_DigestFinal_ex(context_, digest, &length));
+    return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
 bool IsSha256Hex(const std::string& text) {
     if (text.size() != 64) return false;
     for (char c : text) {

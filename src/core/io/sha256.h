@@ -32,6 +32,22 @@ std::string Sha256Hex(const std::string& bytes);
 // The 16 raw bytes of the MD5 digest of count bytes at data: the check every PAR2 packet carries.
 std::string Md5Raw(const char* data, int64_t count);
 
+// The same over a packet read in parts (a recovery packet is a block long).
+class Md5 {
+  public:
+    Md5();
+    ~Md5();
+    Md5(const Md5&) = delete;
+    Md5& operator=(const Md5&) = delete;
+
+    void Update(const char* data, int64_t count);
+    // The 16 raw bytes of the digest of everything given since the start.
+    std::string FinishRaw();
+
+  private:
+    evp_md_ctx_st* context_;
+};
+
 // 64 hex digits, either case.
 bool IsSha256Hex(const std::string& text);
 

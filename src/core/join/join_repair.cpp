@@ -113,7 +113,7 @@ RunEnding RepairBeforeJoin(Host& host, std::vector<JoinRow>& rows, bool required
     // it writes: joined through the link, the file could be wrong with nothing to say so.
     std::vector<std::string> listed;
     try {
-        CheckSetFiles(setPath, &listed);
+        listed = CheckSetFiles(setPath).listed;
     } catch (const RunError& error) {
         throw RunError(std::string(error.what()) + "\r\n" + text::JoinSetRefused(setName));
     }

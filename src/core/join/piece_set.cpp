@@ -13,6 +13,7 @@
 #include "core/recovery/par2_index.h"
 #include "core/run/host.h"
 #include "core/text/encoding.h"
+#include "core/text/messages.h"
 #include "core/text/paths.h"
 
 namespace partivo {
@@ -111,15 +112,49 @@ bool EndsWithNoCase(const std::string& text, const std::string& tail) {
 // ---- Sets that a companion lists -------------------------------------------------------------
 
 struct ListedSet {
-    std::vector<std::string> pieces;  // names beside the companion, in order
+    std::vector<std::string> pieces;  // names beside the companion, in order, each once
     std::string sourceName;
+    std::vector<std::string> notes;  // the pieces it named more than once
 };
+
+// A list read from a companion, each piece kept at its first place: the join takes a piece once
+// and a repair adds it once.
+void KeepEachOnce(ListedSet& set, const std::string& companion) {
+    std::vector<std::string> once;
+    std::set<std::string> seen;
+    for (std::string& piece : set.pieces) {
+        if (seen.insert(piece).second) {
+            once.push_back(std::move(piece));
+        } else {
+            const std::string note = text::PieceListedTwice(companion, piece);
+            if (std::find(set.notes.begin(), set.notes.end(), note) == set.notes.end())
+                set.notes.push_back(note);
+        }
+    }
+    set.pieces = std::move(once);
+}
+
+// The companion of stem with extension (lower case) in folder: the name as it is there, the
+// extension in any case; the lower-case one when there are several. Empty when there is none.
+std::string CompanionName(const std::vector<std::string>& names, const std::string& stem,
+                          const std::string& extension) {
+    std::string found;
+    for (const std::string& name : names) {
+        if (name.size() != stem.size() + extension.size() ||
+            name.compare(0, stem.size(), stem) != 0 || !EndsWithNoCase(name, extension))
+            continue;
+        if (name.compare(stem.size(), extension.size(), extension) == 0) return name;
+        if (found.empty()) found = name;
+    }
+    return found;
+}
 
 std::optional<ListedSet> ReadBatchSet(const std::string& path) {
     std::string bytes;
     if (ReadRegularFile(path, kBatchFileLimit, bytes) != RegularFileStatus::Ok) return std::nullopt;
     ListedSet set;
     if (!ParseRestoreBatch(bytes, set.pieces, set.sourceName)) return std::nullopt;
+    KeepEachOnce(set, FileNamePart(path));
     return set;
 }
 
@@ -136,6 +171,7 @@ std::optional<ListedSet> ReadChecksumSet(const std::string& path) {
     ListedSet set;
     for (size_t i = 0; i + 1 < list.entries.size(); ++i) set.pieces.push_back(list.entries[i].name);
     set.sourceName = list.entries.back().name;
+    KeepEachOnce(set, FileNamePart(path));
     return set;
 }
 
@@ -148,6 +184,8 @@ std::optional<ListedSet> ReadRecoverySet(const std::string& path) {
         return std::nullopt;
     ListedSet set;
     for (const Par2ListedFile& file : listing.files) set.pieces.push_back(file.name);
+    for (const std::string& name : listing.repeated)
+        set.notes.push_back(text::PieceListedTwice(FileNamePart(path), name));
     std::sort(set.pieces.begin(), set.pieces.end(), [](const std::string& a, const std::string& b) {
         return a.size() != b.size() ? a.size() < b.size() : a < b;
     });
@@ -158,13 +196,19 @@ std::optional<ListedSet> ReadRecoverySet(const std::string& path) {
 // on Windows, the checksum file what checks it elsewhere, the recovery data what rebuilds lost
 // pieces.
 std::vector<ListedSet> ListedSets(const std::string& folder, const std::string& stem) {
+    const std::vector<std::string> names = FolderNames(folder);
     std::vector<ListedSet> sets;
-    if (std::optional<ListedSet> batch = ReadBatchSet(folder + stem + ".bat"))
-        sets.push_back(std::move(*batch));
-    if (std::optional<ListedSet> checksum = ReadChecksumSet(folder + stem + ".sha256"))
-        sets.push_back(std::move(*checksum));
-    if (std::optional<ListedSet> recovery = ReadRecoverySet(folder + stem + ".par2"))
-        sets.push_back(std::move(*recovery));
+    const std::string batch = CompanionName(names, stem, ".bat");
+    const std::string checksum = CompanionName(names, stem, ".sha256");
+    const std::string recovery = CompanionName(names, stem, ".par2");
+    if (std::optional<ListedSet> set = batch.empty() ? std::nullopt : ReadBatchSet(folder + batch))
+        sets.push_back(std::move(*set));
+    if (std::optional<ListedSet> set =
+            checksum.empty() ? std::nullopt : ReadChecksumSet(folder + checksum))
+        sets.push_back(std::move(*set));
+    if (std::optional<ListedSet> set =
+            recovery.empty() ? std::nullopt : ReadRecoverySet(folder + recovery))
+        sets.push_back(std::move(*set));
     return sets;
 }
 
@@ -268,6 +312,7 @@ std::optional<PieceSet> FindPieceSet(const std::string& path) {
                 continue;
             names = std::move(list.pieces);
             set.sourceName = std::move(list.sourceName);
+            set.notes = std::move(list.notes);
             companionStem = candidate;
             listed = true;
             break;
@@ -285,9 +330,11 @@ std::optional<PieceSet> FindPieceSet(const std::string& path) {
         set.pieces.push_back(folder + piece);
         if (!IsRegularFile(folder + piece)) set.missing.push_back(piece);
     }
+    const std::vector<std::string> folderNames = FolderNames(folder);
     for (const std::string& candidate : {companionStem, stem}) {
-        if (IsRegularFile(folder + candidate + ".par2")) {
-            set.recoverySet = folder + candidate + ".par2";
+        const std::string index = CompanionName(folderNames, candidate, ".par2");
+        if (!index.empty() && IsRegularFile(folder + index)) {
+            set.recoverySet = folder + index;
             break;
         }
     }
@@ -311,6 +358,7 @@ ExpandedPaths ExpandPieceSets(const std::vector<std::string>& paths) {
         included.insert(set->pieces.begin(), set->pieces.end());
         expanded.paths.insert(expanded.paths.end(), set->pieces.begin(), set->pieces.end());
         expanded.missing.insert(expanded.missing.end(), set->missing.begin(), set->missing.end());
+        expanded.notes.insert(expanded.notes.end(), set->notes.begin(), set->notes.end());
         if (!set->recoverySet.empty())
             expanded.repairable.insert(expanded.repairable.end(), set->missing.begin(),
                                        set->missing.end());

@@ -26,6 +26,9 @@ struct PieceSet {
     // The name of the file the pieces rebuild: the batch's COPY target or the checksum file's
     // last line; empty when neither is there.
     std::string sourceName;
+    // Lines for the log: a list that named a piece more than once (the set takes it once, at its
+    // first place).
+    std::vector<std::string> notes;
 };
 
 // The set that path belongs to: a numbered piece ("movie.000", "movie.avi.001"), the restore
@@ -36,6 +39,8 @@ struct PieceSet {
 // COPY lines, else from the checksum file, else from the recovery data's index, else from the
 // numbered files beside path, in the
 // order of their numbers; a list that does not hold the picked piece is not this piece's list.
+// Every piece is named once. A companion is found whatever the case of its extension
+// ("movie.BAT") and read under the name it has.
 std::optional<PieceSet> FindPieceSet(const std::string& path);
 
 // Paths as they join: each member of a set becomes its whole set, once, at the place of the
@@ -45,6 +50,7 @@ struct ExpandedPaths {
     std::vector<std::string> missing;  // pieces of the sets that are not on disk, by name
     // Of those, the ones whose set has recovery data beside it: the join offers to rebuild them.
     std::vector<std::string> repairable;
+    std::vector<std::string> notes;  // the sets' notes
 };
 ExpandedPaths ExpandPieceSets(const std::vector<std::string>& paths);
 

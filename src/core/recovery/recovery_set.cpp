@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/io/file_lock.h"
 #include "core/io/folder_names.h"
@@ -15,6 +16,7 @@
 #include "core/recovery/par2_index.h"
 #include "core/run/child_process.h"
 #include "core/run/placement.h"
+#include "core/text/messages.h"
 #include "core/text/paths.h"
 
 namespace partivo {
@@ -60,6 +62,28 @@ std::string RepairImpossible(int64_t blocksMissing) {
     if (blocksMissing > 0)
         message += " (あと " + std::to_string(blocksMissing) + " ブロック必要です)";
     return message + "。ファイルは削除も変更もしていません。";
+}
+std::string SetMixed(const std::string& path) {
+    return "リカバリデータ " + path +
+           " には複数のセットのデータが混ざっているので、検査・修復には使いません。";
+}
+std::string SetNameOutside(const std::string& path, const std::string& name) {
+    return "リカバリデータ " + path + " にはフォルダの外を指す名前 (" + name +
+           ") があるので、使いません。";
+}
+std::string VolumeTooLarge(const std::string& name, int64_t size) {
+    return "ファイル " + name + " はこのリカバリデータのものとしては大きすぎる (" +
+           std::to_string(size) + " バイト) ので、読まずに除きます。";
+}
+std::string VolumeOfAnotherSet(const std::string& name) {
+    return "ファイル " + name + " は別のリカバリデータのものなので、使いません。";
+}
+std::string VolumeUnreadable(const std::string& name) {
+    return "ファイル " + name + " はリカバリデータとして読み取れないので、使いません。";
+}
+std::string RepairLeftStranger(const std::string& name) {
+    return "修復のあと、リカバリデータにない名前のファイル " + name +
+           " がフォルダにできていました。リカバリデータが正しいか確認してください。";
 }
 std::string SetFileRefused(const std::string& path) {
     return "ファイル " + path +
@@ -177,6 +201,46 @@ void SetState(SetCheck& check, const std::string& name, PieceState state) {
         }
     }
     check.files.emplace_back(name, state);
+}
+
+// The folder as a path from the root, for links made elsewhere ("" is the current folder).
+std::string AbsoluteFolder(const std::string& folder) {
+    if (!folder.empty() && folder[0] == '/') return folder;
+    std::string here(4096, '\0');
+    while (::getcwd(&here[0], here.size()) == nullptr) {
+        if (errno != ERANGE) throw RunError(text::CannotOpen(folder.empty() ? "." : folder, errno));
+        here.resize(here.size() * 2);
+    }
+    here.resize(std::strlen(here.c_str()));
+    if (here.empty() || here.back() != '/') here += '/';
+    return here + folder;
+}
+
+// Where the links par2 is given live: the folder for temporary files, not the set's folder,
+// whose file system may have no links (FAT).
+std::string TemporaryRoot() {
+    const char* root = std::getenv("TMPDIR");
+    std::string path = root != nullptr && root[0] == '/' ? root : "/tmp";
+    if (path.back() != '/') path += '/';
+    return path;
+}
+
+// After a repair: par2 may only have made the listed files and renamed damaged ones out of the
+// way (NAME.1, or NAME.2 when NAME.1 is taken). Anything else came from a set that reaches
+// further than its listing says.
+void CheckNothingElseAppeared(const std::string& folder, const std::vector<std::string>& before,
+                              const std::vector<std::string>& listed) {
+    for (const std::string& name : FolderNames(folder)) {
+        if (std::binary_search(before.begin(), before.end(), name)) continue;
+        bool known = std::find(listed.begin(), listed.end(), name) != listed.end();
+        for (const std::string& file : listed) {
+            const std::string head = file + ".";
+            known =
+                known || (name.size() > head.size() && name.compare(0, head.size(), head) == 0 &&
+                          name.find_first_not_of("0123456789", head.size()) == std::string::npos);
+        }
+        if (!known) throw RunError(text::RepairLeftStranger(folder + name));
+    }
 }
 
 bool IsRegularNotLink(const std::string& path) {
@@ -333,10 +397,11 @@ RecoveryMade MakeRecoverySet(Host& host, const RecoveryRequest& request) {
     return RecoveryMade::Made;
 }
 
-void CheckSetFiles(const std::string& setPath, std::vector<std::string>* listed) {
+SetFiles CheckSetFiles(const std::string& setPath) {
     struct stat st;
     if (::lstat(setPath.c_str(), &st) != 0) throw RunError(text::CannotOpen(setPath, errno));
     if (!S_ISREG(st.st_mode)) throw RunError(text::SetFileRefused(setPath));
+    const int64_t indexSize = static_cast<int64_t>(st.st_size);
     Par2Listing listing;
     std::string unsafe;
     switch (ReadPar2Index(setPath, listing, &unsafe)) {
@@ -350,9 +415,11 @@ void CheckSetFiles(const std::string& setPath, std::vector<std::string>* listed)
                 " はリカバリデータ (PAR2) として読み取れません。壊れている場合は par2 r " +
                 "で直接修復を試してください。");
         case Par2IndexStatus::UnsafeName:
-            throw RunError("リカバリデータ " + setPath + " にはフォルダの外を指す名前 (" + unsafe +
-                           ") があるので、使いません。");
+            throw RunError(text::SetNameOutside(setPath, unsafe));
+        case Par2IndexStatus::MixedSets:
+            throw RunError(text::SetMixed(setPath));
     }
+    SetFiles files;
     const std::string folder = DirectoryPart(setPath);
     const std::string setName = FileNamePart(setPath);
     const std::string base = setName.substr(0, setName.size() - ExtensionPart(setName).size());
@@ -360,17 +427,46 @@ void CheckSetFiles(const std::string& setPath, std::vector<std::string>* listed)
         const std::string path = folder + file.name;
         if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
             throw RunError(text::SetFileRefused(path));
-        if (listed != nullptr) listed->push_back(file.name);
+        files.listed.push_back(file.name);
     }
-    // par2 also reads every file "base.*.par2" beside the index.
+    for (const std::string& name : listing.repeated)
+        files.notes.push_back(text::PieceListedTwice(setName, name));
+    // par2 would read every file "base.*.par2" beside the index; it is given those that belong.
+    const int64_t bound = Par2VolumeBound(listing, indexSize);
     for (const std::string& name : FolderNames(folder)) {
-        if (name.size() <= base.size() + 6 || name.compare(0, base.size() + 1, base + ".") != 0)
+        if (name == setName || name.size() <= base.size() + 6 ||
+            name.compare(0, base.size() + 1, base + ".") != 0)
             continue;
         std::string tail = name.substr(name.size() - 5);
         for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        if (tail == ".par2" && !IsRegularNotLink(folder + name))
-            throw RunError(text::SetFileRefused(folder + name));
+        if (tail != ".par2") continue;
+        const std::string path = folder + name;
+        if (!IsRegularNotLink(path)) throw RunError(text::SetFileRefused(path));
+        if (::lstat(path.c_str(), &st) == 0 && st.st_size > bound) {
+            files.notes.push_back(text::VolumeTooLarge(name, static_cast<int64_t>(st.st_size)));
+            continue;
+        }
+        Par2VolumeScan scan;
+        switch (ScanPar2Volume(path, scan, &unsafe)) {
+            case Par2IndexStatus::Ok:
+                break;
+            case Par2IndexStatus::MixedSets:
+                throw RunError(text::SetMixed(path));
+            case Par2IndexStatus::UnsafeName:
+                throw RunError(text::SetNameOutside(path, unsafe));
+            case Par2IndexStatus::Unreadable:
+            case Par2IndexStatus::NotASet:
+                files.notes.push_back(text::VolumeUnreadable(name));
+                continue;
+        }
+        if (scan.setId.empty()) continue;  // no packet: nothing for par2 in it
+        if (scan.setId != listing.setId) {
+            files.notes.push_back(text::VolumeOfAnotherSet(name));
+            continue;
+        }
+        files.volumes.push_back(name);
     }
+    return files;
 }
 
 RunEnding CheckRecoverySet(Host& host, const std::string& setPath, bool repair, SetCheck& check) {
@@ -378,12 +474,28 @@ RunEnding CheckRecoverySet(Host& host, const std::string& setPath, bool repair, 
     check.setPath = setPath;
     const std::string par2 = FindPar2();
     if (par2.empty()) throw RunError(text::Par2MissingForRepair());
-    std::vector<std::string> listed;
-    CheckSetFiles(setPath, &listed);
+    const SetFiles setFiles = CheckSetFiles(setPath);
+    const std::vector<std::string>& listed = setFiles.listed;
     const std::string setName = FileNamePart(setPath);
     host.AddLog((repair ? "リカバリデータで検査・修復しています... "
                         : "リカバリデータで検査しています... ") +
                 setName);
+    for (const std::string& note : setFiles.notes) host.AddLog(note);
+    // par2 reads every "base.*.par2" beside the index it is given: it is given the index in a
+    // folder that holds links to the files checked above and nothing else, and told where the
+    // set's files are.
+    const std::string folder = AbsoluteFolder(DirectoryPart(setPath));
+    TemporaryFolder links(TemporaryRoot(), "par2");
+    if (links.Path().empty()) throw RunError(text::CannotCreate(TemporaryRoot(), links.Error()));
+    for (const std::string& name : [&] {
+             std::vector<std::string> names = setFiles.volumes;
+             names.push_back(setName);
+             return names;
+         }()) {
+        if (::symlink((folder + name).c_str(), (links.Path() + name).c_str()) != 0)
+            throw RunError(text::CannotCreate(links.Path() + name, errno));
+    }
+    const std::vector<std::string> before = FolderNames(folder);
 
     int64_t total = 0;
     for (const std::string& name : listed) total += GetFileSize64(DirectoryPart(setPath) + name);
@@ -394,7 +506,7 @@ RunEnding CheckRecoverySet(Host& host, const std::string& setPath, bool repair, 
     bool afterRepair = false;
     ChildCommand command;
     command.program = par2;
-    command.arguments = {repair ? "r" : "v", "--", setPath};
+    command.arguments = {repair ? "r" : "v", "-B" + folder, "--", links.Path() + setName};
     host.UpdateProgress(total, 0);
     const ChildResult result = RunChild(host, command, [&](const std::string& line) {
         double percent = 0;
@@ -440,6 +552,7 @@ RunEnding CheckRecoverySet(Host& host, const std::string& setPath, bool repair, 
         }
     });
     if (result.stopped) return RunEnding::Stopped;
+    if (repair) CheckNothingElseAppeared(folder, before, listed);
     // 0: all whole (or repaired); 1: a repair is needed and possible; 2: it is not possible.
     const bool understood =
         result.started && result.signal == 0 &&

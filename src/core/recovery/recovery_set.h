@@ -83,15 +83,28 @@ struct SetCheck {
     std::vector<std::string> Named(PieceState state) const;
 };
 
-// The set's files checked before par2 sees them: the index must list only plain names, and the
-// index, the set's other .par2 files and every listed file that exists must be regular files, not
-// links or FIFOs. listed receives the listed names. RunError otherwise, naming the file.
-void CheckSetFiles(const std::string& setPath, std::vector<std::string>* listed = nullptr);
+// The files of a set that par2 is given, once checked.
+struct SetFiles {
+    std::vector<std::string> listed;   // the names the index lists, each once
+    std::vector<std::string> volumes;  // the set's other .par2 files par2 reads, beside the index
+    std::vector<std::string> notes;    // log lines: the .par2 files passed over, and why
+};
+
+// The set's files checked before par2 sees them, read whole as par2 reads them: the index and
+// every other "base.*.par2" beside it must each hold packets of one set, and every file
+// description in them must name a plain file name; the index, those files and every listed file
+// that exists must be regular files, not links or FIFOs. RunError otherwise, naming the file. A
+// .par2 file far larger than the set can use, of another set, or without packets is passed over
+// (a note says why): par2 is never given it.
+SetFiles CheckSetFiles(const std::string& setPath);
 
 // par2 v (repair false) or par2 r (repair true) over the set, with its progress, each file's
 // state logged. Stopped when the user stopped it (nothing more is done); RunError when par2 is
 // missing, fails in a way that says nothing about the files, or the set is refused by
-// CheckSetFiles. A repair that is not possible is reported in check, not raised.
+// CheckSetFiles. par2 sees only the files CheckSetFiles passed: the index and the volumes are
+// given to it from a folder of links of its own. After a repair, a name in the set's folder that
+// was not there before, other than a listed name or par2's backup of one (NAME.1), is a RunError.
+// A repair that is not possible is reported in check, not raised.
 RunEnding CheckRecoverySet(Host& host, const std::string& setPath, bool repair, SetCheck& check);
 
 namespace text {
@@ -112,6 +125,12 @@ std::string PieceDamaged(const std::string& name);
 std::string PieceRepaired(const std::string& name);
 std::string RepairImpossible(int64_t blocksMissing);
 std::string SetFileRefused(const std::string& path);
+std::string SetMixed(const std::string& path);
+std::string SetNameOutside(const std::string& path, const std::string& name);
+std::string VolumeTooLarge(const std::string& name, int64_t size);
+std::string VolumeOfAnotherSet(const std::string& name);
+std::string VolumeUnreadable(const std::string& name);
+std::string RepairLeftStranger(const std::string& name);
 }  // namespace text
 
 }  // namespace partivo

@@ -177,7 +177,14 @@ END {
     exit bad
 }'
 
-# $@ pieces, appended to the temporary file in their order.
+# The lines the tool is given: the pieces' lines of the checksum file from pick, each name after
+# "./", so that no name ("-") is taken for standard input or an option.
+given='
+/^-/ { next }
+substr($0, 1, 1) == "\\" { print "\\" substr($0, 2, 64) "  ./" substr($0, 68); next }
+{ print substr($0, 1, 64) "  ./" substr($0, 67) }'
+
+# $@ pieces (each after "./"), appended to the temporary file in their order.
 add() {
     if ! cat -- "$@" >> "$tmp"; then
         for f do
@@ -273,14 +280,17 @@ if [ -n "$tool" ]; then
         printf 'チェックサムファイル %s を読み込めません。\n' "$sums" >&2
         exit 1
     fi
-    if [ "$tool" = sha256sum ]; then
-        results=$(printf '%s\n' "$list" | LC_ALL=C awk '!/^-/' | LC_ALL=C sha256sum -c 2> /dev/null)
+    # No pieces (the source was empty): nothing to give the tool, and report gets no lines.
+    if [ -z "$list" ]; then
+        results=
+    elif [ "$tool" = sha256sum ]; then
+        results=$(printf '%s\n' "$list" | LC_ALL=C awk "$given" | LC_ALL=C sha256sum -c 2> /dev/null)
     else
-        results=$(printf '%s\n' "$list" | LC_ALL=C awk '!/^-/' |
+        results=$(printf '%s\n' "$list" | LC_ALL=C awk "$given" |
             LC_ALL=C shasum -a 256 -c 2> /dev/null)
     fi
-    if ! { printf '%s\n\n' "$list"; [ -z "$results" ] || printf '%s\n' "$results"; } |
-        LC_ALL=C awk "$report"; then
+    if ! { [ -z "$list" ] || printf '%s\n' "$list"; printf '\n'
+        [ -z "$results" ] || printf '%s\n' "$results"; } | LC_ALL=C awk "$report"; then
         printf '%s\n' '一致しないファイルがあるので、復元しません。' >&2
         exit 1
     fi
@@ -302,7 +312,9 @@ done
 trap 'rm -f -- "$tmp"; exit 130' HUP INT TERM
 
 )";
-    s += GroupedLines("add", pieces);
+    std::vector<std::string> local;
+    for (const std::string& piece : pieces) local.push_back("./" + piece);
+    s += GroupedLines("add", local);
     std::string before;
     std::string after;
     ListedLine(targetName, before, after);

@@ -132,6 +132,10 @@ std::string ResumeMatches(const std::string& path, int64_t bytes) {
     return "ファイル " + path + " の既存のデータ " + std::to_string(bytes) +
            " バイトは元のデータと一致したので、続きから書き込みます。";
 }
+std::string PieceListedTwice(const std::string& list, const std::string& piece) {
+    return "ファイル " + list + " は分割ファイル " + piece +
+           " を2回以上挙げているので、1回だけ使います。";
+}
 std::string NotRegularFile(const std::string& path) {
     return "ファイル " + path +
            " は通常のファイルではない(デバイスやパイプなど)ので、読み込めません。";

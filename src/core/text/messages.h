@@ -85,6 +85,9 @@ std::string InUseNotDeleted(const std::string& path);
 std::string ResumeDiffers(const std::string& path, int64_t equalBytes);
 // A file to be continued whose bytes all equal what the run writes there.
 std::string ResumeMatches(const std::string& path, int64_t bytes);
+// A list of a set's pieces (batch, checksum file, recovery data) that names a piece twice: the
+// set takes it once.
+std::string PieceListedTwice(const std::string& list, const std::string& piece);
 }  // namespace text
 
 }  // namespace partivo
