@@ -1,5 +1,5 @@
 // Text in files that Windows tools also read: Shift-JIS (code page 932) when the text comes back
-// from it unchanged, UTF-8 otherwise. Inside the program all text is UTF-8.
+// from it unchanged, UTF-8 with a mark otherwise. Inside the program all text is UTF-8.
 #pragma once
 
 #include <string>
