@@ -139,7 +139,7 @@ int RunJoinCommand(int argc, char** argv) {
     host.SetRepairPolicy(options.repair);
     host.SetSaveFileAnswer(target);
     // The join has no destination flag: its target is the first path.
-    host.SetFullDestinationAdvice("空きのある保存先の結合先 OUT を指定してください。");
+    host.SetFullDestinationAdvice("結合先 OUT に空きのある保存先を指定してください。");
     JoinOutcome outcome;
     const int code =
         RunOnTerminal(host, [&] { return RunJoin(inputs, host, DefaultStreamFactory(), outcome); });

@@ -138,7 +138,7 @@ TEST(CliJoin, FullDestinationNamesTheCommandsOwnFlag) {
         const char* foreignFlag;
     } cases[] = {
         {"split", {"two", "big.bin", "--offset", "1KB", "--from-back"}, "--to で", "--into"},
-        {"join", {"join", "out.bin", "big.bin"}, "結合先 OUT を", "--to"},
+        {"join", {"join", "out.bin", "big.bin"}, "結合先 OUT に空きのある", "--to"},
         {"restore", {"restore", "big.ini", "--into", "."}, "--into で", "--to"},
     };
     for (const auto& c : cases) {
