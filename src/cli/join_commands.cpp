@@ -138,6 +138,8 @@ int RunJoinCommand(int argc, char** argv) {
     host.SetResumePolicy(options.run.resume);
     host.SetRepairPolicy(options.repair);
     host.SetSaveFileAnswer(target);
+    // The join has no destination flag: its target is the first path.
+    host.SetFullDestinationAdvice("結合先 OUT に空きのある保存先を指定してください。");
     JoinOutcome outcome;
     const int code =
         RunOnTerminal(host, [&] { return RunJoin(inputs, host, DefaultStreamFactory(), outcome); });
@@ -164,6 +166,8 @@ int RunRestoreCommand(int argc, char** argv) {
     host.SetResumePolicy(options.run.resume);
     if (!options.to.empty()) host.SetSaveFileAnswer(Absolute(options.to));
     host.SetSaveFileFlag("--to FILE");
+    // Only the files of a combine-data file meet the free-space test; they go to --into.
+    host.SetFullDestinationAdvice("空きのある復元先のフォルダを --into で指定してください。");
     return RunOnTerminal(host, [&] { return RunSpecialRestore(inputs, host); });
 }
 

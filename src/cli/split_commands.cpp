@@ -232,6 +232,7 @@ int RunSplitKind(SplitKind kind, const char* name, int argc, char** argv) {
     TermHost host;
     host.SetOverwritePolicy(options.run.overwrite);
     host.SetResumePolicy(options.run.resume);
+    host.SetFullDestinationAdvice("空きのある保存先を --to で指定してください。");
     return RunOnTerminal(host, [&] {
         SplitRun run(kind, inputs, host);
         return run.Run();

@@ -237,8 +237,7 @@ DiskChangeResult TermHost::ShowDiskChange(const DiskChangeRequest& request) {
     if (!HasTerminal()) {
         throw TermStop("保存先のディスクがいっぱいです。\n" + shownFolder + " の空き容量 (" + free +
                            ") では " + request.fileName + " (" + request.sizeText +
-                           ") を作成できません。\n" +
-                           "空きのある保存先を --to で指定してください。端末から実行すると、" +
+                           ") を作成できません。\n" + fullAdvice_ + "端末から実行すると、" +
                            "ディスクの取り替えや別の保存先の指定ができます。",
                        kExitFailed);
     }

@@ -56,6 +56,9 @@ class TermHost : public Host {
     void SetSaveFileAnswer(std::optional<std::string> answer) { saveAnswer_ = std::move(answer); }
     // The flag named when a save-dialog question has no terminal ("--to FILE").
     void SetSaveFileFlag(std::string flag) { saveFlag_ = std::move(flag); }
+    // How a full destination without a terminal tells the user to choose another one: the
+    // command's own way of naming its destination ("空きのある保存先を --to で指定してください。").
+    void SetFullDestinationAdvice(std::string advice) { fullAdvice_ = std::move(advice); }
     // The progress bar, on by default when stderr is a terminal.
     void SetProgressBar(bool on) { bar_ = on; }
 
@@ -98,6 +101,7 @@ class TermHost : public Host {
     LargestFileSizes largestFiles_;
     std::optional<std::string> saveAnswer_;
     std::string saveFlag_ = "--to FILE";
+    std::string fullAdvice_ = "空きのある保存先を指定してください。";
     bool bar_ = false;
     bool barShown_ = false;
     bool sameDiskSize_ = false;  // the disk-change size option keeps its state between showings

@@ -70,10 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"動画.000"},
                     "動画.avi",
                     "COPY /B \"\x93\xae\x89\xe6.000\" \"\x93\xae\x89\xe6.avi\"\r\n"},
-        // Hangul has no CP932 form: the whole file is UTF-8, the CP932-able names included.
+        // Hangul has no CP932 form: the whole file is UTF-8, the CP932-able names included, and
+        // opens with the line that marks it so and switches the command interpreter to UTF-8.
         ContentCase{"utf8_when_one_name_does_not_fit",
                     {"동영상.000", "동영상.001"},
                     "동영상.avi",
+                    "\xEF\xBB\xBF@REM 2>NUL & CHCP 65001 >NUL\r\n"
                     "COPY /B \"동영상.000\"+\"동영상.001\" \"동영상.avi\"\r\n"}),
     [](const ::testing::TestParamInfo<ContentCase>& row) { return std::string(row.param.name); });
 
@@ -148,8 +150,11 @@ TEST(BatchLineLimit, CountsBytesOfUtf8WhenTheFileIsUtf8) {
     const std::vector<std::string> pieces = Pieces("동영상", 300);
     const std::string bytes = FileOf(pieces, "x.ab");
     ASSERT_TRUE(IsValidUtf8(bytes));
-    const std::vector<std::string> lines = SplitLines(bytes);
-    ASSERT_GE(lines.size(), 3u);
+    std::vector<std::string> lines = SplitLines(bytes);
+    ASSERT_GE(lines.size(), 4u);
+    // The line that marks the file as UTF-8 lists no piece.
+    EXPECT_EQ(lines[0].compare(0, 3, "\xEF\xBB\xBF"), 0);
+    lines.erase(lines.begin());
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
         EXPECT_LE(lines[i].size(), 1024u);
         // One more piece (16 bytes with its "+") would not have fitted.
@@ -218,7 +223,7 @@ TEST(BatchEncoding, Cp932OnlyWhenTheFileReadsBackUnchanged) {
     } cases[] = {{"動画", TextEncoding::Cp932},
                  {"円¥記号", TextEncoding::Utf8},
                  {"波〜ダッシュ", TextEncoding::Utf8},
-                 {"ﾃｱ", TextEncoding::Utf8}};
+                 {"ﾃｱ", TextEncoding::Cp932}};
     for (const Case& c : cases) {
         RestoreBatch batch;
         batch.BeginBatch();
@@ -226,8 +231,11 @@ TEST(BatchEncoding, Cp932OnlyWhenTheFileReadsBackUnchanged) {
         const std::string target = std::string(c.stem) + ".avi";
         EXPECT_EQ(batch.BatchEncoding(target), c.expected) << c.stem;
         const std::string text = DecodeText(batch.BatchFileBytes(target));
-        EXPECT_EQ(text, "COPY /B \"" + std::string(c.stem) + ".000\"+\"" + c.stem + ".001\"+\"" +
-                            c.stem + ".002\" \"" + target + "\"\r\n")
+        // A UTF-8 file opens with the line that marks it (a REM once the mark is dropped).
+        const std::string head =
+            c.expected == TextEncoding::Utf8 ? "@REM 2>NUL & CHCP 65001 >NUL\r\n" : "";
+        EXPECT_EQ(text, head + "COPY /B \"" + std::string(c.stem) + ".000\"+\"" + c.stem +
+                            ".001\"+\"" + c.stem + ".002\" \"" + target + "\"\r\n")
             << c.stem;
     }
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -155,6 +156,37 @@ TEST(CliJoin, RestorePieceList) {
     CliResult noTarget = RunCliIn(dir.path(), {"restore", "list.rez"});
     EXPECT_EQ(noTarget.exitCode, 2);
     EXPECT_TRUE(Contains(noTarget.Output(), "--to FILE")) << noTarget.Output();
+}
+
+// A destination without room and no terminal to ask on: the message names the way each command
+// takes its destination, never another command's flag.
+TEST(CliJoin, FullDestinationNamesTheCommandsOwnFlag) {
+    const std::string huge = std::to_string(int64_t(1) << 43);  // more than any disk here
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* advice;
+        const char* foreignFlag;
+    } cases[] = {
+        {"split", {"two", "big.bin", "--offset", "1KB", "--from-back"}, "--to で", "--into"},
+        {"join", {"join", "out.bin", "big.bin"}, "結合先 OUT に空きのある", "--to"},
+        {"restore", {"restore", "big.ini", "--into", "."}, "--into で", "--to"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteFile(dir / "big.bin", "");
+        ASSERT_EQ(::truncate((dir / "big.bin").c_str(), int64_t(1) << 43), 0);
+        WriteFile(dir / "big.ini",
+                  "[Target]\r\nName=big.bin\r\nCount=1\r\n[File1]\r\nName=part.bin\r\n"
+                  "Size=" +
+                      huge + "\r\n");
+        const CliResult result = RunCliIn(dir.path(), c.args);
+        EXPECT_EQ(result.exitCode, 1) << c.name;
+        EXPECT_TRUE(Contains(result.err, "保存先のディスクがいっぱいです。"))
+            << c.name << result.err;
+        EXPECT_TRUE(Contains(result.err, c.advice)) << c.name << result.err;
+        EXPECT_FALSE(Contains(result.err, c.foreignFlag)) << c.name << result.err;
+    }
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ TEST(Encoding, RoundTripsAndFallback) {
     TextEncoding used;
     EXPECT_EQ(EncodeForFile(kJapanese, &used), sjis);
     EXPECT_EQ(used, TextEncoding::Cp932);
-    const std::string emoji = "movie\xF0\x9F\x8E\xAC.avi";  // no CP932 form
-    EXPECT_EQ(EncodeForFile(emoji, &used), emoji);
+    const std::string emoji = "movie\xF0\x9F\x8E\xAC.avi";           // no CP932 form
+    EXPECT_EQ(EncodeForFile(emoji, &used), "\xEF\xBB\xBF" + emoji);  // marked as UTF-8
     EXPECT_EQ(used, TextEncoding::Utf8);
     // Counting bytes in CP932: a double-byte character counts two.
     EXPECT_EQ(EncodeAs("あa", TextEncoding::Cp932).size(), 3u);
@@ -74,8 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"overline", "Name=a‾b\r\n", TextEncoding::Utf8},
         RoundTripCase{"double_vertical_line", "Name=a‖b\r\n", TextEncoding::Utf8},
         RoundTripCase{"cent_sign", "Name=9¢\r\n", TextEncoding::Utf8},
-        // The CP932 bytes of these half-width katakana (C3 B1) are valid UTF-8: "ñ".
-        RoundTripCase{"halfwidth_katakana_read_as_utf8", "ﾃｱ", TextEncoding::Utf8},
+        // The CP932 bytes of these half-width katakana (C3 B1) are valid UTF-8 too ("ñ"): a file
+        // without the UTF-8 mark is CP932.
+        RoundTripCase{"halfwidth_katakana_that_are_utf8_too", "ﾃｱ", TextEncoding::Cp932},
         RoundTripCase{"no_cp932_form", "movie\xF0\x9F\x8E\xAC.avi", TextEncoding::Utf8},
         // The reader drops one leading byte-order mark; the text's own one stays.
         RoundTripCase{"leading_byte_order_mark", "\xEF\xBB\xBF[Target]\r\n", TextEncoding::Utf8}),
@@ -258,7 +259,7 @@ TEST(IniFile, EncodingsOnDisk) {
     IniFile wide(dir / "wide.ini");
     wide.WriteString("Size1", "Name", "\xF0\x9F\x8E\xAC");
     ASSERT_TRUE(wide.Save());
-    EXPECT_EQ(ReadFile(dir / "wide.ini"), "[Size1]\r\nName=\xF0\x9F\x8E\xAC\r\n");
+    EXPECT_EQ(ReadFile(dir / "wide.ini"), "\xEF\xBB\xBF[Size1]\r\nName=\xF0\x9F\x8E\xAC\r\n");
 }
 
 TEST(IniFile, ReadOnlyFileOrFolderFailsAndKeepsTheFile) {

@@ -112,6 +112,8 @@ TEST(SafeStoredName, OnlyTheFileNamePartAndNeverDotNames) {
     EXPECT_EQ(SafeStoredName("/etc/passwd"), "passwd");
     EXPECT_EQ(SafeStoredName("..\\..\\x"), "x");
     EXPECT_EQ(SafeStoredName("C:\\dir\\file.bin"), "file.bin");
+    EXPECT_EQ(SafeStoredName("C:a.bin"), "a.bin");
+    EXPECT_EQ(SafeStoredName("C:"), "");
     EXPECT_EQ(SafeStoredName("."), "");
     EXPECT_EQ(SafeStoredName(".."), "");
     EXPECT_EQ(SafeStoredName("dir/.."), "");

@@ -585,6 +585,12 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"ParentReference", OneFile("../x"), false, std::nullopt, false, {"x"}},
         HostileCase{"AbsolutePath", OneFile("/etc/passwd"), false, std::nullopt, false, {"passwd"}},
         HostileCase{"BackslashParents", OneFile("..\\..\\x"), false, std::nullopt, false, {"x"}},
+        // A Windows name may give a drive before its file-name part ("C:x").
+        HostileCase{"DriveLetter", OneFile("C:x"), false, std::nullopt, false, {"x"}},
+        HostileCase{"DriveAndFolder", OneFile("C:sub\\x"), false, std::nullopt, false, {"x"}},
+        HostileCase{"DriveOnly", OneFile("C:"), false, InputError::UnsupportedFormat, false, {}},
+        HostileCase{
+            "DriveLetterOfJoined", OneFile("x", "4", "C:j.bin"), false, std::nullopt, false, {"x"}},
         HostileCase{"Dot", OneFile("."), false, InputError::UnsupportedFormat, false, {}},
         HostileCase{"DotDot", OneFile(".."), false, InputError::UnsupportedFormat, false, {}},
         HostileCase{
@@ -624,6 +630,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         HostileCase{"PieceListParentName",
                     PieceListBytes("t", "r", {"../data/x"}),
+                    true,
+                    std::nullopt,
+                    false,
+                    {"result"}},
+        HostileCase{"PieceListDriveLetter",
+                    PieceListBytes("t", "r", {"C:x"}),
                     true,
                     std::nullopt,
                     false,

@@ -3,7 +3,8 @@
 // Sections and keys match without regard to ASCII case, values are trimmed of blanks, a missing
 // key or file reads as the caller's default. Writing replaces one key and keeps every other line
 // of the file as it was. Files are written in CP932 when the text reads back from it unchanged,
-// else in UTF-8, with CR LF line ends; they are read in either encoding.
+// else in UTF-8 behind a byte-order mark, with CR LF line ends; they are read in either encoding
+// (DecodeText: the mark says UTF-8, a file without it is CP932 where its bytes can be).
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,13 @@ namespace {
 
 const std::string kCopy = "COPY /B ";
 
+// The first line of a batch written in UTF-8. Its byte-order mark tells a reader that the file is
+// UTF-8 and not CP932 (the two share many byte sequences). The command interpreter does not skip
+// the mark: it reads it as the first characters of the line's first command, so that command is
+// a name no program has, whose error goes to NUL; the command after "&" then switches the console
+// to UTF-8 before the COPY lines are read. To a reader that drops the mark the line is a REM.
+const std::string kUtf8FirstLine = std::string(kUtf8FileMark) + "@REM 2>NUL & CHCP 65001 >NUL\r\n";
+
 int64_t Bytes(const std::string& text, TextEncoding encoding) {
     // ASCII is one byte in either encoding; most piece names are ASCII.
     bool ascii = true;
@@ -104,6 +111,7 @@ std::string RestoreBatch::BatchFileBytes(const std::string& targetName) const {
     std::string text = RecoveryNoteLines();
     for (const std::string& line : Layout(pieces_, targetName, encoding, true))
         text += line + "\r\n";
+    if (encoding == TextEncoding::Utf8) return kUtf8FirstLine + text;
     return EncodeAs(text, encoding);
 }
 

@@ -30,7 +30,8 @@ class RestoreBatch {
     void NoteRecoverySet(const std::string& setName) { recoverySet_ = setName; }
 
     // The encoding the file is written in: CP932 when the whole file reads back from it
-    // unchanged, else UTF-8.
+    // unchanged, else UTF-8, which then opens with a line that marks it as UTF-8 and switches
+    // the command interpreter to UTF-8.
     TextEncoding BatchEncoding(const std::string& targetName) const;
     // The file's bytes: the last line closed with the target, CR LF after every line, encoded.
     std::string BatchFileBytes(const std::string& targetName) const;

@@ -10,9 +10,12 @@
 
 namespace partivo {
 
+const char kUtf8FileMark[] = "\xEF\xBB\xBF";
+
 namespace {
 
-const std::string kByteOrderMark = "\xEF\xBB\xBF";
+const std::string kByteOrderMark = kUtf8FileMark;
+const char* const kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 // One iconv conversion descriptor, closed on every way out.
 class Converter {
@@ -87,56 +90,100 @@ size_t Utf8SequenceLength(unsigned char lead) {
     return 1;
 }
 
-}  // namespace
-
-bool IsValidUtf8(const std::string& bytes) {
+// The length of the well-formed UTF-8 sequence at bytes[i]; 0 when there is none.
+size_t ValidSequenceAt(const std::string& bytes, size_t i) {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t n = bytes.size();
+    const unsigned char c = s[i];
+    if (c < 0x80) return 1;
+    size_t len;
+    uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + len > n) return 0;
+    for (size_t k = 1; k < len; ++k) {
+        if ((s[i + k] & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+// Bytes that say they are UTF-8: each byte that starts no well-formed sequence becomes U+FFFD.
+std::string Utf8OrReplacement(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
     size_t i = 0;
-    while (i < n) {
-        const unsigned char c = s[i];
-        if (c < 0x80) {
+    while (i < bytes.size()) {
+        const size_t length = ValidSequenceAt(bytes, i);
+        if (length == 0) {
+            out += kReplacement;
             ++i;
             continue;
         }
-        size_t len;
-        uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + len > n) return false;
-        for (size_t k = 1; k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
+        out.append(bytes, i, length);
+        i += length;
+    }
+    return out;
+}
+
+// The bytes read as CP932 into text, a byte that is not CP932 becoming U+FFFD; false when there
+// was such a byte.
+bool ReadCp932(const std::string& bytes, std::string& text) {
+    bool valid = true;
+    const bool done = Convert("UTF-8", "CP932", bytes, text, [&](size_t, std::string& out) {
+        out += kReplacement;
+        valid = false;
+        return size_t{1};
+    });
+    if (!done) text.clear();
+    return done && valid;
+}
+
+// Whether the text holds a character of the private use area (U+E000 to U+F8FF, UTF-8 EE 80 80
+// to EF A3 BF): CP932 reads its user-defined characters as these.
+bool HoldsPrivateUse(const std::string& text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (s[i] == 0xEE || (s[i] == 0xEF && s[i + 1] >= 0x80 && s[i + 1] <= 0xA3)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsValidUtf8(const std::string& bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const size_t length = ValidSequenceAt(bytes, i);
+        if (length == 0) return false;
+        i += length;
     }
     return true;
 }
 
 std::string DecodeText(const std::string& bytes) {
-    if (IsValidUtf8(bytes)) {
-        if (bytes.compare(0, 3, kByteOrderMark) == 0) return bytes.substr(3);
-        return bytes;
-    }
-    std::string out;
-    const bool done = Convert("UTF-8", "CP932", bytes, out, [](size_t, std::string& text) {
-        text += "\xEF\xBF\xBD";  // U+FFFD for a byte that is not CP932
-        return size_t{1};
-    });
-    return done ? out : std::string();
+    if (bytes.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0)
+        return Utf8OrReplacement(bytes.substr(kByteOrderMark.size()));
+    if (IsAscii(bytes)) return bytes;
+    std::string cp932;
+    const bool validCp932 = ReadCp932(bytes, cp932);
+    // A name a Windows program wrote in CP932 is valid CP932 and holds no user-defined character;
+    // bytes that are also valid UTF-8 are then still CP932, as a file without the mark is.
+    if (IsValidUtf8(bytes) && !(validCp932 && !HoldsPrivateUse(cp932))) return bytes;
+    return cp932;
 }
 
 bool EncodeCp932(const std::string& utf8, std::string& out) {
@@ -163,9 +210,8 @@ std::string EncodeForFile(const std::string& utf8, TextEncoding* used) {
         return cp932;
     }
     if (used) *used = TextEncoding::Utf8;
-    // The reader drops one byte-order mark; a text that starts with one keeps it this way.
-    if (utf8.compare(0, 3, kByteOrderMark) == 0) return kByteOrderMark + utf8;
-    return utf8;
+    // Without the mark the reader could take these bytes for CP932 (UTF-8 "é" is CP932 "ﾃｩ").
+    return kByteOrderMark + utf8;
 }
 
 std::string EncodeAs(const std::string& utf8, TextEncoding encoding) {

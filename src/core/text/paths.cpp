@@ -115,7 +115,9 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 std::string SafeStoredName(const std::string& stored) {
-    const auto cut = stored.find_last_of("/\\");
+    // A drive letter ends the folder part as a separator does: "C:a.bin" is a.bin in the current
+    // folder of drive C, on the machine that wrote the name.
+    const auto cut = stored.find_last_of("/\\:");
     std::string name = cut == std::string::npos ? stored : stored.substr(cut + 1);
     if (name == "." || name == ".." || name.find('\0') != std::string::npos) return std::string();
     return name;

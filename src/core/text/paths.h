@@ -42,9 +42,10 @@ bool DirectoryExists(const std::string& path);  // a folder (following links)
 // Both paths name one file on disk (the same device and inode); false when either is missing.
 bool SameFile(const std::string& a, const std::string& b);
 
-// A name read from a data file made elsewhere, reduced to its file-name part with both "/" and
-// "\" as separators. Empty when nothing usable is left ("", "." or ".."): such a name must be
-// refused, so that a stored name never reaches outside its folder.
+// A name read from a data file made elsewhere, reduced to its file-name part: the text after the
+// last "/", "\" or ":" (a Windows name ends its drive with ":"). Empty when nothing usable is
+// left ("", "." or ".."): such a name must be refused, so that a stored name never reaches outside
+// its folder.
 std::string SafeStoredName(const std::string& stored);
 
 }  // namespace partivo
