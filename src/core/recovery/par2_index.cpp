@@ -266,15 +266,24 @@ ScanEnd ReadContent(ByteSource& source, FileContent& content) {
     });
 }
 
-Par2IndexStatus ListingOf(ByteSource& source, Par2Listing& listing, std::string* unsafeName) {
-    listing = Par2Listing();
-    FileContent content;
-    if (ReadContent(source, content) != ScanEnd::Done) return Par2IndexStatus::Unreadable;
+// What par2 would act on that no run may give it: packets of two sets, or a name that is not a
+// plain name in the folder. Ok when neither.
+Par2IndexStatus Refusal(const FileContent& content, std::string* unsafeName) {
     if (content.setIds.size() > 1) return Par2IndexStatus::MixedSets;
     if (content.unsafe) {
         if (unsafeName != nullptr) *unsafeName = content.unsafeName;
         return Par2IndexStatus::UnsafeName;
     }
+    return Par2IndexStatus::Ok;
+}
+
+Par2IndexStatus ListingOf(ByteSource& source, Par2Listing& listing, std::string* unsafeName) {
+    listing = Par2Listing();
+    FileContent content;
+    if (ReadContent(source, content) != ScanEnd::Done) return Par2IndexStatus::Unreadable;
+    if (const Par2IndexStatus refused = Refusal(content, unsafeName);
+        refused != Par2IndexStatus::Ok)
+        return refused;
     if (!content.haveMain) return Par2IndexStatus::NotASet;
     Par2Listing made;
     made.setId = content.setIds.front();
@@ -336,11 +345,9 @@ Par2IndexStatus ScanPar2Volume(const std::string& path, Par2VolumeScan& scan,
     FileSource source(fd, static_cast<int64_t>(st.st_size));
     FileContent content;
     if (ReadContent(source, content) != ScanEnd::Done) return Par2IndexStatus::Unreadable;
-    if (content.setIds.size() > 1) return Par2IndexStatus::MixedSets;
-    if (content.unsafe) {
-        if (unsafeName != nullptr) *unsafeName = content.unsafeName;
-        return Par2IndexStatus::UnsafeName;
-    }
+    if (const Par2IndexStatus refused = Refusal(content, unsafeName);
+        refused != Par2IndexStatus::Ok)
+        return refused;
     scan.setId = content.setIds.empty() ? std::string() : content.setIds.front();
     scan.packets = content.packets;
     return Par2IndexStatus::Ok;

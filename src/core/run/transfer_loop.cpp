@@ -166,12 +166,8 @@ bool CompareLoop(Host& host, int64_t& Done, int64_t& PieceDone, int64_t limit, i
 }
 
 bool DeleteSourceFile(Host& host, const std::string& path) {
-    // Another run that reads the file (or is about to delete it itself) keeps it.
-    if (LockedByAnother(path)) {
-        host.AddLog(text::InUseNotDeleted(path));
-        return false;
-    }
     host.AddLog("元ファイルを削除しています..." + FileNamePart(path));
+    // Another run that reads the file (or is about to delete it itself) keeps it.
     if (DeleteUnlessLocked(path)) return true;
     if (errno == EWOULDBLOCK) host.AddLog(text::InUseNotDeleted(path));
     return false;
