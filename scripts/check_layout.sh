@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the house rules that a compiler does not: every project include names its library, the
 # core never includes Qt, and the core's folders include one way, never in a cycle (text <- io <-
-# run <- recovery <- split, join; io <- sizes; all of them <- app).
+# run <- recovery <- split, join; io <- presets; all of them <- app).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,8 +28,8 @@ declare -A allowed=(
   [recovery]="text io run"
   [split]="text io run recovery"
   [join]="text io run recovery"
-  [sizes]="text io"
-  [app]="text io run recovery split join sizes"
+  [presets]="text io"
+  [app]="text io run recovery split join presets"
 )
 while IFS= read -r line; do
   file=${line%%:*}

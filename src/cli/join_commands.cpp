@@ -10,9 +10,9 @@
 #include "cli/options.h"
 #include "cli/term_host.h"
 #include "core/join/join_engine.h"
-#include "core/join/restore_engine.h"
+#include "core/join/special_restore.h"
 #include "core/text/paths.h"
-#include "core/text/sizes.h"
+#include "core/text/byte_sizes.h"
 
 namespace partivo {
 

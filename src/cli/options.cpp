@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/text/limits.h"
-#include "core/text/sizes.h"
+#include "core/text/byte_sizes.h"
 
 namespace partivo::cli {
 

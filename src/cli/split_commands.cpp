@@ -10,11 +10,11 @@
 #include "core/app/config.h"
 #include "core/app/forecast.h"
 #include "core/io/inifile.h"
-#include "core/sizes/cut_sizes.h"
+#include "core/presets/cut_sizes.h"
 #include "core/split/split_engine.h"
 #include "core/text/limits.h"
 #include "core/text/paths.h"
-#include "core/text/sizes.h"
+#include "core/text/byte_sizes.h"
 
 namespace partivo {
 

@@ -15,7 +15,7 @@
 #include "core/text/ascii.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
-#include "core/text/sizes.h"
+#include "core/text/byte_sizes.h"
 
 namespace partivo {
 

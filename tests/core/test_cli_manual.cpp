@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli_runner.h"
-#include "core/split/restore_script.h"
+#include "core/split/shell_script.h"
 #include "test_util.h"
 
 namespace partivo {

@@ -11,7 +11,7 @@
 
 #include "cli_runner.h"
 #include "core/io/mounts.h"
-#include "core/split/restore_script.h"
+#include "core/split/shell_script.h"
 #include "core/text/paths.h"
 #include "test_util.h"
 

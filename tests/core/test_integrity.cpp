@@ -15,7 +15,7 @@
 #include "core/io/sha256.h"
 #include "core/io/slice_hasher.h"
 #include "core/run/host.h"
-#include "core/split/restore_script.h"
+#include "core/split/shell_script.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
 #include "test_util.h"

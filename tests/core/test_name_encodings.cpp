@@ -13,7 +13,7 @@
 #include "core/join/join_list.h"
 #include "core/join/piece_list.h"
 #include "core/join/piece_set.h"
-#include "core/sizes/cut_sizes.h"
+#include "core/presets/cut_sizes.h"
 #include "core/split/batch.h"
 #include "core/text/encoding.h"
 #include "scripted_host.h"

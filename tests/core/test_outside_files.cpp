@@ -23,7 +23,7 @@
 #include "core/join/combine_data.h"
 #include "core/join/join_engine.h"
 #include "core/join/piece_list.h"
-#include "core/join/restore_engine.h"
+#include "core/join/special_restore.h"
 #include "core/split/split_engine.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"

@@ -10,7 +10,7 @@
 #include "core/io/folder_names.h"
 #include "core/join/piece_set.h"
 #include "core/split/batch.h"
-#include "core/split/restore_script.h"
+#include "core/split/shell_script.h"
 #include "core/text/messages.h"
 #include "test_util.h"
 

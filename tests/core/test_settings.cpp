@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/app/settings.h"
-#include "core/sizes/cut_sizes.h"
+#include "core/presets/cut_sizes.h"
 #include "core/text/encoding.h"
 #include "test_util.h"
 

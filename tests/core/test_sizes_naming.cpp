@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/text/naming.h"
-#include "core/text/sizes.h"
+#include "core/text/byte_sizes.h"
 
 namespace partivo {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "core/app/settings.h"
 #include "core/io/inifile.h"
-#include "core/sizes/cut_sizes.h"
+#include "core/presets/cut_sizes.h"
 #include "scratch_file.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "core/io/inifile.h"
 #include "core/join/join_list.h"
 #include "core/text/limits.h"
-#include "core/text/sizes.h"
+#include "core/text/byte_sizes.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "gui/app/main_window.h"
 #include "gui/controls/drop_target.h"
 #include "gui/controls/page_control.h"
-#include "gui/split/progress_window.h"
+#include "gui/run/progress_window.h"
 #include "gui_test_main.h"
 #include "main_fixture.h"
 #include "screenshot.h"

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "gui/app/dialogs.h"
+#include "gui/common/dialogs.h"
 #include "gui_test_main.h"
 #include "main_fixture.h"
 

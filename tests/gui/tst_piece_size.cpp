@@ -9,7 +9,7 @@
 
 #include "core/io/mounts.h"
 #include "core/text/paths.h"
-#include "core/text/sizes.h"
+#include "core/text/byte_sizes.h"
 #include "fake_dialogs.h"
 #include "gui/controls/drive_box.h"
 #include "gui/controls/themed_containers.h"

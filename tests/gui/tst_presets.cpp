@@ -15,7 +15,7 @@
 #include "fake_dialogs.h"
 #include "gui/app/application.h"
 #include "gui/controls/win_spin_edit.h"
-#include "gui/sizes/cut_size_window.h"
+#include "gui/split/cut_size_window.h"
 #include "gui_test_main.h"
 #include "main_fixture.h"
 #include "screenshot.h"

@@ -21,7 +21,7 @@
 #include "gui/app/application.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/win_spin_edit.h"
-#include "gui/split/progress_window.h"
+#include "gui/run/progress_window.h"
 #include "gui_test_main.h"
 #include "main_fixture.h"
 #include "split_run_helpers.h"

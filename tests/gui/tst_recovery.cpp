@@ -16,7 +16,7 @@
 #include "gui/controls/page_control.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
-#include "gui/split/gui_host.h"
+#include "gui/run/gui_host.h"
 #include "gui_test_main.h"
 #include "main_fixture.h"
 #include "screenshot.h"

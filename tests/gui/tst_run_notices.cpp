@@ -14,8 +14,8 @@
 
 #include "core/run/host.h"
 #include "fake_dialogs.h"
-#include "gui/split/gui_host.h"
-#include "gui/split/run_notices.h"
+#include "gui/run/gui_host.h"
+#include "gui/run/run_notices.h"
 #include "gui_test_main.h"
 #include "main_fixture.h"
 #include "split_run_helpers.h"

@@ -1,6 +1,6 @@
 #include "core/app/forecast.h"
 
-#include "core/text/sizes.h"
+#include "core/text/byte_sizes.h"
 
 namespace partivo {
 

@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "core/text/paths.h"
-#include "core/text/sizes.h"
+#include "core/text/byte_sizes.h"
 
 namespace partivo {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/text/paths.h"
-#include "core/text/sizes.h"
+#include "core/text/byte_sizes.h"
 
 namespace partivo {
 

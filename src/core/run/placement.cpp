@@ -9,7 +9,7 @@
 #include "core/run/transfer_loop.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
-#include "core/text/sizes.h"
+#include "core/text/byte_sizes.h"
 
 namespace partivo {
 

@@ -2,7 +2,7 @@
 
 #include "core/io/whole_file.h"
 #include "core/run/placement.h"
-#include "core/split/restore_script.h"
+#include "core/split/shell_script.h"
 #include "core/text/paths.h"
 
 namespace partivo {

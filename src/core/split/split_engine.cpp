@@ -13,10 +13,10 @@
 #include "core/run/placement.h"
 #include "core/run/transfer_loop.h"
 #include "core/split/integrity_files.h"
-#include "core/split/restore_script.h"
+#include "core/split/shell_script.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
-#include "core/text/sizes.h"
+#include "core/text/byte_sizes.h"
 
 namespace partivo {
 

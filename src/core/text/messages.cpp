@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "core/text/sizes.h"
+#include "core/text/byte_sizes.h"
 
 namespace partivo {
 

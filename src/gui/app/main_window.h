@@ -10,8 +10,8 @@
 #include <QStringList>
 
 #include "core/run/host.h"
-#include "gui/app/session.h"
-#include "gui/split/run_owner.h"
+#include "gui/common/session.h"
+#include "gui/run/run_owner.h"
 
 class QLabel;
 class QPushButton;

@@ -4,14 +4,14 @@
 // size) comes back into the session.
 #include "core/join/join_engine.h"
 #include "core/join/piece_set.h"
-#include "core/join/restore_engine.h"
+#include "core/join/special_restore.h"
 #include "core/split/split_engine.h"
 #include "gui/app/main_window.h"
-#include "gui/app/settings_page.h"
+#include "gui/settings/settings_page.h"
 #include "gui/join/join_page.h"
 #include "gui/join/restore_page.h"
 #include "gui/split/equal_split_page.h"
-#include "gui/split/gui_host.h"
+#include "gui/run/gui_host.h"
 #include "gui/split/two_part_page.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "gui/app/dialogs.h"
+#include "gui/common/dialogs.h"
 
 namespace {
 

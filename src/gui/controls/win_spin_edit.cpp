@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "core/text/sizes.h"
+#include "core/text/byte_sizes.h"
 
 namespace {
 constexpr int kButtonWidth = 15;

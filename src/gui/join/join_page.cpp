@@ -16,8 +16,8 @@
 
 #include "core/join/join_list.h"
 #include "core/join/piece_set.h"
-#include "gui/app/dialogs.h"
-#include "gui/app/session.h"
+#include "gui/common/dialogs.h"
+#include "gui/common/session.h"
 #include "gui/controls/drop_target.h"
 #include "gui/controls/report_list.h"
 #include "gui/controls/themed_containers.h"

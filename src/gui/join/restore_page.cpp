@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "core/join/restore_engine.h"
-#include "gui/app/dialogs.h"
-#include "gui/app/session.h"
+#include "core/join/special_restore.h"
+#include "gui/common/dialogs.h"
+#include "gui/common/session.h"
 #include "gui/controls/edit_text.h"
 #include "gui/controls/report_list.h"
 

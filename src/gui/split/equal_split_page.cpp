@@ -1,7 +1,7 @@
 #include "gui/split/equal_split_page.h"
 
 #include "core/text/limits.h"
-#include "gui/app/session.h"
+#include "gui/common/session.h"
 #include "gui/controls/win_spin_edit.h"
 
 namespace partivo::gui {

@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "gui/app/dialogs.h"
-#include "gui/app/session.h"
+#include "gui/common/dialogs.h"
+#include "gui/common/session.h"
 #include "gui/controls/edit_text.h"
 
 namespace partivo::gui {

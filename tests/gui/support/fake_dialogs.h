@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "gui/app/dialogs.h"
+#include "gui/common/dialogs.h"
 
 namespace partivo::testing {
 

@@ -13,8 +13,8 @@
 #include <QStringList>
 
 #include "core/run/host.h"
-#include "core/sizes/cut_sizes.h"
-#include "gui/app/dialogs.h"
+#include "core/presets/cut_sizes.h"
+#include "gui/common/dialogs.h"
 
 class TfrmAbout;
 class TfrmCutSize;

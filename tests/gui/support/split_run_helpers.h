@@ -18,7 +18,7 @@
 #include <QWidget>
 
 #include "gui/controls/win_spin_edit.h"
-#include "gui/split/progress_window.h"
+#include "gui/run/progress_window.h"
 #include "main_fixture.h"
 
 namespace partivo::testing {

@@ -1,7 +1,7 @@
 // The piece size of a normal split: a line of the preset list, the space of a file system, or a
 // number with a unit. Each mode has its panel in one place; the chosen size reaches the session's
 // PieceSize through SetPieceSize.
-#include "gui/sizes/normal_split_page.h"
+#include "gui/split/normal_split_page.h"
 
 #include <algorithm>
 
@@ -17,14 +17,14 @@
 
 #include "core/io/mounts.h"
 #include "core/text/paths.h"
-#include "core/text/sizes.h"
-#include "gui/app/dialogs.h"
-#include "gui/app/session.h"
+#include "core/text/byte_sizes.h"
+#include "gui/common/dialogs.h"
+#include "gui/common/session.h"
 #include "gui/controls/drive_box.h"
 #include "gui/controls/size_with_unit_box.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/controls/win_spin_edit.h"
-#include "gui/sizes/cut_size_window.h"
+#include "gui/split/cut_size_window.h"
 
 namespace partivo::gui {
 

@@ -1,4 +1,4 @@
-#include "core/split/restore_script.h"
+#include "core/split/shell_script.h"
 
 #include "core/text/paths.h"
 

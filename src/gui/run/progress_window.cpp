@@ -1,4 +1,4 @@
-#include "gui/split/progress_window.h"
+#include "gui/run/progress_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -17,7 +17,7 @@
 #include <QWindow>
 
 #include "gui/controls/themed_containers.h"
-#include "gui/split/stop_question.h"
+#include "gui/run/stop_question.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/text/sizes.h"
+#include "core/text/byte_sizes.h"
 
 #include <limits>
 

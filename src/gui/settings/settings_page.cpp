@@ -1,4 +1,4 @@
-#include "gui/app/settings_page.h"
+#include "gui/settings/settings_page.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,9 +15,9 @@
 #include "core/app/config.h"
 #include "core/text/limits.h"
 #include "core/text/paths.h"
-#include "core/text/sizes.h"
-#include "gui/app/about_window.h"
-#include "gui/app/dialogs.h"
+#include "core/text/byte_sizes.h"
+#include "gui/settings/about_window.h"
+#include "gui/common/dialogs.h"
 #include "gui/controls/size_with_unit_box.h"
 #include "gui/controls/win_spin_edit.h"
 

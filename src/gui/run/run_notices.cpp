@@ -1,4 +1,4 @@
-#include "gui/split/run_notices.h"
+#include "gui/run/run_notices.h"
 
 #include <algorithm>
 

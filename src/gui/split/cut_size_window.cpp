@@ -1,12 +1,12 @@
-#include "gui/sizes/cut_size_window.h"
+#include "gui/split/cut_size_window.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/sizes/cut_sizes.h"
-#include "gui/app/show_modal.h"
+#include "core/presets/cut_sizes.h"
+#include "gui/common/show_modal.h"
 #include "gui/controls/enter_key.h"
 #include "gui/controls/size_with_unit_box.h"
 #include "gui/controls/themed_containers.h"

@@ -1,4 +1,4 @@
-#include "gui/app/show_modal.h"
+#include "gui/common/show_modal.h"
 
 #include <QDialog>
 #include <QWindow>

@@ -12,7 +12,7 @@
 #include <QString>
 
 #include "core/app/forecast.h"
-#include "gui/app/dialogs.h"
+#include "gui/common/dialogs.h"
 
 class TPageControl;
 

@@ -1,8 +1,8 @@
-#include "gui/split/stop_question.h"
+#include "gui/run/stop_question.h"
 
 #include <QString>
 
-#include "gui/app/dialogs.h"
+#include "gui/common/dialogs.h"
 
 namespace partivo::gui {
 

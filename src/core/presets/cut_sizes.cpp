@@ -1,6 +1,6 @@
-#include "core/sizes/cut_sizes.h"
+#include "core/presets/cut_sizes.h"
 
-#include "core/text/sizes.h"
+#include "core/text/byte_sizes.h"
 
 namespace partivo {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/io/inifile.h"
-#include "core/sizes/cut_sizes.h"
+#include "core/presets/cut_sizes.h"
 #include "gui/split/split_page.h"
 
 class QAction;

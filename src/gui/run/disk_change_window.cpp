@@ -1,4 +1,4 @@
-#include "gui/split/disk_change_window.h"
+#include "gui/run/disk_change_window.h"
 
 #include <utility>
 
@@ -13,10 +13,10 @@
 
 #include "core/io/mounts.h"
 #include "core/text/paths.h"
-#include "core/text/sizes.h"
-#include "gui/app/dialogs.h"
+#include "core/text/byte_sizes.h"
+#include "gui/common/dialogs.h"
 #include "gui/controls/themed_containers.h"
-#include "gui/split/stop_question.h"
+#include "gui/run/stop_question.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/io/run_error.h"
-#include "core/join/restore_engine.h"
+#include "core/join/special_restore.h"
 #include "core/text/encoding.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"

@@ -1,4 +1,4 @@
-#include "core/join/restore_engine.h"
+#include "core/join/special_restore.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "gui/split/gui_host.h"
+#include "gui/run/gui_host.h"
 
 #include <new>
 #include <utility>
@@ -13,10 +13,10 @@
 #include "core/io/mounts.h"
 #include "core/io/run_error.h"
 #include "core/text/paths.h"
-#include "core/text/sizes.h"
-#include "gui/app/dialogs.h"
-#include "gui/split/disk_change_window.h"
-#include "gui/split/progress_window.h"
+#include "core/text/byte_sizes.h"
+#include "gui/common/dialogs.h"
+#include "gui/run/disk_change_window.h"
+#include "gui/run/progress_window.h"
 
 namespace partivo::gui {
 namespace {

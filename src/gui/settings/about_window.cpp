@@ -1,4 +1,4 @@
-#include "gui/app/about_window.h"
+#include "gui/settings/about_window.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "gui/app/show_modal.h"
+#include "gui/common/show_modal.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gui/app/session.h"
+#include "gui/common/session.h"
 
 #include <QLocale>
 

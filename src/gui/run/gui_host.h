@@ -29,8 +29,8 @@
 
 #include "core/io/mounts.h"
 #include "core/run/host.h"
-#include "gui/split/run_notices.h"
-#include "gui/split/run_owner.h"
+#include "gui/run/run_notices.h"
+#include "gui/run/run_owner.h"
 
 class QWidget;
 class TfrmDlgCut;
