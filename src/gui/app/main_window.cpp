@@ -16,18 +16,18 @@
 #include "core/app/settings.h"
 #include "core/io/inifile.h"
 #include "core/text/paths.h"
-#include "gui/common/dialogs.h"
 #include "gui/app/settings_binding.h"
-#include "gui/settings/settings_page.h"
 #include "gui/app/window_slot.h"
+#include "gui/common/dialogs.h"
 #include "gui/controls/drop_target.h"
 #include "gui/controls/elided_label.h"
 #include "gui/controls/enter_key.h"
 #include "gui/controls/page_control.h"
 #include "gui/join/join_page.h"
 #include "gui/join/restore_page.h"
-#include "gui/split/normal_split_page.h"
+#include "gui/settings/settings_page.h"
 #include "gui/split/equal_split_page.h"
+#include "gui/split/normal_split_page.h"
 #include "gui/split/two_part_page.h"
 
 using partivo::gui::Dialogs;
@@ -87,7 +87,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     pages_ = new TPageControl(client);
     pages_->setObjectName(QStringLiteral("pgcMain"));
     pages_->setGeometry(4, 4, kClientWidth - 8, 248);
-    session_.SetPageControl(pages_);
+    session_.SetActivePageSource([this] { return pages_->ActivePageIndex(); });
     normalPage_ = new NormalSplitPage(session_, kPageCutNorm);
     equalPage_ = new EqualSplitPage(session_, kPageCutN);
     twoPartPage_ = new TwoPartPage(session_, kPageCutHurf);
@@ -288,7 +288,7 @@ void TfrmMain::FilesDropped(const QStringList& files) {
 }
 
 void TfrmMain::Execute() {
-    session_.BufferSize = settingsPage_->Options().BufferSize;
+    session_.SetBufferSize(settingsPage_->Options().BufferSize);
     switch (pages_->ActivePageIndex()) {
         case kPageCutNorm:
             NormalSplit();
@@ -367,9 +367,9 @@ void TfrmMain::LoadSettings() {
     slot_ = std::make_unique<partivo::gui::WindowSlot>(QString::fromStdString(folder));
     move(QPoint(WindowCoordinate(s.WindowPosX), WindowCoordinate(s.WindowPosY)) + slot_->Offset());
     partivo::gui::SetFileDialogSize(FileDialogSizeOf(s));
-    session_.OpenDialog.initialDir = QString::fromStdString(s.ReadInitDir);
-    session_.SaveDialog.initialDir = QString::fromStdString(s.WriteInitDir);
-    session_.RunSaveDialog.initialDir = QString::fromStdString(s.CombinePlusInitDir);
+    session_.OpenDialog().initialDir = QString::fromStdString(s.ReadInitDir);
+    session_.SaveDialog().initialDir = QString::fromStdString(s.WriteInitDir);
+    session_.RunSaveDialog().initialDir = QString::fromStdString(s.CombinePlusInitDir);
     for (QWidget* page :
          std::initializer_list<QWidget*>{settingsPage_, equalPage_, twoPartPage_, normalPage_})
         LoadControls(*page, s);
@@ -396,9 +396,9 @@ void TfrmMain::SaveSettings() {
         SaveControls(*page, s);
 
     partivo::DialogFolders folders;
-    folders.ReadInitDir = partivo::DialogFolderOf(Utf8(session_.OpenDialog.fileName));
-    folders.WriteInitDir = partivo::DialogFolderOf(Utf8(session_.SaveDialog.fileName));
-    folders.CombinePlusInitDir = partivo::DialogFolderOf(Utf8(session_.RunSaveDialog.fileName));
+    folders.ReadInitDir = partivo::DialogFolderOf(Utf8(session_.OpenDialog().fileName));
+    folders.WriteInitDir = partivo::DialogFolderOf(Utf8(session_.SaveDialog().fileName));
+    folders.CombinePlusInitDir = partivo::DialogFolderOf(Utf8(session_.RunSaveDialog().fileName));
 
     partivo::IniFile ini(folder + "partivo.ini");
     if (LoadForWriting(ini)) {

@@ -1,5 +1,5 @@
 // The main window: the page control with its six pages, the information line and the Execute
-// and Exit buttons. The pages are classes of their own (split/, sizes/, join/, app/); the
+// and Exit buttons. The pages are classes of their own (split/, join/, settings/); the
 // window composes them, carries the session they share, loads and saves the settings, and
 // starts the run of the active page.
 #pragma once
@@ -84,7 +84,7 @@ class TfrmMain : public QMainWindow, public partivo::gui::RunOwner {
     // The owner of the runs it starts: this window steps aside, the join and restore targets come
     // from the session's run dialog, a disk change moves the destination.
     QWidget& RunWindow() override { return *this; }
-    partivo::gui::FileDialogState& RunSaveDialog() override { return session_.RunSaveDialog; }
+    partivo::gui::FileDialogState& RunSaveDialog() override { return session_.RunSaveDialog(); }
     void RunSaveTargetMoved(const QString& text) override { session_.SetSaveTarget(text); }
     TfrmDlgCut* RunProgressWindow() override { return windows_.progress; }
     TfrmDiskSet* RunDiskChangeWindow() override { return windows_.diskChange; }

@@ -7,11 +7,11 @@
 #include "core/join/special_restore.h"
 #include "core/split/split_engine.h"
 #include "gui/app/main_window.h"
-#include "gui/settings/settings_page.h"
 #include "gui/join/join_page.h"
 #include "gui/join/restore_page.h"
-#include "gui/split/equal_split_page.h"
 #include "gui/run/gui_host.h"
+#include "gui/settings/settings_page.h"
+#include "gui/split/equal_split_page.h"
 #include "gui/split/two_part_page.h"
 
 namespace {
@@ -22,11 +22,11 @@ partivo::SplitInputs CommonInputs(const partivo::gui::Session& session,
     partivo::SplitInputs inputs;
     inputs.SourceFileName = session.SourceFileName().toStdString();
     inputs.SaveDirectory = session.SaveDirectory().toStdString();
-    inputs.PieceSize = session.PieceSize;
+    inputs.PieceSize = session.PieceSize();
     inputs.ExtFormat = options.ExtFormat;
     inputs.ExtInit = options.ExtInit;
     inputs.KeepExtension = options.KeepExtension;
-    inputs.BufferSize = session.BufferSize;
+    inputs.BufferSize = session.BufferSize();
     inputs.deleteSourceAfterSplit = options.deleteSourceAfterSplit;
     inputs.writeRestoreBatch = options.writeRestoreBatch;
     inputs.writeChecksumFile = options.writeChecksumFile;
@@ -45,8 +45,8 @@ void RunSplit(TfrmMain& main, partivo::SplitKind kind, const partivo::SplitInput
     partivo::SplitRun run(kind, inputs, host);
     host.Run([&run](partivo::gui::GuiHost&) { run.Run(); });
     const partivo::SplitOutcome& outcome = run.Outcome();
-    main.session().PieceNumber = outcome.PieceNumber;
-    if (kind == partivo::SplitKind::Equal) main.session().PieceSize = outcome.PieceSize;
+    main.session().SetPieceNumber(outcome.PieceNumber);
+    if (kind == partivo::SplitKind::Equal) main.session().SetPieceSize(outcome.PieceSize);
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ void TfrmMain::RunSpecialRestore() {
     const partivo::gui::RunOptions options = settingsPage_->Options();
     partivo::RestoreInputs inputs;
     inputs.dataFile = restorePage_->DataFile();
-    inputs.BufferSize = session_.BufferSize;
+    inputs.BufferSize = session_.BufferSize();
     inputs.useDefaultFolder = options.useDefaultFolder;
     inputs.defaultFolder = options.defaultFolder;
     partivo::gui::GuiHost host(*this);
@@ -93,7 +93,7 @@ void TfrmMain::RunJoin() {
     inputs.rows = joinPage_->Rows();
     inputs.SaveDirectory =
         partivo::ProposedJoinTarget(inputs.rows).value_or(session_.SaveDirectory().toStdString());
-    inputs.BufferSize = session_.BufferSize;
+    inputs.BufferSize = session_.BufferSize();
     inputs.deleteInputsAfterJoin = options.deleteInputsAfterJoin;
     inputs.writeCombineData = options.writeCombineData;
     partivo::gui::GuiHost host(*this);

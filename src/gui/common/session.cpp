@@ -3,15 +3,14 @@
 #include <QLocale>
 
 #include "core/text/paths.h"
-#include "gui/controls/page_control.h"
 
 namespace partivo::gui {
 
 Session::Session(QObject* parent) : QObject(parent) {
-    OpenDialog.filter = QStringLiteral("全てのファイル(*.*)|*.*");
-    SaveDialog.filter = QStringLiteral("バッチファイル(*.bat)|*.bat");
-    SaveDialog.defaultExtension = QStringLiteral("bat");
-    RunSaveDialog.filter = QStringLiteral("すべてのファイル(*.*)|*.*");
+    openDialog_.filter = QStringLiteral("全てのファイル(*.*)|*.*");
+    saveDialog_.filter = QStringLiteral("バッチファイル(*.bat)|*.bat");
+    saveDialog_.defaultExtension = QStringLiteral("bat");
+    runSaveDialog_.filter = QStringLiteral("すべてのファイル(*.*)|*.*");
 }
 
 int64_t Session::SourceFileSize() const {
@@ -38,7 +37,7 @@ void Session::SetSaveTarget(const QString& text) {
 }
 
 void Session::ShowForecast(int64_t count, ForecastMode mode, int64_t size) {
-    PieceSize = size;
+    pieceSize_ = size;
     const std::string separator = QLocale().decimalPoint().toStdString();
     ShowInformation(QString::fromStdString(ForecastText(count, mode, size, separator)));
 }
@@ -47,7 +46,5 @@ void Session::ShowInformation(const QString& text) {
     information_ = text;
     emit InformationChanged(text);
 }
-
-int Session::ActivePageIndex() const { return pages_ != nullptr ? pages_->ActivePageIndex() : -1; }
 
 }  // namespace partivo::gui

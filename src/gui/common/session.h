@@ -14,8 +14,6 @@
 #include "core/app/forecast.h"
 #include "gui/common/dialogs.h"
 
-class TPageControl;
-
 namespace partivo::gui {
 
 class Session : public QObject {
@@ -45,18 +43,34 @@ class Session : public QObject {
     void ShowInformation(const QString& text);
     QString Information() const { return information_; }
 
-    // The page control's active page; inside a show reaction the page being left.
-    void SetPageControl(const TPageControl* pages) { pages_ = pages; }
-    int ActivePageIndex() const;
+    // The active page, as the window that holds the pages tells it; inside a show reaction the
+    // page being left. -1 until the window gives its source.
+    void SetActivePageSource(std::function<int()> activePage) {
+        activePage_ = std::move(activePage);
+    }
+    int ActivePageIndex() const { return activePage_ ? activePage_() : -1; }
 
-    int64_t PieceSize = 0;    // the information line's size; a split's result for the equal split
-    int32_t PieceNumber = 0;  // the last split's piece number
-    int64_t BufferSize = 0;   // set by Execute from the settings page
+    // The information line's size; a split's result for the equal split.
+    int64_t PieceSize() const { return pieceSize_; }
+    void SetPieceSize(int64_t size) { pieceSize_ = size; }
+    // The last split's piece number.
+    int32_t PieceNumber() const { return pieceNumber_; }
+    void SetPieceNumber(int32_t number) { pieceNumber_ = number; }
+    // The buffer of the next run, set by Execute from the settings page.
+    int64_t BufferSize() const { return bufferSize_; }
+    void SetBufferSize(int64_t size) { bufferSize_ = size; }
 
-    // The file dialogs, whose folders and last names stay from one use to the next.
-    FileDialogState OpenDialog;     // the source, the restore data, files to join
-    FileDialogState SaveDialog;     // the batch of a split
-    FileDialogState RunSaveDialog;  // the target of a join or restore
+    // The file dialogs, whose folders and last names stay from one use to the next: a dialog
+    // reads and writes its memory in place.
+    // The source, the restore data, files to join.
+    FileDialogState& OpenDialog() { return openDialog_; }
+    const FileDialogState& OpenDialog() const { return openDialog_; }
+    // The batch of a split.
+    FileDialogState& SaveDialog() { return saveDialog_; }
+    const FileDialogState& SaveDialog() const { return saveDialog_; }
+    // The target of a join or restore.
+    FileDialogState& RunSaveDialog() { return runSaveDialog_; }
+    const FileDialogState& RunSaveDialog() const { return runSaveDialog_; }
 
   signals:
     void SourceFileChanged(const QString& path);
@@ -68,7 +82,13 @@ class Session : public QObject {
     QString saveDirectory_;
     QString information_;
     std::function<std::string()> defaultFolder_;
-    const TPageControl* pages_ = nullptr;
+    std::function<int()> activePage_;
+    int64_t pieceSize_ = 0;
+    int32_t pieceNumber_ = 0;
+    int64_t bufferSize_ = 0;
+    FileDialogState openDialog_;
+    FileDialogState saveDialog_;
+    FileDialogState runSaveDialog_;
 };
 
 }  // namespace partivo::gui

@@ -289,12 +289,12 @@ void JoinPage::MoveDown() {
 // Several files at once, added in the order of their names (the dialog hands them over in the
 // order they were clicked).
 void JoinPage::AddWithDialog() {
-    session_.OpenDialog.allowMultiSelect = true;
-    const bool chosen = Dialogs::Current().ExecuteOpen(window(), session_.OpenDialog);
+    session_.OpenDialog().allowMultiSelect = true;
+    const bool chosen = Dialogs::Current().ExecuteOpen(window(), session_.OpenDialog());
     // The source buttons share the dialog and take one file.
-    session_.OpenDialog.allowMultiSelect = false;
+    session_.OpenDialog().allowMultiSelect = false;
     if (!chosen) return;
-    std::vector<std::string> paths = Utf8Paths(session_.OpenDialog.files);
+    std::vector<std::string> paths = Utf8Paths(session_.OpenDialog().files);
     SortPathsByName(paths);
     QStringList sorted;
     for (const std::string& path : paths) sorted << QString::fromStdString(path);

@@ -77,7 +77,7 @@ void RestorePage::Preview() {
 }
 
 void RestorePage::Browse() {
-    FileDialogState& dialog = session_.OpenDialog;
+    FileDialogState& dialog = session_.OpenDialog();
     dialog.fileName = dataFile_->text();
     if (Dialogs::Current().ExecuteOpen(window(), dialog)) dataFile_->setText(dialog.fileName);
 }

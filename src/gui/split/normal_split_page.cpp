@@ -16,8 +16,8 @@
 #include <QSignalBlocker>
 
 #include "core/io/mounts.h"
-#include "core/text/paths.h"
 #include "core/text/byte_sizes.h"
+#include "core/text/paths.h"
 #include "gui/common/dialogs.h"
 #include "gui/common/session.h"
 #include "gui/controls/drive_box.h"
@@ -122,14 +122,14 @@ void NormalSplitPage::Show() {
     ModeClicked();
     // While a page shows itself the page control still names the page being left, so
     // SetPieceSize above may not have written the line.
-    const int64_t size = session().PieceSize;
+    const int64_t size = session().PieceSize();
     session().ShowForecast(PieceCount(session().SourceFileSize(), size), ForecastMode::Split, size);
 }
 
 void NormalSplitPage::SourceChanged() { ModeClicked(); }
 
 void NormalSplitPage::SetPieceSize(int64_t size) {
-    session().PieceSize = size;
+    session().SetPieceSize(size);
     const int64_t count = PieceCount(session().SourceFileSize(), size);
     if (IsActive()) session().ShowForecast(count, ForecastMode::Split, size);
 }

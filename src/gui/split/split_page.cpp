@@ -61,13 +61,13 @@ SplitPage::SplitPage(Session& session, int n, int index, const QString& heading)
 bool SplitPage::IsActive() const { return session_.ActivePageIndex() == index_; }
 
 void SplitPage::Browse() {
-    FileDialogState& dialog = session_.OpenDialog;
+    FileDialogState& dialog = session_.OpenDialog();
     dialog.fileName = source_->text();
     if (Dialogs::Current().ExecuteOpen(window(), dialog)) source_->setText(dialog.fileName);
 }
 
 void SplitPage::ChooseSaveTarget() {
-    FileDialogState& dialog = session_.SaveDialog;
+    FileDialogState& dialog = session_.SaveDialog();
     dialog.fileName = target_->text();
     if (Dialogs::Current().ExecuteSave(window(), dialog)) target_->setText(dialog.fileName);
 }

@@ -8,10 +8,10 @@
 
 #include "gui/app/application.h"
 #include "gui/app/main_window.h"
-#include "gui/settings/settings_page.h"
 #include "gui/join/join_page.h"
-#include "gui/split/normal_split_page.h"
 #include "gui/run/progress_window.h"
+#include "gui/settings/settings_page.h"
+#include "gui/split/normal_split_page.h"
 
 namespace partivo::testing {
 
@@ -93,9 +93,9 @@ void MainFixture::WrongClass(const QString& name, const QObject& object, const c
            object.metaObject()->className(), wanted);
 }
 
-int64_t MainFixture::PieceSize() const { return main_->session().PieceSize; }
-int32_t MainFixture::PieceNumber() const { return main_->session().PieceNumber; }
-int64_t MainFixture::BufferSize() const { return main_->session().BufferSize; }
+int64_t MainFixture::PieceSize() const { return main_->session().PieceSize(); }
+int32_t MainFixture::PieceNumber() const { return main_->session().PieceNumber(); }
+int64_t MainFixture::BufferSize() const { return main_->session().BufferSize(); }
 QString MainFixture::SourceFileName() const { return main_->session().SourceFileName(); }
 QString MainFixture::SaveDirectory() const { return main_->session().SaveDirectory(); }
 int MainFixture::LastTaskPage() const { return main_->LastTaskPage(); }
@@ -103,10 +103,10 @@ bool MainFixture::MemUnitChanged() const { return main_->settingsPage().MemoryUn
 std::vector<typCutSize>& MainFixture::UserCutSizes() const {
     return main_->normalSplitPage().UserCutSizes();
 }
-gui::FileDialogState& MainFixture::OpenDialog() const { return main_->session().OpenDialog; }
-gui::FileDialogState& MainFixture::SaveDialog() const { return main_->session().SaveDialog; }
+gui::FileDialogState& MainFixture::OpenDialog() const { return main_->session().OpenDialog(); }
+gui::FileDialogState& MainFixture::SaveDialog() const { return main_->session().SaveDialog(); }
 gui::FileDialogState& MainFixture::CombineSaveDialog() const {
-    return main_->session().RunSaveDialog;
+    return main_->session().RunSaveDialog();
 }
 gui::RunOwner& MainFixture::RunOwner() const { return *main_; }
 
