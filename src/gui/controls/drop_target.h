@@ -21,10 +21,10 @@ enum class THookTarget { htControl, htForm };
 class TDropDst : public QObject {
     Q_OBJECT
   public:
-    // Sender, the dropped paths in the order the drag delivered them (folders included), and the
-    // drop point in the hooked widget's coordinates. The list belongs to the drop target.
+    // The sender, the dropped paths in the order the drag delivered them (folders included), and
+    // the drop point in the hooked widget's coordinates. The list belongs to the drop target.
     using TFileDropEvent =
-        std::function<void(TDropDst* Sender, const QStringList& Files, int X, int Y)>;
+        std::function<void(TDropDst* sender, const QStringList& files, int x, int y)>;
 
     explicit TDropDst(QObject* owner = nullptr);
     ~TDropDst() override;
