@@ -41,6 +41,7 @@
 
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
+using partivo::testing::FindIn;
 using partivo::testing::MainFixture;
 using partivo::testing::MakeFileOfSize;
 using partivo::testing::ProgressWindow;
@@ -177,7 +178,7 @@ class DesktopTest : public QObject {
         connect(&during, &QTimer::timeout, this, [&] {
             if (secondClickSent || !ProgressWindow()->isVisible()) return;
             secondClickSent = true;
-            QPushButton* stop = ProgressWindow()->btnStopCut;
+            QPushButton* stop = &FindIn<QPushButton>(ProgressWindow(), "btnStopCut");
             SendMouse(stop, QEvent::MouseButtonPress, start + 150);
             SendMouse(stop, QEvent::MouseButtonRelease, start + 200);
             SendMouse(stop, QEvent::MouseButtonDblClick, start + 150);
@@ -191,16 +192,19 @@ class DesktopTest : public QObject {
 
         QVERIFY(secondClickSent);
         QVERIFY(!ProgressWindow()->AbortRequested);
-        QCOMPARE(ProgressWindow()->txtLog->toPlainText().split(QLatin1Char('\n')).last(),
+        QCOMPARE(FindIn<QPlainTextEdit>(ProgressWindow(), "txtLog")
+                     .toPlainText()
+                     .split(QLatin1Char('\n'))
+                     .last(),
                  QStringLiteral("処理が終了しました。"));
         QCOMPARE(QFileInfo(dir_.filePath(QStringLiteral("double.002"))).size(),
                  qint64(3 * 1024 * 1024 - 2 * 1457664));
 
         // One click, well after the press that started the run, is a stop.
         ProgressWindow()->show();
-        SendMouse(ProgressWindow()->btnStopCut, QEvent::MouseButtonPress,
+        SendMouse(&FindIn<QPushButton>(ProgressWindow(), "btnStopCut"), QEvent::MouseButtonPress,
                   start + 210 + TfrmDlgCut::ArmingMilliseconds());
-        SendMouse(ProgressWindow()->btnStopCut, QEvent::MouseButtonRelease,
+        SendMouse(&FindIn<QPushButton>(ProgressWindow(), "btnStopCut"), QEvent::MouseButtonRelease,
                   start + 260 + TfrmDlgCut::ArmingMilliseconds());
         QVERIFY(ProgressWindow()->AbortRequested);
         ProgressWindow()->hide();

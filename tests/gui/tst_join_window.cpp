@@ -28,6 +28,7 @@
 #include "gui_test_main.h"
 #include "main_fixture.h"
 #include "screenshot.h"
+#include "window_helpers.h"
 
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
@@ -35,6 +36,7 @@ using partivo::testing::LoneMainFixture;
 using partivo::testing::MainFixture;
 using partivo::testing::ProgressWindow;
 
+using partivo::testing::FindIn;
 using partivo::testing::ShowAndWait;
 
 namespace {
@@ -87,8 +89,9 @@ class WindowStateDialogs : public FakeDialogs {
 };
 
 QString LastLogLine() {
-    const QStringList lines =
-        ProgressWindow()->txtLog->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = FindIn<QPlainTextEdit>(ProgressWindow(), "txtLog")
+                                  .toPlainText()
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return lines.isEmpty() ? QString() : lines.last();
 }
 

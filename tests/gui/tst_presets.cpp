@@ -19,6 +19,7 @@
 #include "gui_test_main.h"
 #include "main_fixture.h"
 #include "screenshot.h"
+#include "window_helpers.h"
 
 using partivo::gui::DialogAnswer;
 using partivo::testing::CutSizeWindow;
@@ -27,6 +28,7 @@ using partivo::testing::FakeDialogs;
 using partivo::testing::MainFixture;
 using partivo::testing::ScopedConfigFolder;
 
+using partivo::testing::FindIn;
 using partivo::testing::ShowAndWait;
 
 namespace {
@@ -55,14 +57,14 @@ EditorView AnswerEditor(const std::function<void()>& open,
         TfrmCutSize* editor = CutSizeWindow();
         if (QApplication::activeModalWidget() != editor) return;
         view.shown = true;
-        view.name = editor->txtSizeName->text();
-        view.value = editor->speCutSizeValue->text();
-        view.unit = editor->cboPower->currentText();
+        view.name = FindIn<QLineEdit>(editor, "txtSizeName").text();
+        view.value = FindIn<TWinSpinEdit>(editor, "speCutSizeValue").text();
+        view.unit = FindIn<QComboBox>(editor, "cboPower").currentText();
         if (change) change(*editor);
         if (ok)
-            QTest::keyClick(editor->txtSizeName, Qt::Key_Return);
+            QTest::keyClick(&FindIn<QLineEdit>(editor, "txtSizeName"), Qt::Key_Return);
         else
-            QTest::keyClick(editor->txtSizeName, Qt::Key_Escape);
+            QTest::keyClick(&FindIn<QLineEdit>(editor, "txtSizeName"), Qt::Key_Escape);
         // A window still open here would hang the test: close it as a failure.
         if (editor->isVisible()) {
             view.shown = false;
@@ -149,17 +151,17 @@ class PresetsTest : public QObject {
         FakeDialogs dialogs;
         MainFixture w;
         QVERIFY(ShowAndWait(w.Window()));
-        const EditorView first =
-            AnswerEditor([&] { w.Find<QAction>("mnuAddCutSize").trigger(); },
-                         [](TfrmCutSize& e) {
-                             e.speCutSizeValue->setFocus();
-                             e.speCutSizeValue->selectAll();
-                             QTest::keyClicks(e.speCutSizeValue, QStringLiteral("5"));
-                             e.cboPower->setFocus();
-                             QTest::keyClick(e.cboPower, Qt::Key_Up);
-                             e.txtSizeName->setFocus();
-                         },
-                         true);
+        const EditorView first = AnswerEditor(
+            [&] { w.Find<QAction>("mnuAddCutSize").trigger(); },
+            [](TfrmCutSize& e) {
+                FindIn<TWinSpinEdit>(&e, "speCutSizeValue").setFocus();
+                FindIn<TWinSpinEdit>(&e, "speCutSizeValue").selectAll();
+                QTest::keyClicks(&FindIn<TWinSpinEdit>(&e, "speCutSizeValue"), QStringLiteral("5"));
+                FindIn<QComboBox>(&e, "cboPower").setFocus();
+                QTest::keyClick(&FindIn<QComboBox>(&e, "cboPower"), Qt::Key_Up);
+                FindIn<QLineEdit>(&e, "txtSizeName").setFocus();
+            },
+            true);
         QVERIFY(first.shown);
         QCOMPARE(first.name, QStringLiteral("ユーザー定義1"));
         QCOMPARE(first.value, QStringLiteral("100"));
@@ -215,9 +217,10 @@ class PresetsTest : public QObject {
             QCOMPARE(fat.unit, QStringLiteral("B"));
             QCOMPARE(w.PieceSize(), int64_t{4294967295});
             list.setCurrentRow(7);
-            const EditorView bd =
-                AnswerEditor([&] { w.Find<QAction>("mnuEditCutSize").trigger(); },
-                             [](TfrmCutSize& e) { e.speCutSizeValue->SetValue(1); }, true);
+            const EditorView bd = AnswerEditor(
+                [&] { w.Find<QAction>("mnuEditCutSize").trigger(); },
+                [](TfrmCutSize& e) { FindIn<TWinSpinEdit>(&e, "speCutSizeValue").SetValue(1); },
+                true);
             QCOMPARE(bd.value, QStringLiteral("23866"));
             QCOMPARE(bd.unit, QStringLiteral("MB"));
             QCOMPARE(Lines(&list), (QStringList{"25GB BD-R [1,048,576Byte]",
@@ -240,9 +243,9 @@ class PresetsTest : public QObject {
         MainFixture w;
         QVERIFY(ShowAndWait(w.Window()));
         const auto scribble = [](TfrmCutSize& e) {
-            e.txtSizeName->setText(QStringLiteral("changed"));
-            e.speCutSizeValue->SetValue(9);
-            e.cboPower->setCurrentIndex(0);
+            FindIn<QLineEdit>(&e, "txtSizeName").setText(QStringLiteral("changed"));
+            FindIn<TWinSpinEdit>(&e, "speCutSizeValue").SetValue(9);
+            FindIn<QComboBox>(&e, "cboPower").setCurrentIndex(0);
         };
         QVERIFY(AnswerEditor([&] { w.Find<QAction>("mnuAddCutSize").trigger(); }, scribble, false)
                     .shown);
@@ -265,7 +268,7 @@ class PresetsTest : public QObject {
         QCOMPARE(w.UserCutSizes()[0].Size, int64_t{2});
 
         // The editor's own Cancel button and its close box answer the same.
-        QTimer::singleShot(0, [] { CutSizeWindow()->btnCancel->click(); });
+        QTimer::singleShot(0, [] { FindIn<QPushButton>(CutSizeWindow(), "btnCancel").click(); });
         w.Find<QAction>("mnuAddCutSize").trigger();
         QTimer::singleShot(0, [] { CutSizeWindow()->close(); });
         w.Find<QAction>("mnuAddCutSize").trigger();
@@ -283,13 +286,14 @@ class PresetsTest : public QObject {
         QVERIFY(ShowAndWait(w.Window()));
         w.Find<QListWidget>("lstCutSize1List").setCurrentRow(7);
         QCOMPARE(w.PieceSize(), int64_t{1048576});
-        const EditorView view = AnswerEditor([&] { w.Find<QAction>("mnuEditCutSize").trigger(); },
-                                             [](TfrmCutSize& e) {
-                                                 e.txtSizeName->setText(QStringLiteral("DVD"));
-                                                 e.speCutSizeValue->SetValue(4);
-                                                 e.cboPower->setCurrentIndex(3);
-                                             },
-                                             true);
+        const EditorView view =
+            AnswerEditor([&] { w.Find<QAction>("mnuEditCutSize").trigger(); },
+                         [](TfrmCutSize& e) {
+                             FindIn<QLineEdit>(&e, "txtSizeName").setText(QStringLiteral("DVD"));
+                             FindIn<TWinSpinEdit>(&e, "speCutSizeValue").SetValue(4);
+                             FindIn<QComboBox>(&e, "cboPower").setCurrentIndex(3);
+                         },
+                         true);
         QVERIFY(view.shown);
         QCOMPARE(Lines(&w.Find<QListWidget>("lstCutSize1List")),
                  (QStringList{"DVD [4,294,967,296Byte]", "b [2,097,152Byte]"}));
@@ -357,11 +361,12 @@ class PresetsTest : public QObject {
         QVERIFY(ShowAndWait(w.Window()));
         AnswerEditor([&] { w.Find<QAction>("mnuAddCutSize").trigger(); },
                      [](TfrmCutSize& e) {
-                         e.txtSizeName->setText(QStringLiteral("最大"));
-                         e.speCutSizeValue->setFocus();
-                         e.speCutSizeValue->selectAll();
-                         QTest::keyClicks(e.speCutSizeValue, QStringLiteral("99999999999"));
-                         e.cboPower->setCurrentIndex(3);
+                         FindIn<QLineEdit>(&e, "txtSizeName").setText(QStringLiteral("最大"));
+                         FindIn<TWinSpinEdit>(&e, "speCutSizeValue").setFocus();
+                         FindIn<TWinSpinEdit>(&e, "speCutSizeValue").selectAll();
+                         QTest::keyClicks(&FindIn<TWinSpinEdit>(&e, "speCutSizeValue"),
+                                          QStringLiteral("99999999999"));
+                         FindIn<QComboBox>(&e, "cboPower").setCurrentIndex(3);
                      },
                      true);
         QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
@@ -420,8 +425,10 @@ class PresetsTest : public QObject {
             FakeDialogs dialogs;
             MainFixture w;
             QVERIFY(ShowAndWait(w.Window()));
-            QVERIFY(AnswerEditor([&] { w.Find<QAction>("mnuAddCutSize").trigger(); },
-                                 [&](TfrmCutSize& e) { e.txtSizeName->setText(evil); }, true)
+            QVERIFY(AnswerEditor(
+                        [&] { w.Find<QAction>("mnuAddCutSize").trigger(); },
+                        [&](TfrmCutSize& e) { FindIn<QLineEdit>(&e, "txtSizeName").setText(evil); },
+                        true)
                         .shown);
             w.Window().close();
         }
@@ -455,11 +462,13 @@ class PresetsTest : public QObject {
         AnswerEditor(
             [&] { w.Find<QAction>("mnuAddCutSize").trigger(); },
             [&](TfrmCutSize& e) {
-                seen << e.windowTitle() << e.lblModeLabel->text() << e.btnOK->text()
-                     << e.btnCancel->text();
+                seen << e.windowTitle() << FindIn<QLabel>(&e, "lblModeLabel").text()
+                     << FindIn<QPushButton>(&e, "btnOK").text()
+                     << FindIn<QPushButton>(&e, "btnCancel").text();
                 seen << QStringLiteral("%1x%2").arg(e.width()).arg(e.height());
-                seen << (e.btnOK->isDefault() ? QStringLiteral("OK default")
-                                              : QStringLiteral("no default"));
+                seen << (FindIn<QPushButton>(&e, "btnOK").isDefault()
+                             ? QStringLiteral("OK default")
+                             : QStringLiteral("no default"));
                 QVERIFY(partivo::testing::SaveScreenshot(&e, QStringLiteral("TfrmCutSize_add")));
             },
             false);

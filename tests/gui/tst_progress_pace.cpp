@@ -25,10 +25,12 @@
 #include "gui_test_main.h"
 #include "main_fixture.h"
 #include "split_run_helpers.h"
+#include "window_helpers.h"
 
 using partivo::gui::DialogAnswer;
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
+using partivo::testing::FindIn;
 using partivo::testing::kFloppy;
 using partivo::testing::kMovieSize;
 using partivo::testing::LogLines;
@@ -49,10 +51,16 @@ constexpr int64_t kKilobyte = 1024;
 // painted, and what the counts, the bar and the log's last line showed at their last paint.
 class PaintWatch : public QObject {
   public:
-    PaintWatch() {
-        ProgressWindow()->lblDlgSize->installEventFilter(this);
-        ProgressWindow()->pgbDlg->installEventFilter(this);
-        ProgressWindow()->txtLog->viewport()->installEventFilter(this);
+    PaintWatch()
+        : doneNumber_(FindIn<QLabel>(ProgressWindow(), "lblDlgSize")),
+          doneUnit_(FindIn<QLabel>(ProgressWindow(), "lblDlgCount")),
+          totalNumber_(FindIn<QLabel>(ProgressWindow(), "lblMax")),
+          totalUnit_(FindIn<QLabel>(ProgressWindow(), "lblMaxCount")),
+          bar_(FindIn<QProgressBar>(ProgressWindow(), "pgbDlg")),
+          log_(FindIn<QPlainTextEdit>(ProgressWindow(), "txtLog")) {
+        doneNumber_.installEventFilter(this);
+        bar_.installEventFilter(this);
+        log_.viewport()->installEventFilter(this);
     }
 
     int sizePaints = 0;
@@ -63,17 +71,26 @@ class PaintWatch : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint) return false;
-        if (watched == ProgressWindow()->lblDlgSize) {
+        if (watched == &doneNumber_) {
             ++sizePaints;
-            size = ProgressWindow()->lblDlgSize->text() + ProgressWindow()->lblDlgCount->text();
-            total = ProgressWindow()->lblMax->text() + ProgressWindow()->lblMaxCount->text();
-        } else if (watched == ProgressWindow()->pgbDlg) {
-            bar = ProgressWindow()->pgbDlg->value();
+            size = doneNumber_.text() + doneUnit_.text();
+            total = totalNumber_.text() + totalUnit_.text();
+        } else if (watched == &bar_) {
+            bar = bar_.value();
         } else {
-            lastLine = ProgressWindow()->txtLog->document()->lastBlock().text();
+            lastLine = log_.document()->lastBlock().text();
         }
         return false;
     }
+
+  private:
+    // The progress window's controls, found once: the window outlives the watch.
+    QLabel& doneNumber_;
+    QLabel& doneUnit_;
+    QLabel& totalNumber_;
+    QLabel& totalUnit_;
+    QProgressBar& bar_;
+    QPlainTextEdit& log_;
 };
 
 // Counts the turns of the event loop while the progress window shows: the pump's, the end
@@ -98,7 +115,8 @@ class QuestionWitness : public FakeDialogs {
   public:
     DialogAnswer AskYesNoCancel(QWidget* parent, const QString& text) override {
         log = LogLines();
-        size = ProgressWindow()->lblDlgSize->text() + ProgressWindow()->lblDlgCount->text();
+        size = FindIn<QLabel>(ProgressWindow(), "lblDlgSize").text() +
+               FindIn<QLabel>(ProgressWindow(), "lblDlgCount").text();
         return FakeDialogs::AskYesNoCancel(parent, text);
     }
     QStringList log;

@@ -45,6 +45,7 @@ using partivo::testing::ReadBytes;
 using partivo::testing::ScopedConfigFolder;
 using partivo::testing::WriteBytes;
 
+using partivo::testing::FindIn;
 using partivo::testing::ShowAndWait;
 
 namespace {
@@ -1016,18 +1017,20 @@ class SettingsTest : public QObject {
                 about->accept();
                 return;
             }
-            seen << about->windowTitle() << about->Label1->text() << about->Label2->text()
-                 << about->lblVersion->text() << about->lblGoHomePage->text()
-                 << about->lblGoHomePage->toolTip();
+            seen << about->windowTitle() << FindIn<QLabel>(about, "Label1").text()
+                 << FindIn<QLabel>(about, "Label2").text()
+                 << FindIn<QLabel>(about, "lblVersion").text()
+                 << FindIn<QLabel>(about, "lblGoHomePage").text()
+                 << FindIn<QLabel>(about, "lblGoHomePage").toolTip();
             const QPoint centre =
                 w.Window().frameGeometry().center() - about->frameGeometry().center();
             // Odd sizes round the centre by a pixel each way.
             if (centre.manhattanLength() > 4) seen << QStringLiteral("not centred");
             if (about->size() != QSize(321, 106)) seen << QStringLiteral("size");
-            if (about->Image1->pixmap().size() != QSize(49, 49))
+            if (FindIn<QLabel>(about, "Image1").pixmap().size() != QSize(49, 49))
                 seen << QStringLiteral("no emblem");
             const auto state = [about] {
-                const QLabel* label = about->lblGoHomePage;
+                const QLabel* label = &FindIn<QLabel>(about, "lblGoHomePage");
                 return QStringLiteral("%1 %2 %3")
                     .arg(label->palette().color(QPalette::WindowText).name(),
                          label->font().underline() ? QStringLiteral("underlined")
@@ -1038,17 +1041,17 @@ class SettingsTest : public QObject {
             };
             seen << state();
             QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
-            QCoreApplication::sendEvent(about->lblGoHomePage, &enter);
+            QCoreApplication::sendEvent(&FindIn<QLabel>(about, "lblGoHomePage"), &enter);
             seen << state();
             partivo::testing::SaveScreenshot(about, QStringLiteral("TfrmAbout_hover"));
             QEvent leave(QEvent::Leave);
-            QCoreApplication::sendEvent(about->lblGoHomePage, &leave);
+            QCoreApplication::sendEvent(&FindIn<QLabel>(about, "lblGoHomePage"), &leave);
             seen << state();
-            QTest::mouseClick(about->lblGoHomePage, Qt::LeftButton);
+            QTest::mouseClick(&FindIn<QLabel>(about, "lblGoHomePage"), Qt::LeftButton);
             QTest::keyClick(about, Qt::Key_Escape);
             seen << (about->isVisible() ? QStringLiteral("open after Esc")
                                         : QStringLiteral("closed by Esc"));
-            QTest::keyClick(about->Button1, Qt::Key_Return);
+            QTest::keyClick(&FindIn<QPushButton>(about, "Button1"), Qt::Key_Return);
         });
         QTest::mouseClick(&w.Find<QPushButton>("btnAbout"), Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));

@@ -20,6 +20,7 @@
 #include "main_fixture.h"
 #include "screenshot.h"
 #include "split_run_helpers.h"
+#include "window_helpers.h"
 
 using partivo::gui::DialogAnswer;
 using partivo::gui::GuiHost;
@@ -36,6 +37,7 @@ using partivo::testing::ReadBytes;
 using partivo::testing::SetBuffer;
 using partivo::testing::WhileRunning;
 
+using partivo::testing::FindIn;
 using partivo::testing::ShowAndWait;
 
 namespace {
@@ -91,27 +93,28 @@ class SplitDiskChangeTest : public QObject {
         bool shot = false;
         WhileRunning user([&] {
             if (!DiskChangeWindow()->isVisible()) return false;
-            folderShown = DiskChangeWindow()->txtSetSaveDir->text();
-            nameShown = DiskChangeWindow()->lblMakeFileName->text();
-            sizeShown = DiskChangeWindow()->lblMakeFileSize->text();
-            freeShown = DiskChangeWindow()->lblDiskSize->text();
-            optionEnabled = DiskChangeWindow()->chkSameDiskSize->isEnabled();
+            folderShown = FindIn<QLineEdit>(DiskChangeWindow(), "txtSetSaveDir").text();
+            nameShown = FindIn<QLabel>(DiskChangeWindow(), "lblMakeFileName").text();
+            sizeShown = FindIn<QLabel>(DiskChangeWindow(), "lblMakeFileSize").text();
+            freeShown = FindIn<QLabel>(DiskChangeWindow(), "lblDiskSize").text();
+            optionEnabled = FindIn<QCheckBox>(DiskChangeWindow(), "chkSameDiskSize").isEnabled();
             progressUnder = ProgressWindow()->isVisible();
             shot = partivo::testing::SaveScreenshot(DiskChangeWindow(),
                                                     QStringLiteral("TfrmDiskSet_filled"));
 
-            QTest::keyClicks(DiskChangeWindow()->txtSetSaveDir,
+            QTest::keyClicks(&FindIn<QLineEdit>(DiskChangeWindow(), "txtSetSaveDir"),
                              QStringLiteral("x"));  // ".../small/x"
-            freeMisspelt = DiskChangeWindow()->lblDiskSize->text();
-            QTest::mouseClick(DiskChangeWindow()->btnOK, Qt::LeftButton);
+            freeMisspelt = FindIn<QLabel>(DiskChangeWindow(), "lblDiskSize").text();
+            QTest::mouseClick(&FindIn<QPushButton>(DiskChangeWindow(), "btnOK"), Qt::LeftButton);
             stillOpenAfterRefusal = DiskChangeWindow()->isVisible();
 
             DiskChangeWindow()->windowHandle()->close();  // the title bar's close box
             stillOpenAfterNo = DiskChangeWindow()->isVisible();
 
-            QTest::mouseClick(DiskChangeWindow()->btnSetSaveDir, Qt::LeftButton);
-            freeLarge = DiskChangeWindow()->lblDiskSize->text();
-            QTest::mouseClick(DiskChangeWindow()->btnOK, Qt::LeftButton);
+            QTest::mouseClick(&FindIn<QPushButton>(DiskChangeWindow(), "btnSetSaveDir"),
+                              Qt::LeftButton);
+            freeLarge = FindIn<QLabel>(DiskChangeWindow(), "lblDiskSize").text();
+            QTest::mouseClick(&FindIn<QPushButton>(DiskChangeWindow(), "btnOK"), Qt::LeftButton);
             return true;
         });
         QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
@@ -192,9 +195,11 @@ class SplitDiskChangeTest : public QObject {
             FakeDialogs dialogs;
             WhileRunning user([&] {
                 if (!DiskChangeWindow()->isVisible()) return false;
-                DiskChangeWindow()->txtSetSaveDir->setText(large_);
-                QTest::mouseClick(DiskChangeWindow()->chkSameDiskSize, Qt::LeftButton);
-                QTest::mouseClick(DiskChangeWindow()->btnOK, Qt::LeftButton);
+                FindIn<QLineEdit>(DiskChangeWindow(), "txtSetSaveDir").setText(large_);
+                QTest::mouseClick(&FindIn<QCheckBox>(DiskChangeWindow(), "chkSameDiskSize"),
+                                  Qt::LeftButton);
+                QTest::mouseClick(&FindIn<QPushButton>(DiskChangeWindow(), "btnOK"),
+                                  Qt::LeftButton);
                 return true;
             });
             QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
@@ -216,9 +221,10 @@ class SplitDiskChangeTest : public QObject {
         dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
         WhileRunning user([&] {
             if (!DiskChangeWindow()->isVisible()) return false;
-            checked = DiskChangeWindow()->chkSameDiskSize->isChecked();
-            enabled = DiskChangeWindow()->chkSameDiskSize->isEnabled();
-            QTest::mouseClick(DiskChangeWindow()->btnStopExec, Qt::LeftButton);
+            checked = FindIn<QCheckBox>(DiskChangeWindow(), "chkSameDiskSize").isChecked();
+            enabled = FindIn<QCheckBox>(DiskChangeWindow(), "chkSameDiskSize").isEnabled();
+            QTest::mouseClick(&FindIn<QPushButton>(DiskChangeWindow(), "btnStopExec"),
+                              Qt::LeftButton);
             return true;
         });
         QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);

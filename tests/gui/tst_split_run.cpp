@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -32,6 +33,7 @@
 #include "main_fixture.h"
 #include "screenshot.h"
 #include "split_run_helpers.h"
+#include "window_helpers.h"
 
 using partivo::gui::DialogAnswer;
 using partivo::testing::DialogKind;
@@ -49,6 +51,7 @@ using partivo::testing::ReadBytes;
 using partivo::testing::SetBuffer;
 using partivo::testing::WhileRunning;
 
+using partivo::testing::FindIn;
 using partivo::testing::ShowAndWait;
 
 namespace {
@@ -143,11 +146,11 @@ class SplitRunTest : public QObject {
             QStringLiteral("処理が終了しました。"),
         };
         QCOMPARE(LogLines(), expected);
-        QCOMPARE(ProgressWindow()->pgbDlg->value(), 100);
-        QCOMPARE(ProgressWindow()->lblDlgSize->text(), QStringLiteral("3.00"));
-        QCOMPARE(ProgressWindow()->lblDlgCount->text(), QStringLiteral("MB"));
-        QCOMPARE(ProgressWindow()->lblMax->text(), QStringLiteral("3.00"));
-        QCOMPARE(ProgressWindow()->lblMaxCount->text(), QStringLiteral("MB"));
+        QCOMPARE(FindIn<QProgressBar>(ProgressWindow(), "pgbDlg").value(), 100);
+        QCOMPARE(FindIn<QLabel>(ProgressWindow(), "lblDlgSize").text(), QStringLiteral("3.00"));
+        QCOMPARE(FindIn<QLabel>(ProgressWindow(), "lblDlgCount").text(), QStringLiteral("MB"));
+        QCOMPARE(FindIn<QLabel>(ProgressWindow(), "lblMax").text(), QStringLiteral("3.00"));
+        QCOMPARE(FindIn<QLabel>(ProgressWindow(), "lblMaxCount").text(), QStringLiteral("MB"));
         QCOMPARE(main.PieceNumber(), 3);
     }
 
@@ -218,7 +221,8 @@ class SplitRunTest : public QObject {
 
         int64_t sizeAtStop = -1;
         WhileRunning stopper([&] {
-            if (!ProgressWindow()->isVisible() || ProgressWindow()->pgbDlg->value() < 5)
+            if (!ProgressWindow()->isVisible() ||
+                FindIn<QProgressBar>(ProgressWindow(), "pgbDlg").value() < 5)
                 return false;
             sizeAtStop = QFileInfo(piece0).size();
             PressStop(byEscape);
@@ -260,7 +264,8 @@ class SplitRunTest : public QObject {
         int64_t sizeAtClose = -1;
         bool stayedOpen = false;
         WhileRunning user([&] {
-            if (!ProgressWindow()->isVisible() || ProgressWindow()->pgbDlg->value() < 5)
+            if (!ProgressWindow()->isVisible() ||
+                FindIn<QProgressBar>(ProgressWindow(), "pgbDlg").value() < 5)
                 return false;
             sizeAtClose = QFileInfo(piece0).size();
             ProgressWindow()->windowHandle()->close();  // the title bar's close box
@@ -323,10 +328,11 @@ class SplitRunTest : public QObject {
                 stayedOpen = ProgressWindow()->isVisible();
             }
             if (pumps < 5) return false;
-            total = ProgressWindow()->lblMax->text() + ProgressWindow()->lblMaxCount->text();
+            total = FindIn<QLabel>(ProgressWindow(), "lblMax").text() +
+                    FindIn<QLabel>(ProgressWindow(), "lblMaxCount").text();
             sizeAtStop = QFileInfo(piece0).size();
             clock.start();
-            QTest::mouseClick(ProgressWindow()->btnStopCut, Qt::LeftButton);
+            QTest::mouseClick(&FindIn<QPushButton>(ProgressWindow(), "btnStopCut"), Qt::LeftButton);
             return true;
         });
         FakeDialogs dialogs;
@@ -355,16 +361,20 @@ class SplitRunTest : public QObject {
         QVERIFY(!(ProgressWindow()->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!(ProgressWindow()->windowFlags() & Qt::WindowSystemMenuHint));
         QCOMPARE(ProgressWindow()->cursor().shape(), Qt::BusyCursor);
-        QCOMPARE(ProgressWindow()->btnStopCut->cursor().shape(), Qt::BusyCursor);
-        QCOMPARE(ProgressWindow()->pgbDlg->cursor().shape(), Qt::BusyCursor);
-        QCOMPARE(ProgressWindow()->lblMax->cursor().shape(), Qt::ArrowCursor);
-        QCOMPARE(ProgressWindow()->lblMaxCount->cursor().shape(), Qt::ArrowCursor);
-        QVERIFY(ProgressWindow()->txtLog->viewport()->cursor().shape() != Qt::BusyCursor);
-        QVERIFY(ProgressWindow()->txtLog->isReadOnly());
-        QCOMPARE(ProgressWindow()->pgbDlg->minimum(), 0);
-        QCOMPARE(ProgressWindow()->pgbDlg->maximum(), 100);
-        QCOMPARE(ProgressWindow()->btnStopCut->text(), QStringLiteral("中止"));
-        QCOMPARE(ProgressWindow()->gbLog->title(), QStringLiteral("処理の状況"));
+        QCOMPARE(FindIn<QPushButton>(ProgressWindow(), "btnStopCut").cursor().shape(),
+                 Qt::BusyCursor);
+        QCOMPARE(FindIn<QProgressBar>(ProgressWindow(), "pgbDlg").cursor().shape(), Qt::BusyCursor);
+        QCOMPARE(FindIn<QLabel>(ProgressWindow(), "lblMax").cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(FindIn<QLabel>(ProgressWindow(), "lblMaxCount").cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(FindIn<QPlainTextEdit>(ProgressWindow(), "txtLog").viewport()->cursor().shape() !=
+                Qt::BusyCursor);
+        QVERIFY(FindIn<QPlainTextEdit>(ProgressWindow(), "txtLog").isReadOnly());
+        QCOMPARE(FindIn<QProgressBar>(ProgressWindow(), "pgbDlg").minimum(), 0);
+        QCOMPARE(FindIn<QProgressBar>(ProgressWindow(), "pgbDlg").maximum(), 100);
+        QCOMPARE(FindIn<QPushButton>(ProgressWindow(), "btnStopCut").text(),
+                 QStringLiteral("中止"));
+        QCOMPARE(FindIn<TXPGroupBox>(ProgressWindow(), "gbLog").title(),
+                 QStringLiteral("処理の状況"));
     }
 
     // The progress window in the middle of a run, after a first run filled the log.
@@ -378,11 +388,12 @@ class SplitRunTest : public QObject {
         SetBuffer(main, 16, 1);
         bool shot = false;
         WhileRunning camera([&] {
-            if (!ProgressWindow()->isVisible() || ProgressWindow()->pgbDlg->value() < 55)
+            if (!ProgressWindow()->isVisible() ||
+                FindIn<QProgressBar>(ProgressWindow(), "pgbDlg").value() < 55)
                 return false;
             shot = partivo::testing::SaveScreenshot(ProgressWindow(),
                                                     QStringLiteral("TfrmDlgCut_running"));
-            ProgressWindow()->btnStopCut->click();
+            FindIn<QPushButton>(ProgressWindow(), "btnStopCut").click();
             return true;
         });
         FakeDialogs dialogs;
@@ -391,13 +402,18 @@ class SplitRunTest : public QObject {
         QVERIFY(shot);
         // The window's own parts fit it: log frame, labels, bar and button side by side.
         const QRect inside = ProgressWindow()->rect();
-        const QList<QWidget*> parts{ProgressWindow()->gbLog,       ProgressWindow()->lblDlgSize,
-                                    ProgressWindow()->lblDlgCount, ProgressWindow()->Label2,
-                                    ProgressWindow()->lblMax,      ProgressWindow()->lblMaxCount,
-                                    ProgressWindow()->pgbDlg,      ProgressWindow()->btnStopCut};
+        const QList<QWidget*> parts{&FindIn<TXPGroupBox>(ProgressWindow(), "gbLog"),
+                                    &FindIn<QLabel>(ProgressWindow(), "lblDlgSize"),
+                                    &FindIn<QLabel>(ProgressWindow(), "lblDlgCount"),
+                                    &FindIn<QLabel>(ProgressWindow(), "Label2"),
+                                    &FindIn<QLabel>(ProgressWindow(), "lblMax"),
+                                    &FindIn<QLabel>(ProgressWindow(), "lblMaxCount"),
+                                    &FindIn<QProgressBar>(ProgressWindow(), "pgbDlg"),
+                                    &FindIn<QPushButton>(ProgressWindow(), "btnStopCut")};
         for (QWidget* part : parts)
             QVERIFY2(inside.contains(part->geometry()), qPrintable(part->objectName()));
-        for (QLabel* label : {ProgressWindow()->lblDlgSize, ProgressWindow()->lblMax}) {
+        for (QLabel* label : {&FindIn<QLabel>(ProgressWindow(), "lblDlgSize"),
+                              &FindIn<QLabel>(ProgressWindow(), "lblMax")}) {
             label->setText(QStringLiteral("1023.99"));
             QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->objectName()));
         }
@@ -579,18 +595,19 @@ class SplitRunTest : public QObject {
         MainFixture main;
         partivo::gui::GuiHost host(main.RunOwner());
         host.UpdateProgress(3, 1);
-        QCOMPARE(ProgressWindow()->pgbDlg->value(), 33);
+        QCOMPARE(FindIn<QProgressBar>(ProgressWindow(), "pgbDlg").value(), 33);
         host.UpdateProgress(3145728, 1048576);
-        QCOMPARE(ProgressWindow()->pgbDlg->value(), 33);
-        QCOMPARE(ProgressWindow()->lblDlgSize->text(), QStringLiteral("1.00"));
-        QCOMPARE(ProgressWindow()->lblMaxCount->text(), QStringLiteral("MB"));
+        QCOMPARE(FindIn<QProgressBar>(ProgressWindow(), "pgbDlg").value(), 33);
+        QCOMPARE(FindIn<QLabel>(ProgressWindow(), "lblDlgSize").text(), QStringLiteral("1.00"));
+        QCOMPARE(FindIn<QLabel>(ProgressWindow(), "lblMaxCount").text(), QStringLiteral("MB"));
         // Sizes far above 4 GiB, where Done × 100 passes 32 bits.
         host.UpdateProgress(int64_t(5) << 40, int64_t(1) << 40);
-        QCOMPARE(ProgressWindow()->pgbDlg->value(), 20);
-        QCOMPARE(ProgressWindow()->lblDlgSize->text(), QStringLiteral("1024.00"));
-        QCOMPARE(ProgressWindow()->lblDlgCount->text(), QStringLiteral("GB"));
+        QCOMPARE(FindIn<QProgressBar>(ProgressWindow(), "pgbDlg").value(), 20);
+        QCOMPARE(FindIn<QLabel>(ProgressWindow(), "lblDlgSize").text(), QStringLiteral("1024.00"));
+        QCOMPARE(FindIn<QLabel>(ProgressWindow(), "lblDlgCount").text(), QStringLiteral("GB"));
         host.UpdateProgress(0, 0);  // a join of empty files
-        QVERIFY(ProgressWindow()->pgbDlg->value() >= 0 && ProgressWindow()->pgbDlg->value() <= 100);
+        QVERIFY(FindIn<QProgressBar>(ProgressWindow(), "pgbDlg").value() >= 0 &&
+                FindIn<QProgressBar>(ProgressWindow(), "pgbDlg").value() <= 100);
     }
 
     // The overwrite question as a user meets it; closing the box is Cancel.

@@ -35,6 +35,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     setFixedSize(kClientWidth, kClientHeight);
 
     Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(12, 10, 49, 49);
     Image1->setPixmap(QPixmap(QStringLiteral(":/partivo/partivo-emblem.png")));
 
@@ -42,17 +43,22 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     nameFont.setPixelSize(18);
     nameFont.setBold(true);
     Label1 = new QLabel(QStringLiteral("Partivo"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(nameFont);
     Label1->setGeometry(74, 10, 84, 24);
     Label2 = new QLabel(QStringLiteral("Ver."), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(164, 16, 26, 16);
     lblVersion = new QLabel(QStringLiteral(PARTIVO_VERSION_TEXT), this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
     lblVersion->setGeometry(192, 16, 40, 16);
 
     Label3 = new QLabel(CreditLine(), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setGeometry(74, 38, 240, 16);
 
     lblGoHomePage = new QLabel(HomePageAddress(), this);
+    lblGoHomePage->setObjectName(QStringLiteral("lblGoHomePage"));
     lblGoHomePage->setGeometry(74, 56, 170, 16);
     lblGoHomePage->setToolTip(QStringLiteral("ブラウザでページを表示"));
     lblGoHomePage->installEventFilter(this);
@@ -64,6 +70,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     }
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(238, 76, 75, 24);
     Button1->setDefault(true);
     Button1->setAutoDefault(true);

@@ -25,14 +25,18 @@ TfrmCutSize::TfrmCutSize(QWidget* parent) : QDialog(parent) {
 
     lblModeLabel =
         new QLabel(QStringLiteral("分割サイズの名称とサイズを入力を入力してください。"), this);
+    lblModeLabel->setObjectName(QStringLiteral("lblModeLabel"));
     lblModeLabel->setGeometry(8, 6, 313, 16);
 
     GroupBox2 = new TXPGroupBox(QStringLiteral("分割サイズの名称"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     GroupBox2->setGeometry(8, 24, 146, 48);
     txtSizeName = new QLineEdit(GroupBox2);
+    txtSizeName->setObjectName(QStringLiteral("txtSizeName"));
     txtSizeName->setGeometry(8, 20, 130, 22);
 
     GroupBox1 = new TXPGroupBox(QStringLiteral("分割サイズ"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(160, 24, 161, 48);
     auto* size = new TSizeWithUnitBox(GroupBox1, QStringLiteral("speCutSizeValue"),
                                       QStringLiteral("cboPower"));
@@ -42,10 +46,12 @@ TfrmCutSize::TfrmCutSize(QWidget* parent) : QDialog(parent) {
     cboPower = size->Unit();
 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setGeometry(166, 77, 75, 24);
     btnOK->setDefault(true);
     btnOK->setAutoDefault(true);
     btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(246, 77, 75, 24);
     btnCancel->setAutoDefault(false);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -12,6 +12,7 @@
 #include "gui/run/progress_window.h"
 #include "gui/settings/settings_page.h"
 #include "gui/split/normal_split_page.h"
+#include "window_helpers.h"
 
 namespace partivo::testing {
 
@@ -60,7 +61,7 @@ void PressStop(bool byEscape) {
         QTest::keyClick(focused != nullptr ? focused : static_cast<QWidget*>(progress),
                         Qt::Key_Escape);
     } else {
-        QTest::mouseClick(progress->btnStopCut, Qt::LeftButton);
+        QTest::mouseClick(&FindIn<QPushButton>(progress, "btnStopCut"), Qt::LeftButton);
     }
 }
 

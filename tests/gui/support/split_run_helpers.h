@@ -20,6 +20,7 @@
 #include "gui/controls/win_spin_edit.h"
 #include "gui/run/progress_window.h"
 #include "main_fixture.h"
+#include "window_helpers.h"
 
 namespace partivo::testing {
 
@@ -54,7 +55,7 @@ inline void SetBuffer(const MainFixture& main, int64_t value, int unit) {
 
 // The lines of the progress window's log, first to last.
 inline QStringList LogLines() {
-    const QString text = ProgressWindow()->txtLog->toPlainText();
+    const QString text = FindIn<QPlainTextEdit>(ProgressWindow(), "txtLog").toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
