@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
+#include <QVariant>
 #include <QtTest>
 
 #include "config_folder.h"
@@ -93,6 +94,115 @@ QStringList KeysInOrder(const QByteArray& bytes) {
         if (equals > 0 && !line.startsWith(QLatin1Char('['))) keys << line.left(equals);
     }
     return keys;
+}
+
+// One option of the round trip: the control that shows it (by objectName), the value the test
+// gives it, and the INI key that stores it. The value's type follows the control: a bool for a
+// check box, a number for a spin edit, an index for a combo box, a radio group or a list, text
+// for a line edit.
+struct OptionRow {
+    const char* control;
+    QVariant value;
+    const char* section;
+    const char* key;
+};
+
+// Every option of the settings file, each away from its default, in the order a user would set
+// them on the pages; the normal split's type last, as it hides the list.
+const OptionRow kEveryOption[] = {
+    {"chkStayOnTop", true, "Window", "StayOnTop"},
+    {"chkShowWarning", false, "Execute", "ShowWarning"},
+    {"chkMakeBat", false, "Execute", "MakeBat"},
+    {"speMemSize", 512, "Execute", "UseMem"},
+    {"cboMemSize", 1, "Execute", "UseMemCount"},
+    {"speCutCount2", 77, "Execute", "CutNCount"},
+    {"speCutSize3", qlonglong{1099511627776}, "Execute", "CutHurfSize"},
+    {"cboCutHurf", 3, "Execute", "CutHurfCount"},
+    {"rgSet3", 1, "Execute", "CutHurfType"},
+    {"cboExtFormat", 4, "Execute", "ExtFormat"},
+    {"speExtInit", 12, "Execute", "ExtInit"},
+    {"chkUseDefaultDir", true, "Execute", "UseDefaultDir"},
+    {"txtDefaultDir", QStringLiteral("/srv/ピース"), "Execute", "DefaultDir"},
+    {"chkMakeCombineData", false, "Execute", "MakeCombineData"},
+    {"chkMakeChecksum", true, "Execute", "MakeChecksum"},
+    {"chkMakeScript", true, "Execute", "MakeScript"},
+    {"chkMakeRecovery", true, "Execute", "MakeRecovery"},
+    {"speRecoveryPieces", 3, "Execute", "RecoveryPieces"},
+    {"chkKeepExtension", true, "Execute", "KeepExtension"},
+    {"chkAfterDelete", true, "Execute", "CutAfterDelete"},
+    {"chkAfterDeletePlus", true, "Execute", "CombineAfterDelete"},
+    {"chkDriveSpace", false, "Execute", "CutNormalDriveSpace"},
+    {"lstCutSize1List", 8, "Execute", "CutNormalListIndex"},
+    {"rgSet1", 2, "Execute", "CutNormalType"},
+};
+
+// Gives the row's control its value as the test's own code would; false for a control that
+// holds no option.
+bool SetOption(const MainFixture& w, const OptionRow& row) {
+    QObject& control = w.Find<QObject>(QLatin1String(row.control));
+    if (auto* box = qobject_cast<QCheckBox*>(&control)) {
+        box->setChecked(row.value.toBool());
+    } else if (auto* spin = qobject_cast<TWinSpinEdit*>(&control)) {
+        spin->SetValue(row.value.toLongLong());
+    } else if (auto* combo = qobject_cast<QComboBox*>(&control)) {
+        combo->setCurrentIndex(row.value.toInt());
+    } else if (auto* group = qobject_cast<TXPRadioGroup*>(&control)) {
+        group->SetItemIndex(row.value.toInt());
+    } else if (auto* list = qobject_cast<QListWidget*>(&control)) {
+        list->setCurrentRow(row.value.toInt());
+    } else if (auto* edit = qobject_cast<QLineEdit*>(&control)) {
+        edit->setText(row.value.toString());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QString ValueText(const QVariant& value) {
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("checked") : QStringLiteral("unchecked");
+    return value.toString();
+}
+
+// "control: value", so that a failed comparison names the option.
+QString Given(const OptionRow& row) {
+    return QStringLiteral("%1: %2").arg(QLatin1String(row.control), ValueText(row.value));
+}
+
+// What the row's control shows now, in the form of Given.
+QString Shown(const MainFixture& w, const OptionRow& row) {
+    QObject& control = w.Find<QObject>(QLatin1String(row.control));
+    QVariant shown;
+    if (auto* box = qobject_cast<QCheckBox*>(&control)) {
+        shown = box->isChecked();
+    } else if (auto* spin = qobject_cast<TWinSpinEdit*>(&control)) {
+        shown = qlonglong{spin->Value()};
+    } else if (auto* combo = qobject_cast<QComboBox*>(&control)) {
+        shown = combo->currentIndex();
+    } else if (auto* group = qobject_cast<TXPRadioGroup*>(&control)) {
+        shown = group->ItemIndex();
+    } else if (auto* list = qobject_cast<QListWidget*>(&control)) {
+        shown = list->currentRow();
+    } else if (auto* edit = qobject_cast<QLineEdit*>(&control)) {
+        shown = edit->text();
+    }
+    return QStringLiteral("%1: %2").arg(QLatin1String(row.control), ValueText(shown));
+}
+
+// "section/key=text" as the settings file should hold the row's value: 1 and 0 for a check box,
+// the number or the text otherwise.
+QString Written(const OptionRow& row) {
+    const QString text = row.value.typeId() == QMetaType::Bool
+                             ? QString::number(row.value.toBool() ? 1 : 0)
+                             : row.value.toString();
+    return QStringLiteral("%1/%2=%3").arg(QLatin1String(row.section), QLatin1String(row.key), text);
+}
+
+// "section/key=text" as the settings file ini holds the row's key.
+QString StoredOption(const QByteArray& ini, const OptionRow& row) {
+    return QStringLiteral("%1/%2=%3")
+        .arg(QLatin1String(row.section), QLatin1String(row.key),
+             IniValue(ini, QLatin1String(row.section), QLatin1String(row.key)));
 }
 
 // Every control that holds a setting is inside its range, and every list has a choice.
@@ -219,32 +329,6 @@ class SettingsTest : public QObject {
             MainFixture w;
             QVERIFY(ShowAndWait(w.Window()));
             w.Window().move(300, 222);
-            w.Find<QCheckBox>("chkStayOnTop").setChecked(true);
-            QVERIFY(w.Window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-            QVERIFY(w.Window().isVisible());
-            QCOMPARE(w.Window().pos(), QPoint(300, 222));
-            w.Find<QCheckBox>("chkShowWarning").setChecked(false);
-            w.Find<QCheckBox>("chkMakeBat").setChecked(false);
-            w.Find<TWinSpinEdit>("speMemSize").SetValue(512);
-            w.Find<QComboBox>("cboMemSize").setCurrentIndex(1);
-            w.Find<TWinSpinEdit>("speCutCount2").SetValue(77);
-            w.Find<TWinSpinEdit>("speCutSize3").SetValue(1099511627776);
-            w.Find<QComboBox>("cboCutHurf").setCurrentIndex(3);
-            w.Find<TXPRadioGroup>("rgSet3").SetItemIndex(1);
-            w.Find<QComboBox>("cboExtFormat").setCurrentIndex(4);
-            w.Find<TWinSpinEdit>("speExtInit").SetValue(12);
-            w.Find<QCheckBox>("chkUseDefaultDir").setChecked(true);
-            w.Find<QLineEdit>("txtDefaultDir").setText(QStringLiteral("/srv/ピース"));
-            w.Find<QCheckBox>("chkMakeCombineData").setChecked(false);
-            w.Find<QCheckBox>("chkMakeChecksum").setChecked(true);
-            w.Find<QCheckBox>("chkMakeScript").setChecked(true);
-            w.Find<QCheckBox>("chkMakeRecovery").setChecked(true);
-            QVERIFY(w.Find<TWinSpinEdit>("speRecoveryPieces").isEnabled());
-            w.Find<TWinSpinEdit>("speRecoveryPieces").SetValue(3);
-            w.Find<QCheckBox>("chkKeepExtension").setChecked(true);
-            w.Find<QCheckBox>("chkAfterDelete").setChecked(true);
-            w.Find<QCheckBox>("chkAfterDeletePlus").setChecked(true);
-            w.Find<QCheckBox>("chkDriveSpace").setChecked(false);
             w.OpenDialog().fileName = QStringLiteral("/data/in/movie.avi");
             w.SaveDialog().fileName = QStringLiteral("/data/out/movie.bat");
             w.UserCutSizes().push_back({"メディア甲", 3, 2});
@@ -255,19 +339,22 @@ class SettingsTest : public QObject {
                 .addItem(MainFixture::CutSizeLine(w.UserCutSizes().back()));
             w.Find<QListWidget>("lstCutSize1List").setCurrentRow(8);
             QCOMPARE(w.PieceSize(), int64_t{716800});
-            w.Find<TXPRadioGroup>("rgSet1").SetItemIndex(2);
+            // The table's row for the list selects the same line again.
+            for (const OptionRow& row : kEveryOption) QVERIFY2(SetOption(w, row), row.control);
+            QVERIFY(w.Window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            QVERIFY(w.Window().isVisible());
+            QCOMPARE(w.Window().pos(), QPoint(300, 222));
+            QVERIFY(w.Find<TWinSpinEdit>("speRecoveryPieces").isEnabled());
             QVERIFY(dialogs.Shown().isEmpty());
             w.Window().close();
         }
         const QByteArray ini = config.Read(QStringLiteral("partivo.ini"));
+        for (const OptionRow& row : kEveryOption) QCOMPARE(StoredOption(ini, row), Written(row));
         QCOMPARE(IniValue(ini, "Other", "Colour"), QStringLiteral("green"));
         QCOMPARE(IniValue(ini, "Execute", "Unknown"), QStringLiteral("stays"));
         // sdlCombinePlus held no file name: its folder keeps the stored value.
         QCOMPARE(IniValue(ini, "Execute", "CombinePlusInitDir"), QStringLiteral("/kept/"));
         QCOMPARE(IniValue(ini, "Execute", "ReadInitDir"), QStringLiteral("/data/in/"));
-        QCOMPARE(IniValue(ini, "Execute", "CutHurfSize"), QStringLiteral("1099511627776"));
-        QCOMPARE(IniValue(ini, "Window", "StayOnTop"), QStringLiteral("1"));
-        QCOMPARE(IniValue(ini, "Execute", "KeepExtension"), QStringLiteral("1"));
         // New keys are appended in the order the program writes them.
         const QStringList written = KeysInOrder(ini);
         const QStringList expected = {"Colour",
@@ -317,42 +404,19 @@ class SettingsTest : public QObject {
         QCOMPARE(w.Window().pos(), QPoint(300, 222));
         QVERIFY(ShowAndWait(w.Window()));
         QCOMPARE(w.Window().pos(), QPoint(300, 222));
-        QVERIFY(w.Find<QCheckBox>("chkStayOnTop").isChecked());
+        for (const OptionRow& row : kEveryOption) QCOMPARE(Shown(w, row), Given(row));
         QVERIFY(w.Window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(!w.Find<QCheckBox>("chkShowWarning").isChecked());
-        QVERIFY(!w.Find<QCheckBox>("chkMakeBat").isChecked());
-        QCOMPARE(w.Find<TWinSpinEdit>("speMemSize").Value(), int64_t{512});
-        QCOMPARE(w.Find<QComboBox>("cboMemSize").currentIndex(), 1);
-        QCOMPARE(w.Find<TWinSpinEdit>("speCutCount2").Value(), int64_t{77});
-        QCOMPARE(w.Find<TWinSpinEdit>("speCutSize3").Value(), int64_t{1099511627776});
-        QCOMPARE(w.Find<QComboBox>("cboCutHurf").currentIndex(), 3);
-        QCOMPARE(w.Find<TXPRadioGroup>("rgSet3").ItemIndex(), 1);
-        QCOMPARE(w.Find<QComboBox>("cboExtFormat").currentIndex(), 4);
-        QCOMPARE(w.Find<TWinSpinEdit>("speExtInit").Value(), int64_t{12});
-        QVERIFY(w.Find<QCheckBox>("chkUseDefaultDir").isChecked());
         QVERIFY(w.Find<TXPGroupBox>("gbDefaultDir").isEnabled());
-        QCOMPARE(w.Find<QLineEdit>("txtDefaultDir").text(), QStringLiteral("/srv/ピース"));
-        QVERIFY(!w.Find<QCheckBox>("chkMakeCombineData").isChecked());
-        QVERIFY(w.Find<QCheckBox>("chkMakeChecksum").isChecked());
-        QVERIFY(w.Find<QCheckBox>("chkMakeScript").isChecked());
-        QVERIFY(w.Find<QCheckBox>("chkMakeRecovery").isChecked());
-        QCOMPARE(w.Find<TWinSpinEdit>("speRecoveryPieces").Value(), int64_t{3});
         QVERIFY(w.Find<TWinSpinEdit>("speRecoveryPieces").isEnabled());
-        QVERIFY(w.Find<QCheckBox>("chkKeepExtension").isChecked());
-        QVERIFY(w.Find<QCheckBox>("chkAfterDelete").isChecked());
-        QVERIFY(w.Find<QCheckBox>("chkAfterDeletePlus").isChecked());
-        QVERIFY(!w.Find<QCheckBox>("chkDriveSpace").isChecked());
         QCOMPARE(w.OpenDialog().initialDir, QStringLiteral("/data/in/"));
         QCOMPARE(w.SaveDialog().initialDir, QStringLiteral("/data/out/"));
         QCOMPARE(w.CombineSaveDialog().initialDir, QStringLiteral("/kept/"));
-        QCOMPARE(w.Find<TXPRadioGroup>("rgSet1").ItemIndex(), 2);
         QCOMPARE(w.UserCutSizes().size(), size_t{2});
         QCOMPARE(w.Find<QListWidget>("lstCutSize1List").count(), 9);
         QCOMPARE(w.Find<QListWidget>("lstCutSize1List").item(7)->text(),
                  QStringLiteral("メディア甲 [3,145,728Byte]"));
         QCOMPARE(w.Find<QListWidget>("lstCutSize1List").item(8)->text(),
                  QStringLiteral("メディア乙 [716,800Byte]"));
-        QCOMPARE(w.Find<QListWidget>("lstCutSize1List").currentRow(), 8);
         // Back on the list, the stored preset line gives the piece size.
         w.Find<TXPRadioGroup>("rgSet1").SetItemIndex(0);
         QCOMPARE(w.PieceSize(), int64_t{716800});
