@@ -24,10 +24,12 @@
 #include "gui/run/progress_window.h"
 #include "gui_test_main.h"
 #include "main_fixture.h"
+#include "run_fixtures.h"
 #include "split_run_helpers.h"
 #include "window_helpers.h"
 
 using partivo::gui::DialogAnswer;
+using partivo::testing::BigSourceOnEqualPage;
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
 using partivo::testing::FindIn;
@@ -220,14 +222,10 @@ class ProgressPaceTest : public QObject {
     // chunks written by then; the close box's question holds the run until it is answered.
     void stopInAFastRun() {
         QFETCH(QString, how);
-        QFile big(source_);
-        QVERIFY(big.open(QIODevice::ReadWrite) && big.resize(int64_t(256) << 20));
-        big.close();
-        MainFixture main({source_});
-        QVERIFY(ShowAndWait(main.Window()));
-        main.Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageCutN);
-        main.Find<TWinSpinEdit>("speCutCount2").SetValue(2);
-        SetBuffer(main, 1, 1);
+        const std::unique_ptr<MainFixture> windows =
+            BigSourceOnEqualPage(source_, int64_t(256) << 20, 2, 1, 1);
+        QVERIFY(windows != nullptr);
+        const MainFixture& main = *windows;
         const QString piece0 = dir_->filePath(QStringLiteral("movie.000"));
 
         // The stop comes once the count painted has moved: a window that paints no count until

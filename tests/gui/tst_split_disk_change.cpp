@@ -18,6 +18,7 @@
 #include "gui/run/progress_window.h"
 #include "gui_test_main.h"
 #include "main_fixture.h"
+#include "run_fixtures.h"
 #include "screenshot.h"
 #include "split_run_helpers.h"
 #include "window_helpers.h"
@@ -25,6 +26,7 @@
 using partivo::gui::DialogAnswer;
 using partivo::gui::GuiHost;
 using partivo::testing::DialogKind;
+using partivo::testing::DiskChangeMedia;
 using partivo::testing::DiskChangeWindow;
 using partivo::testing::FakeDialogs;
 using partivo::testing::kFloppy;
@@ -40,42 +42,17 @@ using partivo::testing::WhileRunning;
 using partivo::testing::FindIn;
 using partivo::testing::ShowAndWait;
 
-namespace {
-
-// Bytes of the files in folder: what a small medium has lost to them.
-int64_t BytesIn(const QString& folder) {
-    int64_t sum = 0;
-    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files)) sum += info.size();
-    return sum;
-}
-
-}  // namespace
-
 class SplitDiskChangeTest : public QObject {
     Q_OBJECT
   private slots:
     void init() {
-        dir_.reset(new QTemporaryDir);
-        QVERIFY(dir_->isValid());
-        small_ = dir_->filePath(QStringLiteral("small"));
-        large_ = dir_->filePath(QStringLiteral("large"));
-        QVERIFY(QDir().mkpath(small_) && QDir().mkpath(large_));
-        source_ = dir_->filePath(QStringLiteral("movie.avi"));
-        QVERIFY(partivo::testing::WriteBytes(source_, PatternData(kMovieSize)));
-        // "small" is a 2,000,000-byte medium that fills with the pieces written to it; "large"
-        // has largeFree_ bytes free whatever is on it.
-        GuiHost::OverrideDriveFreeSpace([this](const std::string& path) -> int64_t {
-            const QString where = QString::fromStdString(path);
-            if (where.startsWith(small_)) return 2000000 - BytesIn(small_);
-            if (where.startsWith(large_)) return largeFree_;
-            return int64_t(1) << 40;
-        });
-        largeFree_ = int64_t(100) << 30;
+        media_ = std::make_unique<DiskChangeMedia>();
+        QVERIFY(media_->isValid());
     }
 
     void cleanup() {
         windows_.reset();
-        GuiHost::OverrideDriveFreeSpace(nullptr);
+        media_.reset();
     }
 
     // A misspelt folder is refused, the close box asks first (No keeps the window), and a new
@@ -85,7 +62,7 @@ class SplitDiskChangeTest : public QObject {
         FakeDialogs dialogs;
         dialogs.ExpectMessage(DialogKind::Error);                     // the misspelt folder
         dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::No);  // the close box
-        dialogs.ExpectFolder(large_);                                 // "..."
+        dialogs.ExpectFolder(media_->Large());                        // "..."
 
         QString folderShown, nameShown, sizeShown, freeShown, freeMisspelt, freeLarge;
         bool optionEnabled = false, stillOpenAfterRefusal = false, stillOpenAfterNo = false,
@@ -121,7 +98,7 @@ class SplitDiskChangeTest : public QObject {
 
         QVERIFY(user.Done());
         QVERIFY(dialogs.Verify());
-        QCOMPARE(folderShown, small_ + QLatin1Char('/'));
+        QCOMPARE(folderShown, media_->Small() + QLatin1Char('/'));
         QCOMPARE(nameShown, QStringLiteral("movie.001"));
         QCOMPARE(sizeShown, QStringLiteral("1.39 MB"));
         QCOMPARE(freeShown,
@@ -137,15 +114,17 @@ class SplitDiskChangeTest : public QObject {
         QVERIFY(shot);
 
         const QByteArray data = PatternData(kMovieSize);
-        QCOMPARE(ReadBytes(small_ + QStringLiteral("/movie.000")), data.left(kFloppy));
-        QVERIFY(!QFile::exists(small_ + QStringLiteral("/movie.001")));
-        QVERIFY(!QFile::exists(small_ + QStringLiteral("/movie.bat")));
-        QCOMPARE(ReadBytes(large_ + QStringLiteral("/movie.001")), data.mid(kFloppy, kFloppy));
-        QCOMPARE(ReadBytes(large_ + QStringLiteral("/movie.002")), data.mid(2 * kFloppy));
-        QCOMPARE(ReadBytes(large_ + QStringLiteral("/movie.bat")),
+        QCOMPARE(ReadBytes(media_->Small() + QStringLiteral("/movie.000")), data.left(kFloppy));
+        QVERIFY(!QFile::exists(media_->Small() + QStringLiteral("/movie.001")));
+        QVERIFY(!QFile::exists(media_->Small() + QStringLiteral("/movie.bat")));
+        QCOMPARE(ReadBytes(media_->Large() + QStringLiteral("/movie.001")),
+                 data.mid(kFloppy, kFloppy));
+        QCOMPARE(ReadBytes(media_->Large() + QStringLiteral("/movie.002")), data.mid(2 * kFloppy));
+        QCOMPARE(ReadBytes(media_->Large() + QStringLiteral("/movie.bat")),
                  QByteArray("COPY /B \"movie.000\"+\"movie.001\"+\"movie.002\" \"movie.avi\"\r\n"));
         const QStringList log = LogLines();
-        const int moved = log.indexOf(QStringLiteral("保存先:") + large_ + QLatin1Char('/'));
+        const int moved =
+            log.indexOf(QStringLiteral("保存先:") + media_->Large() + QLatin1Char('/'));
         QVERIFY(moved > 0);
         QCOMPARE(log.mid(moved + 1),
                  (QStringList{QStringLiteral("分割中... movie.001"),
@@ -153,7 +132,7 @@ class SplitDiskChangeTest : public QObject {
                               QStringLiteral("バッチファイルを作成しています... "),
                               QStringLiteral("処理が終了しました。")}));
         // The destination fields follow the new folder.
-        const QString target = large_ + QStringLiteral("/movie.bat");
+        const QString target = media_->Large() + QStringLiteral("/movie.bat");
         QCOMPARE(main.SaveDirectory(), target);
         QCOMPARE(main.Find<QLineEdit>("EditSaveTo1").text(), target);
         QCOMPARE(main.Find<QLineEdit>("EditSaveTo2").text(), target);
@@ -179,10 +158,10 @@ class SplitDiskChangeTest : public QObject {
         QVERIFY(!DiskChangeWindow()->isVisible());
         QVERIFY(DiskChangeWindow()->DiskSetResult == TfrmDiskSet::Choice::Stop);
         QCOMPARE(LogLines().last(), QStringLiteral("ユーザーによって中断されました。"));
-        QCOMPARE(QFileInfo(small_ + QStringLiteral("/movie.000")).size(), kFloppy);
-        QVERIFY(!QFile::exists(small_ + QStringLiteral("/movie.001")));
-        QVERIFY(!QFile::exists(small_ + QStringLiteral("/movie.bat")));
-        QCOMPARE(main.SaveDirectory(), small_ + QStringLiteral("/movie.bat"));
+        QCOMPARE(QFileInfo(media_->Small() + QStringLiteral("/movie.000")).size(), kFloppy);
+        QVERIFY(!QFile::exists(media_->Small() + QStringLiteral("/movie.001")));
+        QVERIFY(!QFile::exists(media_->Small() + QStringLiteral("/movie.bat")));
+        QCOMPARE(main.SaveDirectory(), media_->Small() + QStringLiteral("/movie.bat"));
         QVERIFY(main.Window().isVisible() && main.Window().isEnabled());
     }
 
@@ -190,12 +169,12 @@ class SplitDiskChangeTest : public QObject {
     // the next showing, where the equal split disables it.
     void sizeOptionFollowsFreeSpace() {
         const MainFixture& main = Start();
-        largeFree_ = 1000000;
+        media_->SetLargeFree(1000000);
         {
             FakeDialogs dialogs;
             WhileRunning user([&] {
                 if (!DiskChangeWindow()->isVisible()) return false;
-                FindIn<QLineEdit>(DiskChangeWindow(), "txtSetSaveDir").setText(large_);
+                FindIn<QLineEdit>(DiskChangeWindow(), "txtSetSaveDir").setText(media_->Large());
                 QTest::mouseClick(&FindIn<QCheckBox>(DiskChangeWindow(), "chkSameDiskSize"),
                                   Qt::LeftButton);
                 QTest::mouseClick(&FindIn<QPushButton>(DiskChangeWindow(), "btnOK"),
@@ -206,15 +185,17 @@ class SplitDiskChangeTest : public QObject {
             QVERIFY(user.Done());
         }
         const QByteArray data = PatternData(kMovieSize);
-        QCOMPARE(ReadBytes(large_ + QStringLiteral("/movie.001")), data.mid(kFloppy, 1000000));
-        QCOMPARE(ReadBytes(large_ + QStringLiteral("/movie.002")), data.mid(kFloppy + 1000000));
+        QCOMPARE(ReadBytes(media_->Large() + QStringLiteral("/movie.001")),
+                 data.mid(kFloppy, 1000000));
+        QCOMPARE(ReadBytes(media_->Large() + QStringLiteral("/movie.002")),
+                 data.mid(kFloppy + 1000000));
         QCOMPARE(LogLines().last(), QStringLiteral("処理が終了しました。"));
 
         // The equal split into the small medium again: the option shows checked but disabled.
-        for (const QFileInfo& info : QDir(small_).entryInfoList(QDir::Files))
+        for (const QFileInfo& info : QDir(media_->Small()).entryInfoList(QDir::Files))
             QFile::remove(info.filePath());
         main.Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageCutN);
-        main.Find<QLineEdit>("EditSaveTo2").setText(small_ + QStringLiteral("/movie.bat"));
+        main.Find<QLineEdit>("EditSaveTo2").setText(media_->Small() + QStringLiteral("/movie.bat"));
         main.Find<TWinSpinEdit>("speCutCount2").SetValue(2);
         bool checked = false, enabled = true;
         FakeDialogs dialogs;
@@ -239,18 +220,16 @@ class SplitDiskChangeTest : public QObject {
     // The real windows started with the movie, its destination on the small medium.
     const MainFixture& Start() {
         windows_.reset();
-        windows_ = std::make_unique<MainFixture>(QStringList{source_});
+        windows_ = std::make_unique<MainFixture>(QStringList{media_->Source()});
         const MainFixture& main = *windows_;
         [&] { QVERIFY(ShowAndWait(main.Window())); }();
-        main.Find<QLineEdit>("EditSaveTo1").setText(small_ + QStringLiteral("/movie.bat"));
+        main.Find<QLineEdit>("EditSaveTo1").setText(media_->Small() + QStringLiteral("/movie.bat"));
         SetBuffer(main, 256, 1);
         return main;
     }
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<DiskChangeMedia> media_;
     std::unique_ptr<MainFixture> windows_;
-    QString small_, large_, source_;
-    int64_t largeFree_ = 0;
 };
 
 PARTIVO_GUI_TEST_MAIN(SplitDiskChangeTest)

@@ -31,13 +31,16 @@
 #include "gui/run/progress_window.h"
 #include "gui_test_main.h"
 #include "main_fixture.h"
+#include "run_fixtures.h"
 #include "screenshot.h"
 #include "split_run_helpers.h"
 #include "window_helpers.h"
 
 using partivo::gui::DialogAnswer;
+using partivo::testing::BigSourceOnEqualPage;
 using partivo::testing::DialogKind;
 using partivo::testing::FakeDialogs;
+using partivo::testing::HostedWindows;
 using partivo::testing::kFloppy;
 using partivo::testing::kMovieSize;
 using partivo::testing::LogLines;
@@ -305,14 +308,10 @@ class SplitRunTest : public QObject {
     // A 2 GiB source (sparse): the stop button answers within one chunk, and closing the
     // progress window by other means keeps it open while the run is on (answered No).
     void largeSourceStopsWithinOneChunk() {
-        QFile big(source_);
-        QVERIFY(big.open(QIODevice::ReadWrite) && big.resize(int64_t(2) << 30));
-        big.close();
-        MainFixture main({source_});
-        QVERIFY(ShowAndWait(main.Window()));
-        main.Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageCutN);
-        main.Find<TWinSpinEdit>("speCutCount2").SetValue(2);
-        SetBuffer(main, 1, 2);
+        const std::unique_ptr<MainFixture> windows =
+            BigSourceOnEqualPage(source_, int64_t(2) << 30, 2, 1, 2);
+        QVERIFY(windows != nullptr);
+        const MainFixture& main = *windows;
         const QString piece0 = dir_->filePath(QStringLiteral("movie.000"));
 
         int pumps = 0;
@@ -565,9 +564,9 @@ class SplitRunTest : public QObject {
     // The end of a run keeps the last line up for one second without handling events once the
     // window is on the screen.
     void endPauseIsOneSecond() {
-        MainFixture main;
+        HostedWindows main;
+        partivo::gui::GuiHost& host = main.Host();
         main.Window().show();
-        partivo::gui::GuiHost host(main.RunOwner());
         host.BeginProgress();
         host.AddLog("最後の行");
         // Only a window not yet on the screen lets events through before its pause.
@@ -592,8 +591,8 @@ class SplitRunTest : public QObject {
     }
 
     void updateProgressBarAndLabels() {
-        MainFixture main;
-        partivo::gui::GuiHost host(main.RunOwner());
+        HostedWindows main;
+        partivo::gui::GuiHost& host = main.Host();
         host.UpdateProgress(3, 1);
         QCOMPARE(FindIn<QProgressBar>(ProgressWindow(), "pgbDlg").value(), 33);
         host.UpdateProgress(3145728, 1048576);
@@ -612,8 +611,8 @@ class SplitRunTest : public QObject {
 
     // The overwrite question as a user meets it; closing the box is Cancel.
     void realOverwriteQuestionClosedIsCancel() {
-        MainFixture main;
-        partivo::gui::GuiHost host(main.RunOwner());
+        HostedWindows main;
+        partivo::gui::GuiHost& host = main.Host();
         QString caption, text;
         QStringList buttons;
         WhileRunning closer([&] {
