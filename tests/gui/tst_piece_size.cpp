@@ -8,8 +8,8 @@
 #include <QtTest>
 
 #include "core/io/mounts.h"
-#include "core/text/paths.h"
 #include "core/text/byte_sizes.h"
+#include "core/text/paths.h"
 #include "fake_dialogs.h"
 #include "gui/controls/drive_box.h"
 #include "gui/controls/themed_containers.h"

@@ -8,12 +8,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "gui/settings/about_window.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/themed_containers.h"
-#include "gui/split/cut_size_window.h"
 #include "gui/run/disk_change_window.h"
 #include "gui/run/progress_window.h"
+#include "gui/settings/about_window.h"
+#include "gui/split/cut_size_window.h"
 #include "gui_test_main.h"
 #include "main_fixture.h"
 #include "screenshot.h"

@@ -15,12 +15,12 @@
 #include <QtTest>
 
 #include "config_folder.h"
-#include "gui/settings/about_window.h"
 #include "gui/app/application.h"
 #include "gui/common/dialogs.h"
-#include "gui/split/cut_size_window.h"
 #include "gui/run/disk_change_window.h"
 #include "gui/run/progress_window.h"
+#include "gui/settings/about_window.h"
+#include "gui/split/cut_size_window.h"
 #include "gui_test_main.h"
 #include "main_fixture.h"
 

@@ -12,12 +12,12 @@
 #include <QTextEdit>
 #include <QTranslator>
 
-#include "gui/settings/about_window.h"
 #include "gui/app/main_window.h"
 #include "gui/controls/focus_style.h"
-#include "gui/split/cut_size_window.h"
 #include "gui/run/disk_change_window.h"
 #include "gui/run/progress_window.h"
+#include "gui/settings/about_window.h"
+#include "gui/split/cut_size_window.h"
 
 namespace partivo::gui {
 

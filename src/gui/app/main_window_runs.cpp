@@ -7,11 +7,11 @@
 #include "core/join/special_restore.h"
 #include "core/split/split_engine.h"
 #include "gui/app/main_window.h"
-#include "gui/settings/settings_page.h"
 #include "gui/join/join_page.h"
 #include "gui/join/restore_page.h"
-#include "gui/split/equal_split_page.h"
 #include "gui/run/gui_host.h"
+#include "gui/settings/settings_page.h"
+#include "gui/split/equal_split_page.h"
 #include "gui/split/two_part_page.h"
 
 namespace {

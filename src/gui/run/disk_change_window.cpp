@@ -12,8 +12,8 @@
 #include <QScreen>
 
 #include "core/io/mounts.h"
-#include "core/text/paths.h"
 #include "core/text/byte_sizes.h"
+#include "core/text/paths.h"
 #include "gui/common/dialogs.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/run/stop_question.h"

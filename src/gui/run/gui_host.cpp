@@ -12,8 +12,8 @@
 
 #include "core/io/mounts.h"
 #include "core/io/run_error.h"
-#include "core/text/paths.h"
 #include "core/text/byte_sizes.h"
+#include "core/text/paths.h"
 #include "gui/common/dialogs.h"
 #include "gui/run/disk_change_window.h"
 #include "gui/run/progress_window.h"

@@ -13,13 +13,13 @@
 #include <QUrl>
 
 #include "core/app/config.h"
+#include "core/text/byte_sizes.h"
 #include "core/text/limits.h"
 #include "core/text/paths.h"
-#include "core/text/byte_sizes.h"
-#include "gui/settings/about_window.h"
 #include "gui/common/dialogs.h"
 #include "gui/controls/size_with_unit_box.h"
 #include "gui/controls/win_spin_edit.h"
+#include "gui/settings/about_window.h"
 
 namespace partivo::gui {
 

@@ -16,8 +16,8 @@
 #include <QSignalBlocker>
 
 #include "core/io/mounts.h"
-#include "core/text/paths.h"
 #include "core/text/byte_sizes.h"
+#include "core/text/paths.h"
 #include "gui/common/dialogs.h"
 #include "gui/common/session.h"
 #include "gui/controls/drive_box.h"

@@ -8,10 +8,10 @@
 
 #include "gui/app/application.h"
 #include "gui/app/main_window.h"
-#include "gui/settings/settings_page.h"
 #include "gui/join/join_page.h"
-#include "gui/split/normal_split_page.h"
 #include "gui/run/progress_window.h"
+#include "gui/settings/settings_page.h"
+#include "gui/split/normal_split_page.h"
 
 namespace partivo::testing {
 

@@ -12,8 +12,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/run/host.h"
 #include "core/presets/cut_sizes.h"
+#include "core/run/host.h"
 #include "gui/common/dialogs.h"
 
 class TfrmAbout;
