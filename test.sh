@@ -44,9 +44,10 @@ appstreamcli validate --no-net data/org.partivo.Partivo.metainfo.xml
 stage "GUI-free build (core and partivo-cli)"
 # Configured without the GUI, so that Qt never reaching the core's compile commands is seen. The
 # package build below is the same folder with the GUI turned on: the core and partivo-cli are
-# compiled once, with the flags the package ships.
+# compiled once, with the flags the package ships: optimised, without debugging information, which
+# the package's stripped programs would not carry.
 cmake -S . -B build -G Ninja -DPARTIVO_GUI=OFF -DPARTIVO_TESTS=OFF -DPARTIVO_SANITIZE=OFF \
-  -DPARTIVO_WERROR=ON >/dev/null
+  -DPARTIVO_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
 if grep -q -i 'qt6' build/compile_commands.json; then
   echo "Qt appears on the include path of the GUI-free build" >&2
   exit 1
@@ -64,10 +65,11 @@ stage "sanitizer build and every test"
 # Unoptimised, where the sanitizers miss least and the compiler is quickest, with line tables for
 # their reports. An UndefinedBehaviorSanitizer report ends the test (-fno-sanitize-recover); the
 # window tests take the leak suppressions of tests/gui/lsan.supp through ctest's environment and
-# leave their screenshots in build/screenshots.
+# leave their screenshots in build/screenshots. The core's tests run in a few processes, each a
+# share of them: a process per test would spend more on starting than on testing.
 cmake -S . -B build-san -G Ninja -DPARTIVO_GUI=ON -DPARTIVO_TESTS=ON -DPARTIVO_SANITIZE=ON \
   -DPARTIVO_WERROR=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
-  -DPARTIVO_SCREENSHOT_DIR="$PWD/build/screenshots" >/dev/null
+  -DPARTIVO_SCREENSHOT_DIR="$PWD/build/screenshots" -DPARTIVO_TEST_SHARDS=$((jobs * 2)) >/dev/null
 cmake --build build-san -j "$jobs"
 (cd build-san && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
