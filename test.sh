@@ -1,22 +1,35 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layout and the format, builds the full program and runs
-# every test; builds it again with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
-# test again, the window tests among them; and builds the core and partivo-cli without the GUI.
+# Installs what is missing; checks the layout, the format and the desktop files; builds the core
+# and partivo-cli without the GUI (Qt never reaches the core), adds the window program in the same
+# build and makes the Debian package that lintian checks; then builds everything with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there, the window tests
+# among them. Each stage prints its time at its end.
 set -euo pipefail
 cd "$(dirname "$0")"
 
+started=$SECONDS
 scripts/setup.sh gui
+echo "-- set-up: $((SECONDS - started)) s"
 
 jobs=$(nproc 2>/dev/null || echo 2)
+total_started=$SECONDS
+stage_name=""
+stage_started=$SECONDS
+stage() {
+  if [ -n "$stage_name" ]; then echo "-- $stage_name: $((SECONDS - stage_started)) s"; fi
+  stage_name=$1
+  stage_started=$SECONDS
+  [ -z "$stage_name" ] || echo "== $stage_name"
+}
 
-echo "== layout and format"
+stage "layout and format"
 scripts/check_layout.sh
 if ! scripts/format.sh --check; then
   echo "Files above differ from .clang-format: run scripts/format.sh" >&2
   exit 1
 fi
 
-echo "== desktop entry, file manager menu and metainfo"
+stage "desktop entry, file manager menu and metainfo"
 desktop-file-validate data/partivo.desktop
 # KDE's service menu is a desktop file of KDE's type Service, whose MimeType and Actions the
 # validator knows only for applications: those two findings are the format, anything else fails.
@@ -28,32 +41,37 @@ if others=$(printf '%s\n' "$findings" | grep -v -e '^$' \
 fi
 appstreamcli validate --no-net data/org.partivo.Partivo.metainfo.xml
 
-echo "== full build (core, CLI, window program)"
-cmake -S . -B build -G Ninja -DPARTIVO_GUI=ON -DPARTIVO_WERROR=ON >/dev/null
+stage "GUI-free build (core and partivo-cli)"
+# Configured without the GUI, so that Qt never reaching the core's compile commands is seen. The
+# package build below is the same folder with the GUI turned on: the core and partivo-cli are
+# compiled once, with the flags the package ships: optimised, without debugging information, which
+# the package's stripped programs would not carry.
+cmake -S . -B build -G Ninja -DPARTIVO_GUI=OFF -DPARTIVO_TESTS=OFF -DPARTIVO_SANITIZE=OFF \
+  -DPARTIVO_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
+if grep -q -i 'qt6' build/compile_commands.json; then
+  echo "Qt appears on the include path of the GUI-free build" >&2
+  exit 1
+fi
 cmake --build build -j "$jobs"
-(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
-echo "== Debian package and lintian"
+stage "package build (the window program added), Debian package and lintian"
+cmake -S . -B build -G Ninja -DPARTIVO_GUI=ON >/dev/null
+cmake --build build -j "$jobs"
 rm -f build/partivo_*.deb
 (cd build && cpack -G DEB >/dev/null)
 lintian --fail-on error build/partivo_*.deb
 
-echo "== full build with sanitizers (every test again, the window tests among them)"
-# An UndefinedBehaviorSanitizer report ends the test (-fno-sanitize-recover); the window tests
-# take the leak suppressions of tests/gui/lsan.supp through ctest's environment.
-cmake -S . -B build-san -G Ninja -DPARTIVO_GUI=ON -DPARTIVO_SANITIZE=ON -DPARTIVO_WERROR=ON >/dev/null
+stage "sanitizer build and every test"
+# Unoptimised, where the sanitizers miss least and the compiler is quickest, with line tables for
+# their reports. An UndefinedBehaviorSanitizer report ends the test (-fno-sanitize-recover); the
+# window tests take the leak suppressions of tests/gui/lsan.supp through ctest's environment and
+# leave their screenshots in build/screenshots. The core's tests run in a few processes, each a
+# share of them: a process per test would spend more on starting than on testing.
+cmake -S . -B build-san -G Ninja -DPARTIVO_GUI=ON -DPARTIVO_TESTS=ON -DPARTIVO_SANITIZE=ON \
+  -DPARTIVO_WERROR=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
+  -DPARTIVO_SCREENSHOT_DIR="$PWD/build/screenshots" -DPARTIVO_TEST_SHARDS=$((jobs * 2)) >/dev/null
 cmake --build build-san -j "$jobs"
 (cd build-san && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
-echo "== GUI-free build (core and CLI)"
-# The two builds above ran the core's tests. This one configures without the GUI, so that Qt
-# never reaching the core's compile commands is seen, and builds what a machine without Qt
-# builds: the core and partivo-cli. No sanitizers: they ran above.
-cmake -S . -B build-nogui -G Ninja -DPARTIVO_GUI=OFF -DPARTIVO_SANITIZE=OFF -DPARTIVO_WERROR=ON >/dev/null
-if grep -q -i 'qt6' build-nogui/compile_commands.json; then
-  echo "Qt appears on the include path of the GUI-free build" >&2
-  exit 1
-fi
-cmake --build build-nogui -j "$jobs" --target partivo_core partivo-cli
-
-echo "All tests passed."
+stage ""
+echo "All tests passed in $((SECONDS - total_started)) s (set-up not counted)."

@@ -11,8 +11,8 @@
 #include "cli/term_host.h"
 #include "core/join/join_engine.h"
 #include "core/join/special_restore.h"
-#include "core/text/paths.h"
 #include "core/text/byte_sizes.h"
+#include "core/text/paths.h"
 
 namespace partivo {
 

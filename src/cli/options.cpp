@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/text/limits.h"
 #include "core/text/byte_sizes.h"
+#include "core/text/limits.h"
 
 namespace partivo::cli {
 

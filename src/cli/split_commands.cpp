@@ -12,9 +12,9 @@
 #include "core/io/inifile.h"
 #include "core/presets/cut_sizes.h"
 #include "core/split/split_engine.h"
+#include "core/text/byte_sizes.h"
 #include "core/text/limits.h"
 #include "core/text/paths.h"
-#include "core/text/byte_sizes.h"
 
 namespace partivo {
 

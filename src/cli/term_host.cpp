@@ -13,9 +13,9 @@
 #include "core/io/stop_signal.h"
 #include "core/io/write_all.h"
 #include "core/text/ascii.h"
+#include "core/text/byte_sizes.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
-#include "core/text/byte_sizes.h"
 
 namespace partivo {
 

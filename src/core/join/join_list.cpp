@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstring>
 
-#include "core/text/paths.h"
 #include "core/text/byte_sizes.h"
+#include "core/text/paths.h"
 
 namespace partivo {
 

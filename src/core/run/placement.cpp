@@ -7,9 +7,9 @@
 #include "core/io/file_lock.h"
 #include "core/io/run_error.h"
 #include "core/run/transfer_loop.h"
+#include "core/text/byte_sizes.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
-#include "core/text/byte_sizes.h"
 
 namespace partivo {
 

@@ -14,9 +14,9 @@
 #include "core/run/transfer_loop.h"
 #include "core/split/integrity_files.h"
 #include "core/split/shell_script.h"
+#include "core/text/byte_sizes.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
-#include "core/text/byte_sizes.h"
 
 namespace partivo {
 

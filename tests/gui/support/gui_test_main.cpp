@@ -1,12 +1,35 @@
 #include "gui_test_main.h"
 
 #include <clocale>
+#include <cstdio>
+#include <map>
+#include <string>
 
 #include <QLocale>
 
 #include "gui/app/application.h"
 
 namespace partivo::testing {
+
+namespace {
+
+std::map<std::string, GuiTestRun>& GuiTests() {
+    static std::map<std::string, GuiTestRun> tests;
+    return tests;
+}
+
+}  // namespace
+
+bool RegisterGuiTest(const char* sourceFile, GuiTestRun run) {
+    std::string name = sourceFile;
+    const auto slash = name.find_last_of('/');
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos) name.erase(dot);
+    const bool added = GuiTests().emplace(name, run).second;
+    if (!added) std::fprintf(stderr, "two window test classes are named %s\n", name.c_str());
+    return added;
+}
 
 GuiTestEnvironment::GuiTestEnvironment() {
     qputenv("LC_ALL", "C.UTF-8");
@@ -37,3 +60,22 @@ bool ShowAndWait(QWidget& window) {
 bool ShowAndWait(QWidget* window) { return window != nullptr && ShowAndWait(*window); }
 
 }  // namespace partivo::testing
+
+// The class named first runs; QtTest reads the rest of the arguments, the program's name before
+// them.
+int main(int argc, char** argv) {
+    const auto& tests = partivo::testing::GuiTests();
+    const auto test = argc > 1 ? tests.find(argv[1]) : tests.end();
+    if (test == tests.end()) {
+        std::fprintf(stderr, "Usage: %s CLASS [QtTest options]\nCLASS is one of:\n",
+                     argc > 0 ? argv[0] : "partivo_gui_tests");
+        for (const auto& [name, run] : tests) std::fprintf(stderr, "  %s\n", name.c_str());
+        return 2;
+    }
+    argv[1] = argv[0];
+    partivo::testing::GuiTestEnvironment environment;
+    int qtArgc = argc - 1;
+    QApplication app(qtArgc, argv + 1);
+    environment.ApplicationStarted();
+    return test->second(qtArgc, argv + 1);
+}

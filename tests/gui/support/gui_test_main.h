@@ -1,5 +1,7 @@
-// The start of every window test program: the same machine for every run, whoever runs it.
-// PARTIVO_GUI_TEST_MAIN(Test) stands where QTEST_MAIN would.
+// The start of every window test class: the same machine for every run, whoever runs it.
+// PARTIVO_GUI_TEST_MAIN(Test) stands where QTEST_MAIN would. Every class links into one program,
+// partivo_gui_tests, whose first argument names the class by its file (`partivo_gui_tests
+// tst_settings -v2`); the class then runs alone in its process, with a QApplication of its own.
 //
 // - The locale the expected texts are written in: Japanese numbers ("1.39MB", "2,305,843,...")
 //   whatever LC_ALL or LANG say, and the C library in C.UTF-8.
@@ -30,18 +32,22 @@ class GuiTestEnvironment {
     std::unique_ptr<QTemporaryDir> qtConfig_;  // XDG_CONFIG_HOME: Qt's own settings
 };
 
+// The classes of the program, by the name of their file without the extension ("tst_settings").
+using GuiTestRun = int (*)(int argc, char** argv);
+bool RegisterGuiTest(const char* sourceFile, GuiTestRun run);
+
 // Shows a window and waits until it is on screen; false when it does not come.
 [[nodiscard]] bool ShowAndWait(QWidget& window);
 [[nodiscard]] bool ShowAndWait(QWidget* window);
 
 }  // namespace partivo::testing
 
-#define PARTIVO_GUI_TEST_MAIN(TestObject)                 \
-    int main(int argc, char** argv) {                     \
-        partivo::testing::GuiTestEnvironment environment; \
-        QApplication app(argc, argv);                     \
-        environment.ApplicationStarted();                 \
-        TestObject test;                                  \
-        QTEST_SET_MAIN_SOURCE_PATH                        \
-        return QTest::qExec(&test, argc, argv);           \
+#define PARTIVO_GUI_TEST_MAIN(TestObject)                                                    \
+    namespace {                                                                              \
+    int RunGuiTest(int argc, char** argv) {                                                  \
+        TestObject test;                                                                     \
+        QTEST_SET_MAIN_SOURCE_PATH                                                           \
+        return QTest::qExec(&test, argc, argv);                                              \
+    }                                                                                        \
+    const bool kGuiTestRegistered = partivo::testing::RegisterGuiTest(__FILE__, RunGuiTest); \
     }
