@@ -9,12 +9,13 @@
 #include "cli/term_host.h"
 #include "core/app/config.h"
 #include "core/app/forecast.h"
+#include "core/io/file_status.h"
 #include "core/io/inifile.h"
 #include "core/presets/cut_sizes.h"
 #include "core/split/split_engine.h"
+#include "core/text/byte_sizes.h"
 #include "core/text/limits.h"
 #include "core/text/paths.h"
-#include "core/text/byte_sizes.h"
 
 namespace partivo {
 

@@ -8,14 +8,14 @@
 #include <csignal>
 #include <cstdio>
 
+#include "core/io/file_status.h"
 #include "core/io/mounts.h"
 #include "core/io/run_error.h"
 #include "core/io/stop_signal.h"
 #include "core/io/write_all.h"
 #include "core/text/ascii.h"
-#include "core/text/messages.h"
-#include "core/text/paths.h"
 #include "core/text/byte_sizes.h"
+#include "core/text/messages.h"
 
 namespace partivo {
 

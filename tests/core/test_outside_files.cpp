@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/io/file_status.h"
 #include "core/io/file_stream.h"
 #include "core/io/inifile.h"
 #include "core/io/regular_file.h"
@@ -26,7 +27,6 @@
 #include "core/join/special_restore.h"
 #include "core/split/split_engine.h"
 #include "core/text/messages.h"
-#include "core/text/paths.h"
 #include "scripted_host.h"
 #include "test_util.h"
 

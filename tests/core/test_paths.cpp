@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "core/io/file_status.h"
 #include "core/io/mounts.h"
 #include "core/text/paths.h"
 #include "test_util.h"

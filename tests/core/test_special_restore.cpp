@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/io/file_status.h"
 #include "core/io/run_error.h"
 #include "core/join/special_restore.h"
 #include "core/text/encoding.h"
 #include "core/text/messages.h"
-#include "core/text/paths.h"
 #include "fault_streams.h"
 #include "scripted_host.h"
 #include "test_util.h"

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/app/forecast.h"
+#include "core/io/file_status.h"
 #include "core/io/folder_names.h"
 #include "core/io/run_error.h"
 #include "core/split/split_engine.h"
 #include "core/text/messages.h"
-#include "core/text/paths.h"
 #include "fault_streams.h"
 #include "scripted_host.h"
 #include "test_util.h"

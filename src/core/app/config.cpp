@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/io/file_status.h"
 #include "core/text/paths.h"
 
 namespace partivo {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/io/file_status.h"
 #include "core/io/run_error.h"
 #include "core/join/combine_data.h"
 #include "core/join/join_repair.h"

@@ -4,8 +4,9 @@
 #include <climits>
 #include <cstring>
 
-#include "core/text/paths.h"
+#include "core/io/file_status.h"
 #include "core/text/byte_sizes.h"
+#include "core/text/paths.h"
 
 namespace partivo {
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "core/io/file_status.h"
 #include "core/io/run_error.h"
 #include "core/join/join_list.h"
 #include "core/run/placement.h"

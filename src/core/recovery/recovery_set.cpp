@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/io/file_lock.h"
+#include "core/io/file_status.h"
 #include "core/io/folder_names.h"
 #include "core/io/run_error.h"
 #include "core/recovery/par2_index.h"

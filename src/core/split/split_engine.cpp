@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/io/file_lock.h"
+#include "core/io/file_status.h"
 #include "core/io/run_error.h"
 #include "core/io/slice_hasher.h"
 #include "core/recovery/recovery_set.h"
@@ -14,9 +15,9 @@
 #include "core/run/transfer_loop.h"
 #include "core/split/integrity_files.h"
 #include "core/split/shell_script.h"
+#include "core/text/byte_sizes.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
-#include "core/text/byte_sizes.h"
 
 namespace partivo {
 

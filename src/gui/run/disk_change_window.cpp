@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "core/io/file_status.h"
 #include "core/io/mounts.h"
-#include "core/text/paths.h"
 #include "core/text/byte_sizes.h"
 #include "gui/common/dialogs.h"
 #include "gui/controls/themed_containers.h"

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "core/app/config.h"
+#include "core/io/file_status.h"
 #include "core/text/limits.h"
 #include "core/text/paths.h"
 #include "core/text/byte_sizes.h"

@@ -15,8 +15,8 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
+#include "core/io/file_status.h"
 #include "core/io/mounts.h"
-#include "core/text/paths.h"
 #include "core/text/byte_sizes.h"
 #include "gui/common/dialogs.h"
 #include "gui/common/session.h"
