@@ -14,8 +14,8 @@
 #include "core/run/placement.h"
 #include "core/run/transfer_loop.h"
 #include "core/split/integrity_files.h"
+#include "core/split/piece_math.h"
 #include "core/split/shell_script.h"
-#include "core/text/byte_sizes.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
 
@@ -33,11 +33,6 @@ const char* RunName(SplitKind kind) {
             return "2分割";
     }
     return "";
-}
-
-// The offset of a two-part split, or false when it does not fit 64 bits (or is negative).
-bool TwoPartOffset(int64_t cutSize, int cutUnit, int64_t& offset) {
-    return cutSize >= 0 && MultiplyByUnit(cutSize, cutUnit, offset);
 }
 
 // path names one of the pieces a run with this naming makes: a numbered name from the first

@@ -17,6 +17,7 @@
 
 #include "core/io/file_status.h"
 #include "core/io/mounts.h"
+#include "core/split/piece_math.h"
 #include "core/text/byte_sizes.h"
 #include "gui/common/dialogs.h"
 #include "gui/common/session.h"
