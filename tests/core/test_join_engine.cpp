@@ -42,8 +42,8 @@ JoinInputs ListOf(const TempDir& dir, const std::vector<Listed>& files, int64_t 
         WriteFile(dir / file.name, file.bytes);
         inputs.rows.push_back(MakeJoinRow(dir / file.name));
     }
-    inputs.SaveDirectory = dir / "start.bat";
-    inputs.BufferSize = bufferSize;
+    inputs.initialTarget = dir / "start.bat";
+    inputs.bufferSize = bufferSize;
     return inputs;
 }
 

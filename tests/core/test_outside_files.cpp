@@ -122,10 +122,10 @@ TEST_P(NotRegularFiles, OpenReadRefusesWithAMessage) {
 TEST_P(NotRegularFiles, SplitKeepsTheSourceAndWritesNothing) {
     for (SplitKind kind : {SplitKind::Normal, SplitKind::TwoPart}) {
         SplitInputs inputs;
-        inputs.SourceFileName = special;
-        inputs.SaveDirectory = dir / "piece.bat";
-        inputs.PieceSize = 10;
-        inputs.CutSize = 0;
+        inputs.sourceFileName = special;
+        inputs.batchPath = dir / "piece.bat";
+        inputs.pieceSize = 10;
+        inputs.cutSize = 0;
         inputs.deleteSourceAfterSplit = true;
         inputs.writeRestoreBatch = true;
         ScriptedHost host;
@@ -141,9 +141,9 @@ TEST_P(NotRegularFiles, SplitKeepsTheSourceAndWritesNothing) {
 
 TEST_P(NotRegularFiles, EqualSplitCallsTheSourceNotValid) {
     SplitInputs inputs;
-    inputs.SourceFileName = special;
-    inputs.SaveDirectory = dir / "piece.bat";
-    inputs.CutCount = 2;
+    inputs.sourceFileName = special;
+    inputs.batchPath = dir / "piece.bat";
+    inputs.pieceCount = 2;
     inputs.deleteSourceAfterSplit = true;
     ScriptedHost host;
     MustNotBlock(special, [&] { SplitRun(SplitKind::Equal, inputs, host).Run(); });
@@ -156,7 +156,7 @@ TEST_P(NotRegularFiles, JoinRefusesBeforeTheSaveDialog) {
     WriteFile(dir / "a.dat", PatternBytes(100));
     JoinInputs inputs;
     inputs.rows = {MakeJoinRow(dir / "a.dat"), MakeJoinRow(special)};
-    inputs.SaveDirectory = dir / "joined.dat";
+    inputs.initialTarget = dir / "joined.dat";
     inputs.deleteInputsAfterJoin = true;
     ScriptedHost host;  // no save answer: the dialog must not be shown
     MustNotBlock(special, [&] {

@@ -98,7 +98,7 @@ std::string MakeJoined(const TempDir& dir, const std::string& extra = std::strin
 RestoreInputs Inputs(const std::string& dataFile, int64_t bufferSize = 400) {
     RestoreInputs inputs;
     inputs.dataFile = dataFile;
-    inputs.BufferSize = bufferSize;
+    inputs.bufferSize = bufferSize;
     return inputs;
 }
 

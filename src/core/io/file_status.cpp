@@ -26,8 +26,8 @@ bool Stat(const std::string& path, struct stat& st) { return ::stat(path.c_str()
 }  // namespace
 
 std::string AbsolutePath(const std::string& path) {
-    return NormaliseAbsolutePath(
-        path[0] == '/' ? path : IncludeTrailingSeparator(CurrentDirectory()) + path);
+    return NormaliseAbsolutePath(path[0] == '/' ? path
+                                                : WithTrailingSlash(CurrentDirectory()) + path);
 }
 
 std::string LongPathName(const std::string& path) {

@@ -128,7 +128,7 @@ RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
         if (FileExists(row.path) && !IsRegularFile(row.path))
             throw RunError(text::NotRegularFile(row.path));
     }
-    std::optional<TargetPlan> chosen = ChooseTarget(host, inputs.SaveDirectory);
+    std::optional<TargetPlan> chosen = ChooseTarget(host, inputs.initialTarget);
     if (!chosen) return RunEnding::Refused;
     TargetPlan& plan = *chosen;
     plan.checkTarget = [&](const std::string& path) {
@@ -163,7 +163,7 @@ RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
     host.AddLog(std::to_string(rows.size()) + "ファイル＋結合");
     host.AddLog(text::kSaveTo + target);
 
-    TransferBuffer buffer(inputs.BufferSize);
+    TransferBuffer buffer(inputs.bufferSize);
     // A checksum file beside the pieces: every input is hashed as it is copied, and the inputs
     // are deleted only once everything is checked.
     const std::unique_ptr<JoinVerification> verification =

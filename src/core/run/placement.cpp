@@ -7,9 +7,9 @@
 #include "core/io/file_lock.h"
 #include "core/io/run_error.h"
 #include "core/run/transfer_loop.h"
+#include "core/text/byte_sizes.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
-#include "core/text/byte_sizes.h"
 
 namespace partivo {
 
@@ -92,7 +92,7 @@ std::optional<std::string> AskForAnotherFolder(Host& host, const std::string& fo
     const DiskChangeResult result = host.ShowDiskChange(request);
     if (!result.ok) return std::nullopt;
     if (sameDiskSize != nullptr) *sameDiskSize = result.sameDiskSize;
-    const std::string chosen = IncludeTrailingSeparator(result.folder);
+    const std::string chosen = WithTrailingSlash(result.folder);
     if (chosen.empty()) return folder;
     if (chosen != folder) host.AddLog(text::kSaveTo + chosen);
     return chosen;

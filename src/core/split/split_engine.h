@@ -19,17 +19,17 @@ namespace partivo {
 
 // What a split reads when it starts: the main window's shared state and settings.
 struct SplitInputs {
-    std::string SourceFileName;
+    std::string sourceFileName;
     // The restore batch file's path: its folder receives the pieces, its name names them.
-    std::string SaveDirectory;
+    std::string batchPath;
     // Normal split: the piece size. Two-part split: the information line's value, only logged
-    // (CutHurfFirstSize, app/forecast.h). The equal split computes its own.
-    int64_t PieceSize = 0;
-    std::string ExtFormat = "000";  // the piece extension's least number of digits, as zeros
-    int32_t ExtInit = 0;            // the number of the first piece
+    // (CutHurfFirstSize, split/piece_math.h). The equal split computes its own.
+    int64_t pieceSize = 0;
+    std::string extFormat = "000";  // the piece extension's least number of digits, as zeros
+    int32_t extInit = 0;            // the number of the first piece
     // movie.avi.001: the source's extension stays before the number (PieceNaming).
-    bool KeepExtension = false;
-    int64_t BufferSize = 1048576;         // bytes per chunk
+    bool keepExtension = false;
+    int64_t bufferSize = 1048576;         // bytes per chunk
     bool deleteSourceAfterSplit = false;  // delete the source after a finished split
     bool writeRestoreBatch = true;        // write the restore batch file
     // NAME.sha256 and NAME.sh beside the batch path (also when the batch file itself is off).
@@ -39,20 +39,20 @@ struct SplitInputs {
     // damaged pieces; 0 for none.
     int recoveryPieces = 0;
     // Equal split: the piece count (2 to 100000).
-    int64_t CutCount = 2;
-    // Two-part split: the offset is CutSize × 1024^CutUnit (CutUnit 0 "B" to 3 "GB"), counted
-    // from the back when FromBack.
-    int64_t CutSize = 1;
-    int CutUnit = 1;
-    bool FromBack = false;
+    int64_t pieceCount = 2;
+    // Two-part split: the offset is cutSize × 1024^cutUnit (cutUnit 0 "B" to 3 "GB"), counted
+    // from the back when fromBack.
+    int64_t cutSize = 1;
+    int cutUnit = 1;
+    bool fromBack = false;
 };
 
 // Where a run left the shared state.
 struct SplitOutcome {
-    RunEnding Ending = RunEnding::Refused;
-    std::string SaveDirectory;  // the last destination used (a disk change may have moved it)
-    int64_t PieceSize = 0;      // the equal split leaves q (or q + 1 when it ended early)
-    int32_t PieceNumber = 0;    // advanced by one per piece begun, skipped pieces included
+    RunEnding ending = RunEnding::Refused;
+    std::string batchPath;    // the last destination used (a disk change may have moved it)
+    int64_t pieceSize = 0;    // the equal split leaves q (or q + 1 when it ended early)
+    int32_t pieceNumber = 0;  // advanced by one per piece begun, skipped pieces included
 };
 
 enum class SplitKind { Normal, Equal, TwoPart };
@@ -68,13 +68,13 @@ class SplitRun {
     const SplitOutcome& Outcome() const { return outcome_; }
 
   private:
-    // The placement step for one piece; a disk change moves SaveDirectory and may resize the
-    // piece (ThisSize).
-    Placement PlacePiece(const std::string& pieceName, int64_t& ThisSize);
+    // The placement step for one piece; a disk change moves the batch path and may resize the
+    // piece (thisSize).
+    Placement PlacePiece(const std::string& pieceName, int64_t& thisSize);
     RunEnding Refuse(InputError kind, int64_t count = 0);
     enum class KeptPiece { Same, Differs, Stopped };
     // A piece left as it was found (the overwrite question answered No) is compared with the
-    // source's size bytes from Done on; source stands anywhere afterwards. Takes setLock for the
+    // source's size bytes from done_ on; source stands anywhere afterwards. Takes setLock for the
     // kept file when the run holds none yet.
     KeptPiece CompareKeptPiece(const std::string& path, int64_t size, Stream& source,
                                TransferBuffer& buffer, HeldLock& setLock);
@@ -87,8 +87,8 @@ class SplitRun {
     PieceNaming naming_;
     PieceNumbering numbering_;
     RestoreBatch batch_;
-    int64_t Total = 0;
-    int64_t Done = 0;
+    int64_t total_ = 0;
+    int64_t done_ = 0;
 };
 
 SplitOutcome NormalSplit(const SplitInputs& inputs, Host& host,

@@ -29,7 +29,7 @@ std::string ChangeExtension(const std::string& path, const std::string& ext) {
     return dir + name + ext;
 }
 
-std::string IncludeTrailingSeparator(const std::string& text) {
+std::string WithTrailingSlash(const std::string& text) {
     if (text.empty() || text.back() == '/') return text;
     return text + '/';
 }

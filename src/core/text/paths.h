@@ -16,10 +16,7 @@ std::string ExtensionPart(const std::string& path);
 std::string ChangeExtension(const std::string& path, const std::string& ext);
 // The text ending in "/". An empty text stays empty: it names no folder, and "/" would name the
 // root.
-std::string IncludeTrailingSeparator(const std::string& text);
-inline std::string IncludeBackslash(const std::string& text) {
-    return IncludeTrailingSeparator(text);
-}
+std::string WithTrailingSlash(const std::string& text);
 
 // An absolute path lexically normalised: "." and ".." resolved (".." at the root stays there),
 // repeated "/" folded, no trailing "/" but for the root itself.

@@ -196,7 +196,7 @@ RunOptions SettingsPage::Options() const {
 std::string SettingsPage::DefaultFolderForNewSource() const {
     const std::string folder = defaultDir_->text().toStdString();
     if (useDefaultDir_->isChecked() && !folder.empty() && DirectoryExists(folder))
-        return IncludeBackslash(folder);
+        return WithTrailingSlash(folder);
     return std::string();
 }
 
