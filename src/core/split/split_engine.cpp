@@ -58,257 +58,294 @@ SplitRun::SplitRun(SplitKind kind, const SplitInputs& inputs, Host& host, Stream
     outcome_.pieceNumber = numbering_.PieceNumber();
 }
 
-RunEnding SplitRun::Refuse(InputError kind, int64_t count) {
+// What a run records of its pieces while it cuts them, for the files written after them.
+struct SplitRun::Pieces {
+    Pieces(int64_t bufferSize, bool hashed) : buffer(bufferSize) {
+        // The checksum's digests come from the copy's own reads, hashed beside it.
+        if (hashed) {
+            hasher.reset(new SliceHasher(std::min(buffer.BufferSize(), kHashSlice), true));
+            buffer.HashWith(hasher.get());
+        }
+    }
+
+    TransferBuffer buffer;
+    std::unique_ptr<SliceHasher> hasher;
+    std::vector<std::string> names;
+    // Pieces that were left as they were found: their bytes need not be the source's.
+    bool skipped = false;
+    std::string unclaimed;  // the first piece this run left as it found it
+    // The pieces written, for the recovery data, which covers them in one folder.
+    std::vector<std::string> writtenPaths;
+    std::vector<int64_t> writtenSizes;
+    bool oneFolder = true;
+    HeldLock setLock;
+    std::string differing;  // the first piece kept as found whose bytes are not the source's
+};
+
+bool SplitRun::Refused(InputError kind, int64_t count) {
     ShowInputError(host_, kind, inputs_.sourceFileName, count);
     outcome_.ending = RunEnding::Refused;
-    return RunEnding::Refused;
+    return false;
 }
 
 RunEnding SplitRun::Run() {
-    std::string& batchPath = inputs_.batchPath;
-    int64_t& pieceSize = outcome_.pieceSize;
+    int64_t offset = 0;   // the two-part split's cut
+    int64_t largest = 0;  // the largest file the destination's file system holds
+    if (!CheckInputs(offset, largest)) return RunEnding::Refused;
 
-    // Checks, before anything is shown or opened.
-    if (inputs_.sourceFileName.empty()) return Refuse(InputError::NoSourceFile);
-    if (batchPath.empty()) return Refuse(InputError::NoBatchTarget);
-    if (kind_ == SplitKind::Equal && !IsRegularFile(inputs_.sourceFileName))
-        return Refuse(InputError::SourceNotValid);
+    Start();
+    ProgressScope progress(host_);
+    std::unique_ptr<Stream> source = streams_.OpenRead(inputs_.sourceFileName);
+    total_ = source->Size();
+    const FileSnapshot sourceAtStart = TakeSnapshot(inputs_.sourceFileName);
+    Sizing sizing;
+    if (!SizePieces(offset, largest, sizing)) {
+        source->Close();
+        return RunEnding::Refused;
+    }
+    host_.AddLog(std::to_string(outcome_.pieceSize) + "Byte" + RunName(kind_));
+    host_.AddLog(text::kReadFrom + inputs_.sourceFileName);
+    host_.AddLog(text::kSaveTo + DirectoryPart(inputs_.batchPath));
+
+    Pieces pieces(inputs_.bufferSize, inputs_.writeChecksumFile);
+    const bool cut = CutPieces(*source, sizing, pieces);
+    source->Close();
+    if (!cut) {
+        outcome_.ending = RunEnding::Stopped;
+        return RunEnding::Stopped;
+    }
+    return Finish(pieces, sourceAtStart);
+}
+
+bool SplitRun::CheckInputs(int64_t& offset, int64_t& largest) {
+    const std::string& batchPath = inputs_.batchPath;
+    const std::string& source = inputs_.sourceFileName;
+    if (source.empty()) return Refused(InputError::NoSourceFile);
+    if (batchPath.empty()) return Refused(InputError::NoBatchTarget);
+    if (kind_ == SplitKind::Equal && !IsRegularFile(source))
+        return Refused(InputError::SourceNotValid);
     // A piece size of 0 would never move the run forward.
-    if (kind_ == SplitKind::Normal && pieceSize <= 0) return Refuse(InputError::ZeroPieceSize);
-    int64_t offset = 0;
+    if (kind_ == SplitKind::Normal && inputs_.pieceSize <= 0)
+        return Refused(InputError::ZeroPieceSize);
     if (kind_ == SplitKind::TwoPart && !TwoPartOffset(inputs_.cutSize, inputs_.cutUnit, offset))
-        return Refuse(InputError::OffsetOutOfRange);
+        return Refused(InputError::OffsetOutOfRange);
     if (kind_ == SplitKind::Equal && inputs_.pieceCount < 1)
         throw std::invalid_argument("EqualSplit: the piece count must be at least 1");
     // The batch file is written last, after the source may have been deleted: on the path of the
     // source or of a piece it would replace the only copy of those bytes.
     if (inputs_.writeRestoreBatch) {
-        if (SameFile(batchPath, inputs_.sourceFileName))
-            throw RunError(text::TargetIsSource(batchPath));
-        if (NamesOwnPiece(batchPath, inputs_.sourceFileName, naming_))
+        if (SameFile(batchPath, source)) throw RunError(text::TargetIsSource(batchPath));
+        if (NamesOwnPiece(batchPath, source, naming_))
             throw RunError(text::BatchIsPiece(batchPath));
     }
     // Recovery data needs par2: without it the run stops before it writes anything.
     if (inputs_.recoveryPieces > 0) {
         if (FindPar2().empty()) throw RunError(text::Par2Missing());
         const std::string setPath = RecoverySetPathFor(batchPath);
-        if (SameFile(setPath, inputs_.sourceFileName))
-            throw RunError(text::TargetIsSource(setPath));
+        if (SameFile(setPath, source)) throw RunError(text::TargetIsSource(setPath));
     }
-
     // A piece that the destination's file system cannot hold (FAT's 4 GiB) is refused before
     // anything is written; a size the user chose is never changed unasked.
-    const int64_t largest = host_.LargestFileSize(batchPath);
-    if (kind_ == SplitKind::Normal &&
-        std::min(pieceSize, GetFileSize64(inputs_.sourceFileName)) > largest)
-        return Refuse(InputError::PieceTooLargeForFileSystem, largest);
+    largest = host_.LargestFileSize(batchPath);
+    if (kind_ == SplitKind::Normal && std::min(inputs_.pieceSize, GetFileSize64(source)) > largest)
+        return Refused(InputError::PieceTooLargeForFileSystem, largest);
+    return true;
+}
 
-    // Start.
+void SplitRun::Start() {
     numbering_.ResetPieceNumber();
     outcome_.pieceNumber = numbering_.PieceNumber();
     batch_.BeginBatch();
     done_ = 0;
-    ProgressScope progress(host_);
-    std::unique_ptr<Stream> source = streams_.OpenRead(inputs_.sourceFileName);
-    total_ = source->Size();
-    const FileSnapshot sourceAtStart = TakeSnapshot(inputs_.sourceFileName);
-    // Pieces that were left as they were found: their bytes need not be the source's.
-    bool pieceSkipped = false;
+}
 
-    // Sizing.
-    int64_t thisSize = 0;
-    int64_t remainder = 0;  // the equal split's r: the first r pieces are one byte larger
-    int64_t piecesDone = 0;
+bool SplitRun::SizePieces(int64_t offset, int64_t largest, Sizing& sizing) {
+    int64_t& pieceSize = outcome_.pieceSize;
     const int64_t count = inputs_.pieceCount;
+    // A refusal here is shown while the progress is up; nothing has been written.
     if (kind_ == SplitKind::Equal) {
-        if (total_ < count) {
-            // Shown while the progress is up; nothing has been written.
-            Refuse(InputError::SourceTooSmall, count);
-            source->Close();
-            return RunEnding::Refused;
-        }
-        remainder = total_ % count;
-        pieceSize = total_ / count + (remainder > 0 ? 1 : 0);
+        if (total_ < count) return Refused(InputError::SourceTooSmall, count);
+        sizing.remainder = total_ % count;
+        pieceSize = total_ / count + (sizing.remainder > 0 ? 1 : 0);
     } else if (kind_ == SplitKind::TwoPart) {
         // Beyond the end, the pieces would hold bytes that are not in the source.
-        if (offset > total_) {
-            Refuse(InputError::OffsetOutOfRange);
-            source->Close();
-            return RunEnding::Refused;
-        }
-        thisSize = inputs_.fromBack ? total_ - offset : offset;
+        if (offset > total_) return Refused(InputError::OffsetOutOfRange);
+        sizing.thisSize = inputs_.fromBack ? total_ - offset : offset;
     }
     // The equal and two-part pieces are known once the source's size is.
     const int64_t largestPiece = kind_ == SplitKind::Equal ? pieceSize
                                  : kind_ == SplitKind::TwoPart
-                                     ? std::max(thisSize, total_ - thisSize)
+                                     ? std::max(sizing.thisSize, total_ - sizing.thisSize)
                                      : 0;
-    if (largestPiece > largest) {
-        Refuse(InputError::PieceTooLargeForFileSystem, largest);
-        source->Close();
-        return RunEnding::Refused;
-    }
+    if (largestPiece > largest) return Refused(InputError::PieceTooLargeForFileSystem, largest);
+    return true;
+}
 
-    host_.AddLog(std::to_string(pieceSize) + "Byte" + RunName(kind_));
-    host_.AddLog(text::kReadFrom + inputs_.sourceFileName);
-    host_.AddLog(text::kSaveTo + DirectoryPart(batchPath));
-
-    TransferBuffer buffer(inputs_.bufferSize);
-    // The checksum's digests come from the copy's own reads, hashed beside it.
-    std::unique_ptr<SliceHasher> hasher;
-    if (inputs_.writeChecksumFile) {
-        hasher.reset(new SliceHasher(std::min(buffer.BufferSize(), kHashSlice), true));
-        buffer.HashWith(hasher.get());
-    }
-    std::vector<std::string> pieceNames;
-    std::string unclaimed;  // the first piece this run left as it found it
-    // The pieces written, for the recovery data, which covers them in one folder.
-    std::vector<std::string> piecePaths;
-    std::vector<int64_t> pieceSizes;
-    bool oneFolder = true;
-    HeldLock setLock;
-    std::string differing;  // the first piece kept as found whose bytes are not the source's
+bool SplitRun::CutPieces(Stream& source, Sizing& sizing, Pieces& pieces) {
+    int64_t& pieceSize = outcome_.pieceSize;
+    int64_t& thisSize = sizing.thisSize;
+    int64_t piecesDone = 0;
     while (done_ < total_) {
         if (kind_ != SplitKind::TwoPart) thisSize = std::min(pieceSize, total_ - done_);
-        const std::string pieceName = numbering_.NextPieceName(batchPath, inputs_.sourceFileName);
+        const std::string pieceName =
+            numbering_.NextPieceName(inputs_.batchPath, inputs_.sourceFileName);
         outcome_.pieceNumber = numbering_.PieceNumber();
         batch_.AddBatchPiece(pieceName);
-        pieceNames.push_back(pieceName);
+        pieces.names.push_back(pieceName);
 
         const Placement placement = PlacePiece(pieceName, thisSize);
         if (placement.decision == PlacementDecision::Stop) {
             host_.AddLog(text::kStopped);
-            source->Close();
-            outcome_.ending = RunEnding::Stopped;
-            return RunEnding::Stopped;
+            return false;
         }
-        if (placement.decision == PlacementDecision::Skip) {
-            pieceSkipped = true;
-            if (unclaimed.empty()) unclaimed = pieceName;
-            buffer.HashWith(nullptr);
-            // The file there counts as this piece only when it holds the piece's bytes; the next
-            // piece starts after its range either way.
-            const std::string piecePath = PiecePath(batchPath, pieceName);
-            switch (CompareKeptPiece(piecePath, thisSize, *source, buffer, setLock)) {
-                case KeptPiece::Stopped:
-                    source->Close();
-                    outcome_.ending = RunEnding::Stopped;
-                    return RunEnding::Stopped;
-                case KeptPiece::Differs:
-                    host_.AddLog(text::KeptPieceDiffers(piecePath));
-                    if (differing.empty()) differing = piecePath;
-                    break;
-                case KeptPiece::Same:
-                    break;
-            }
-            done_ += thisSize;
-            source->Seek(done_);
-            host_.UpdateProgress(total_, done_);
-        } else {
-            const std::string piecePath = PiecePath(batchPath, pieceName);
-            if (!piecePaths.empty() &&
-                DirectoryPart(piecePaths.front()) != DirectoryPart(piecePath))
-                oneFolder = false;
-            piecePaths.push_back(piecePath);
-            pieceSizes.push_back(thisSize);
-            int64_t pieceDone = 0;
-            host_.AddLog("分割中... " + pieceName);
-            std::unique_ptr<Stream> target = OpenTarget(streams_, piecePath, placement.mode);
-            // The first piece stays locked for the whole run: another run that cuts the same set
-            // meets it first and stops before it mixes its pieces with these.
-            if (!setLock.Held()) setLock = target->KeepLock();
-            // The bytes already in a piece that is continued count only once they were compared
-            // with the source's; then they are hashed like copied ones.
-            if (!SeekForResume(host_, placement.mode, pieceDone, placement.existing, *target,
-                               *source, done_, total_, buffer) ||
-                !TransferLoop(host_, done_, pieceDone, thisSize, total_, *source, *target,
-                              buffer)) {
-                // The piece keeps what was written; a later run can continue it.
-                target->Close();
-                source->Close();
-                outcome_.ending = RunEnding::Stopped;
-                return RunEnding::Stopped;
-            }
-            // The source goes only once every piece is on the disk.
-            if (inputs_.deleteSourceAfterSplit) target->Sync();
-            target->Close();
-            if (buffer.Hasher() != nullptr) hasher->EndPart();
-        }
+        const bool goOn = placement.decision == PlacementDecision::Skip
+                              ? KeepFoundPiece(pieceName, thisSize, source, pieces)
+                              : WritePiece(pieceName, placement, thisSize, source, pieces);
+        if (!goOn) return false;
 
         if (kind_ == SplitKind::Equal) {
             ++piecesDone;
-            if (piecesDone == remainder) --pieceSize;
+            if (piecesDone == sizing.remainder) --pieceSize;
         } else if (kind_ == SplitKind::TwoPart) {
             thisSize = total_ - thisSize;
         }
     }
+    return true;
+}
 
-    // Finish.
-    source->Close();
+bool SplitRun::KeepFoundPiece(const std::string& pieceName, int64_t size, Stream& source,
+                              Pieces& pieces) {
+    pieces.skipped = true;
+    if (pieces.unclaimed.empty()) pieces.unclaimed = pieceName;
+    pieces.buffer.HashWith(nullptr);
+    // The file there counts as this piece only when it holds the piece's bytes; the next piece
+    // starts after its range either way.
+    const std::string piecePath = PiecePath(inputs_.batchPath, pieceName);
+    switch (CompareKeptPiece(piecePath, size, source, pieces.buffer, pieces.setLock)) {
+        case KeptPiece::Stopped:
+            return false;
+        case KeptPiece::Differs:
+            host_.AddLog(text::KeptPieceDiffers(piecePath));
+            if (pieces.differing.empty()) pieces.differing = piecePath;
+            break;
+        case KeptPiece::Same:
+            break;
+    }
+    done_ += size;
+    source.Seek(done_);
+    host_.UpdateProgress(total_, done_);
+    return true;
+}
+
+bool SplitRun::WritePiece(const std::string& pieceName, const Placement& placement, int64_t size,
+                          Stream& source, Pieces& pieces) {
+    const std::string piecePath = PiecePath(inputs_.batchPath, pieceName);
+    if (!pieces.writtenPaths.empty() &&
+        DirectoryPart(pieces.writtenPaths.front()) != DirectoryPart(piecePath))
+        pieces.oneFolder = false;
+    pieces.writtenPaths.push_back(piecePath);
+    pieces.writtenSizes.push_back(size);
+    int64_t pieceDone = 0;
+    host_.AddLog("分割中... " + pieceName);
+    std::unique_ptr<Stream> target = OpenTarget(streams_, piecePath, placement.mode);
+    // The first piece stays locked for the whole run: another run that cuts the same set meets it
+    // first and stops before it mixes its pieces with these.
+    if (!pieces.setLock.Held()) pieces.setLock = target->KeepLock();
+    // The bytes already in a piece that is continued count only once they were compared with the
+    // source's; then they are hashed like copied ones.
+    if (!SeekForResume(host_, placement.mode, pieceDone, placement.existing, *target, source, done_,
+                       total_, pieces.buffer) ||
+        !TransferLoop(host_, done_, pieceDone, size, total_, source, *target, pieces.buffer)) {
+        // The piece keeps what was written; a later run can continue it.
+        target->Close();
+        return false;
+    }
+    // The source goes only once every piece is on the disk.
+    if (inputs_.deleteSourceAfterSplit) target->Sync();
+    target->Close();
+    if (pieces.buffer.Hasher() != nullptr) pieces.hasher->EndPart();
+    return true;
+}
+
+RunEnding SplitRun::Finish(const Pieces& pieces, const FileSnapshot& sourceAtStart) {
     // The recovery data is made and, when the source goes next, checked before it goes.
     std::string recoverySetName;
     bool recoveryMissing = false;
     if (inputs_.recoveryPieces > 0) {
-        const std::string setPath = RecoverySetPathFor(batchPath);
-        if (!unclaimed.empty()) {
-            host_.AddLog(text::RecoveryNotMadeSkipped(unclaimed));
-            recoveryMissing = true;
-        } else if (!oneFolder) {
-            host_.AddLog(text::kRecoveryNotMadeFolders);
-            recoveryMissing = true;
-        } else {
-            const RecoveryRequest request{setPath, piecePaths, pieceSizes, inputs_.recoveryPieces,
-                                          inputs_.deleteSourceAfterSplit};
-            switch (MakeRecoverySet(host_, request)) {
-                case RecoveryMade::Stopped:
-                    host_.AddLog(text::kStopped);
-                    outcome_.ending = RunEnding::Stopped;
-                    return RunEnding::Stopped;
-                case RecoveryMade::NotMade:
-                    recoveryMissing = true;
-                    break;
-                case RecoveryMade::Made:
-                    recoverySetName = FileNamePart(setPath);
-                    break;
-            }
+        switch (MakeRecoveryData(pieces, recoverySetName)) {
+            case RecoveryMade::Stopped:
+                host_.AddLog(text::kStopped);
+                outcome_.ending = RunEnding::Stopped;
+                return RunEnding::Stopped;
+            case RecoveryMade::NotMade:
+                recoveryMissing = true;
+                break;
+            case RecoveryMade::Made:
+                break;
         }
     }
-    batch_.NoteRecoverySet(recoverySetName);
-    batch_.WriteBatchFile(host_, inputs_.writeRestoreBatch, inputs_.sourceFileName, batchPath,
-                          streams_);
-    const std::string checksumPath = ChecksumPathFor(batchPath);
-    if (hasher && !unclaimed.empty()) {
-        host_.AddLog(text::ChecksumPieceNotWritten(unclaimed));
-    } else if (hasher) {
-        const std::vector<std::string> digests = hasher->PartDigests();
-        std::vector<ChecksumEntry> entries;
-        for (size_t i = 0; i < pieceNames.size() && i < digests.size(); ++i)
-            entries.push_back({digests[i], pieceNames[i]});
-        entries.push_back({hasher->WholeDigest(), FileNamePart(inputs_.sourceFileName)});
-        WriteChecksumFile(host_, checksumPath, entries, inputs_.sourceFileName, streams_);
-    }
-    if (inputs_.writeRestoreScript)
-        WriteRestoreScript(host_, RestoreScriptPathFor(batchPath), pieceNames,
-                           inputs_.sourceFileName, checksumPath, recoverySetName, streams_);
+    WriteSetFiles(pieces, recoverySetName);
     // Last of all, once every file of the set is written and on the disk: a failure at any of
     // them leaves the source.
-    if (inputs_.deleteSourceAfterSplit) {
-        if (pieceSkipped) {
-            host_.AddLog(text::kSourceKeptForSkippedPiece);
-        } else if (recoveryMissing) {
-            host_.AddLog(text::kSourceKeptWithoutRecovery);
-        } else if (sourceAtStart.size != total_ ||
-                   !Unchanged(sourceAtStart, inputs_.sourceFileName)) {
-            host_.AddLog(text::ChangedWhileRead(inputs_.sourceFileName));
-        } else {
-            DeleteSourceFile(host_, inputs_.sourceFileName);
-        }
-    }
+    if (inputs_.deleteSourceAfterSplit)
+        DeleteSourceWhenWhole(pieces, recoveryMissing, sourceAtStart);
     outcome_.ending = RunEnding::Finished;
     // The set is written, but it does not give the source back: the run ends with a warning.
-    if (!differing.empty()) throw RunWarning(text::KeptPieceBreaksSet(differing));
+    if (!pieces.differing.empty()) throw RunWarning(text::KeptPieceBreaksSet(pieces.differing));
     host_.AddLog(text::kFinished);
     return RunEnding::Finished;
+}
+
+RecoveryMade SplitRun::MakeRecoveryData(const Pieces& pieces, std::string& setName) {
+    const std::string setPath = RecoverySetPathFor(inputs_.batchPath);
+    if (!pieces.unclaimed.empty()) {
+        host_.AddLog(text::RecoveryNotMadeSkipped(pieces.unclaimed));
+        return RecoveryMade::NotMade;
+    }
+    if (!pieces.oneFolder) {
+        host_.AddLog(text::kRecoveryNotMadeFolders);
+        return RecoveryMade::NotMade;
+    }
+    const RecoveryRequest request{setPath, pieces.writtenPaths, pieces.writtenSizes,
+                                  inputs_.recoveryPieces, inputs_.deleteSourceAfterSplit};
+    const RecoveryMade made = MakeRecoverySet(host_, request);
+    if (made == RecoveryMade::Made) setName = FileNamePart(setPath);
+    return made;
+}
+
+void SplitRun::WriteSetFiles(const Pieces& pieces, const std::string& recoverySetName) {
+    const std::string& batchPath = inputs_.batchPath;
+    const std::string& source = inputs_.sourceFileName;
+    batch_.NoteRecoverySet(recoverySetName);
+    batch_.WriteBatchFile(host_, inputs_.writeRestoreBatch, source, batchPath, streams_);
+    const std::string checksumPath = ChecksumPathFor(batchPath);
+    if (pieces.hasher && !pieces.unclaimed.empty()) {
+        host_.AddLog(text::ChecksumPieceNotWritten(pieces.unclaimed));
+    } else if (pieces.hasher) {
+        const std::vector<std::string> digests = pieces.hasher->PartDigests();
+        std::vector<ChecksumEntry> entries;
+        for (size_t i = 0; i < pieces.names.size() && i < digests.size(); ++i)
+            entries.push_back({digests[i], pieces.names[i]});
+        entries.push_back({pieces.hasher->WholeDigest(), FileNamePart(source)});
+        WriteChecksumFile(host_, checksumPath, entries, source, streams_);
+    }
+    if (inputs_.writeRestoreScript)
+        WriteRestoreScript(host_, RestoreScriptPathFor(batchPath), pieces.names, source,
+                           checksumPath, recoverySetName, streams_);
+}
+
+void SplitRun::DeleteSourceWhenWhole(const Pieces& pieces, bool recoveryMissing,
+                                     const FileSnapshot& sourceAtStart) {
+    const std::string& source = inputs_.sourceFileName;
+    if (pieces.skipped) {
+        host_.AddLog(text::kSourceKeptForSkippedPiece);
+    } else if (recoveryMissing) {
+        host_.AddLog(text::kSourceKeptWithoutRecovery);
+    } else if (sourceAtStart.size != total_ || !Unchanged(sourceAtStart, source)) {
+        host_.AddLog(text::ChangedWhileRead(source));
+    } else {
+        DeleteSourceFile(host_, source);
+    }
 }
 
 SplitRun::KeptPiece SplitRun::CompareKeptPiece(const std::string& path, int64_t size,

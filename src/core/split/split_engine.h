@@ -10,6 +10,7 @@
 #include "core/io/chunk_copy.h"
 #include "core/io/file_lock.h"
 #include "core/io/stream_factory.h"
+#include "core/recovery/recovery_set.h"
 #include "core/run/host.h"
 #include "core/run/placement.h"
 #include "core/split/batch.h"
@@ -68,10 +69,40 @@ class SplitRun {
     const SplitOutcome& Outcome() const { return outcome_; }
 
   private:
+    struct Pieces;
+    // The sizes the run cuts by besides outcome_.pieceSize: the two-part split's current piece,
+    // the equal split's remainder r (its first r pieces are one byte larger).
+    struct Sizing {
+        int64_t thisSize = 0;
+        int64_t remainder = 0;
+    };
+
+    // The steps of Run, in order. A step that returns false has ended the run: refused (and
+    // shown) or stopped.
+
+    // Checks, before anything is shown or opened; offset is the two-part cut, largest the largest
+    // file the destination's file system holds.
+    bool CheckInputs(int64_t& offset, int64_t& largest);
+    void Start();  // numbering and batch from the beginning
+    // The equal and two-part pieces, once the source's size (total_) is known.
+    bool SizePieces(int64_t offset, int64_t largest, Sizing& sizing);
+    // Every piece in turn: named, placed, then written or kept as found.
+    bool CutPieces(Stream& source, Sizing& sizing, Pieces& pieces);
+    bool KeepFoundPiece(const std::string& pieceName, int64_t size, Stream& source, Pieces& pieces);
+    bool WritePiece(const std::string& pieceName, const Placement& placement, int64_t size,
+                    Stream& source, Pieces& pieces);
+    // After the last piece: the recovery data, the set's files, the source's deletion.
+    RunEnding Finish(const Pieces& pieces, const FileSnapshot& sourceAtStart);
+    RecoveryMade MakeRecoveryData(const Pieces& pieces, std::string& setName);
+    void WriteSetFiles(const Pieces& pieces, const std::string& recoverySetName);
+    void DeleteSourceWhenWhole(const Pieces& pieces, bool recoveryMissing,
+                               const FileSnapshot& sourceAtStart);
+
     // The placement step for one piece; a disk change moves the batch path and may resize the
     // piece (thisSize).
     Placement PlacePiece(const std::string& pieceName, int64_t& thisSize);
-    RunEnding Refuse(InputError kind, int64_t count = 0);
+    // Shows the refusal and notes it in the outcome; false, for the step that ends there.
+    bool Refused(InputError kind, int64_t count = 0);
     enum class KeptPiece { Same, Differs, Stopped };
     // A piece left as it was found (the overwrite question answered No) is compared with the
     // source's size bytes from done_ on; source stands anywhere afterwards. Takes setLock for the
