@@ -418,11 +418,15 @@ RecoveryMade MakeRecoverySet(Host& host, const RecoveryRequest& request) {
     return RecoveryMade::Made;
 }
 
-SetFiles CheckSetFiles(const std::string& setPath) {
+namespace {
+
+// The set's index, a regular file read whole, whose size is indexSize; RunError when it is none
+// or holds anything but one set of plain names.
+Par2Listing ReadSetIndex(const std::string& setPath, int64_t& indexSize) {
     struct stat st;
     if (::lstat(setPath.c_str(), &st) != 0) throw RunError(text::CannotOpen(setPath, errno));
     if (!S_ISREG(st.st_mode)) throw RunError(text::SetFileRefused(setPath));
-    const int64_t indexSize = static_cast<int64_t>(st.st_size);
+    indexSize = static_cast<int64_t>(st.st_size);
     Par2Listing listing;
     std::string unsafe;
     switch (ReadPar2Index(setPath, listing, &unsafe)) {
@@ -440,20 +444,17 @@ SetFiles CheckSetFiles(const std::string& setPath) {
         case Par2IndexStatus::MixedSets:
             throw RunError(text::SetMixed(setPath));
     }
-    SetFiles files;
-    const std::string folder = DirectoryPart(setPath);
-    const std::string setName = FileNamePart(setPath);
+    return listing;
+}
+
+// par2 would read every file "base.*.par2" beside the index; files.volumes gets those that
+// belong to the listing's set, files.notes says why each other one is passed over.
+void PickVolumes(const std::string& folder, const std::string& setName, const Par2Listing& listing,
+                 int64_t indexSize, SetFiles& files) {
     const std::string base = setName.substr(0, setName.size() - ExtensionPart(setName).size());
-    for (const Par2ListedFile& file : listing.files) {
-        const std::string path = folder + file.name;
-        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-            throw RunError(text::SetFileRefused(path));
-        files.listed.push_back(file.name);
-    }
-    for (const std::string& name : listing.repeated)
-        files.notes.push_back(text::PieceListedTwice(setName, name));
-    // par2 would read every file "base.*.par2" beside the index; it is given those that belong.
     const int64_t bound = Par2VolumeBound(listing, indexSize);
+    std::string unsafe;
+    struct stat st;
     for (const std::string& name : FolderNames(folder)) {
         if (name == setName || name.size() <= base.size() + 6 ||
             name.compare(0, base.size() + 1, base + ".") != 0)
@@ -487,6 +488,26 @@ SetFiles CheckSetFiles(const std::string& setPath) {
         }
         files.volumes.push_back(name);
     }
+}
+
+}  // namespace
+
+SetFiles CheckSetFiles(const std::string& setPath) {
+    int64_t indexSize = 0;
+    const Par2Listing listing = ReadSetIndex(setPath, indexSize);
+    SetFiles files;
+    const std::string folder = DirectoryPart(setPath);
+    const std::string setName = FileNamePart(setPath);
+    struct stat st;
+    for (const Par2ListedFile& file : listing.files) {
+        const std::string path = folder + file.name;
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            throw RunError(text::SetFileRefused(path));
+        files.listed.push_back(file.name);
+    }
+    for (const std::string& name : listing.repeated)
+        files.notes.push_back(text::PieceListedTwice(setName, name));
+    PickVolumes(folder, setName, listing, indexSize, files);
     return files;
 }
 
