@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/text/naming.h"
 #include "core/text/byte_sizes.h"
+#include "core/text/naming.h"
 
 namespace partivo {
 namespace {

@@ -10,8 +10,8 @@
 #include "cli/options.h"
 #include "core/io/inifile.h"
 #include "core/join/join_list.h"
-#include "core/text/limits.h"
 #include "core/text/byte_sizes.h"
+#include "core/text/limits.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <variant>
 
-#include "core/text/paths.h"
 #include "core/text/byte_sizes.h"
+#include "core/text/paths.h"
 
 namespace partivo {
 
