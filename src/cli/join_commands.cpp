@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/term_host.h"
+#include "core/io/file_status.h"
 #include "core/join/join_engine.h"
 #include "core/join/special_restore.h"
 #include "core/text/byte_sizes.h"
@@ -84,7 +85,7 @@ std::string Absolute(const std::string& path) {
         if (errno != ERANGE || buffer.size() > (1u << 20)) return path;
         buffer.resize(buffer.size() * 2);
     }
-    return IncludeTrailingSeparator(buffer.data()) + path;
+    return WithTrailingSlash(buffer.data()) + path;
 }
 
 // The restore folder comes from --into; without it the terminal is asked, and without a terminal
@@ -127,8 +128,8 @@ int RunJoinCommand(int argc, char** argv) {
         return cli::UsageFailure("join", error.message);
     }
     const std::string target = Absolute(options.paths[0]);
-    inputs.SaveDirectory = target;
-    inputs.BufferSize = options.run.buffer;
+    inputs.initialTarget = target;
+    inputs.bufferSize = options.run.buffer;
     inputs.deleteInputsAfterJoin = options.deleteJoined;
     inputs.writeCombineData = options.combineData;
     inputs.useRecoveryData = options.repair != AnswerPolicy::No;
@@ -160,7 +161,7 @@ int RunRestoreCommand(int argc, char** argv) {
     }
     RestoreInputs inputs;
     inputs.dataFile = options.paths[0];
-    inputs.BufferSize = options.run.buffer;
+    inputs.bufferSize = options.run.buffer;
     RestoreTermHost host(options.into.empty() ? std::string() : Absolute(options.into));
     host.SetOverwritePolicy(options.run.overwrite);
     host.SetResumePolicy(options.run.resume);

@@ -112,4 +112,23 @@ int UsageFailure(const char* command, const std::string& message) {
     return kExitUsage;
 }
 
+bool ReadDataFileArgument(int argc, char** argv, const DataFileCommand& command, std::string& path,
+                          int& exitCode) {
+    if (WantsHelp(argc, argv)) {
+        std::printf("%s", command.help);
+        exitCode = kExitOk;
+        return false;
+    }
+    try {
+        const std::vector<std::string> paths = OptionParser().Parse(argc, argv);
+        if (paths.size() > 1) throw UsageError{command.oneOnly + paths[1]};
+        if (paths.empty() || paths[0].empty()) throw UsageError{command.noFile};
+        path = paths[0];
+        return true;
+    } catch (const UsageError& error) {
+        exitCode = UsageFailure(command.name, error.message);
+        return false;
+    }
+}
+
 }  // namespace partivo::cli

@@ -66,4 +66,19 @@ bool WantsHelp(int argc, char** argv);
 // Prints the message and the way to the command's help on stderr; returns kExitUsage.
 int UsageFailure(const char* command, const std::string& message);
 
+// A command that checks one data file where it lies (verify NAME.sha256, repair NAME.par2) and
+// takes no flag but --help.
+struct DataFileCommand {
+    const char* name;     // "verify", as the usage errors name the command
+    const char* help;     // printed for --help
+    const char* oneOnly;  // the usage error before a second file's name
+    const char* noFile;   // the usage error when no file is given
+};
+
+// Reads such a command's line into path. False when the command ends there, with exitCode:
+// kExitOk once the help is printed, kExitUsage once a usage error is told on stderr (a second
+// file, a flag, no file or an empty one).
+bool ReadDataFileArgument(int argc, char** argv, const DataFileCommand& command, std::string& path,
+                          int& exitCode);
+
 }  // namespace partivo::cli

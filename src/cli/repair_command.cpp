@@ -1,7 +1,5 @@
 // partivo-cli repair: the pieces of a recovery set checked and repaired where they lie, by par2.
-#include <cstdio>
 #include <string>
-#include <vector>
 
 #include "cli/commands.h"
 #include "cli/options.h"
@@ -22,24 +20,16 @@ const char* const kRepairHelp =
     "終了コード: 0 すべて正常・すべて修復した, 1 修復できない・エラー,\n"
     "            2 指定の誤り, 130 Ctrl+C による中断\n";
 
+const cli::DataFileCommand kRepairCommand{
+    "repair", kRepairHelp,
+    "リカバリデータは1つだけ指定してください: ", "リカバリデータ (.par2) を指定してください。"};
+
 }  // namespace
 
 int RunRepairCommand(int argc, char** argv) {
-    if (cli::WantsHelp(argc, argv)) {
-        std::printf("%s", kRepairHelp);
-        return kExitOk;
-    }
     std::string path;
-    try {
-        const std::vector<std::string> paths = cli::OptionParser().Parse(argc, argv);
-        if (paths.size() > 1)
-            throw cli::UsageError{"リカバリデータは1つだけ指定してください: " + paths[1]};
-        if (paths.empty() || paths[0].empty())
-            throw cli::UsageError{"リカバリデータ (.par2) を指定してください。"};
-        path = paths[0];
-    } catch (const cli::UsageError& error) {
-        return cli::UsageFailure("repair", error.message);
-    }
+    int exitCode = kExitOk;
+    if (!cli::ReadDataFileArgument(argc, argv, kRepairCommand, path, exitCode)) return exitCode;
 
     TermHost host;
     SetCheck check;

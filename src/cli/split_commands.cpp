@@ -8,9 +8,10 @@
 #include "cli/options.h"
 #include "cli/term_host.h"
 #include "core/app/config.h"
-#include "core/app/forecast.h"
+#include "core/io/file_status.h"
 #include "core/io/inifile.h"
 #include "core/presets/cut_sizes.h"
+#include "core/split/piece_math.h"
 #include "core/split/split_engine.h"
 #include "core/text/byte_sizes.h"
 #include "core/text/limits.h"
@@ -163,22 +164,22 @@ int64_t PresetBytes(const std::string& text) {
 
 SplitInputs MakeInputs(SplitKind kind, const Options& options) {
     SplitInputs inputs;
-    inputs.SourceFileName = options.file;
+    inputs.sourceFileName = options.file;
     const std::string defaultTarget = ChangeExtension(options.file, ".bat");
-    inputs.SaveDirectory = options.to.empty() ? defaultTarget : options.to;
+    inputs.batchPath = options.to.empty() ? defaultTarget : options.to;
     // A folder given as the destination receives the batch file under its default name.
     if (!options.to.empty() && (options.to.back() == '/' || DirectoryExists(options.to)))
-        inputs.SaveDirectory = IncludeTrailingSeparator(options.to) + FileNamePart(defaultTarget);
-    inputs.ExtFormat = options.extFormat;
-    inputs.ExtInit = static_cast<int32_t>(options.extInit);
-    inputs.KeepExtension = options.keepExtension;
-    inputs.BufferSize = options.run.buffer;
+        inputs.batchPath = WithTrailingSlash(options.to) + FileNamePart(defaultTarget);
+    inputs.extFormat = options.extFormat;
+    inputs.extInit = static_cast<int32_t>(options.extInit);
+    inputs.keepExtension = options.keepExtension;
+    inputs.bufferSize = options.run.buffer;
     inputs.deleteSourceAfterSplit = options.deleteSource;
     inputs.writeRestoreBatch = options.batch;
     inputs.writeChecksumFile = options.checksum;
     inputs.writeRestoreScript = options.script;
     inputs.recoveryPieces = static_cast<int>(options.recovery);
-    if (options.batch && SameFile(inputs.SaveDirectory, inputs.SourceFileName)) {
+    if (options.batch && SameFile(inputs.batchPath, inputs.sourceFileName)) {
         throw UsageError{
             "バッチファイルの保存先が分割するファイルと同じです。--to "
             "で別の名前を指定してください。"};
@@ -188,28 +189,28 @@ SplitInputs MakeInputs(SplitKind kind, const Options& options) {
             if (options.size.empty() == options.preset.empty())
                 throw UsageError{"--size か --preset のどちらか1つを指定してください。"};
             if (!options.size.empty()) {
-                if (!ParseSizeWithUnit(options.size, inputs.PieceSize))
+                if (!ParseSizeWithUnit(options.size, inputs.pieceSize))
                     throw UsageError{"--size は整数と単位 (B, KB, MB, GB) で指定してください: " +
                                      options.size};
             } else {
-                inputs.PieceSize = PresetBytes(options.preset);
+                inputs.pieceSize = PresetBytes(options.preset);
             }
             break;
         case SplitKind::Equal:
             if (options.count.empty()) throw UsageError{"--count を指定してください。"};
-            inputs.CutCount = cli::ParseRange("--count", options.count, limits::kMinPieceCount,
-                                              limits::kMaxPieceCount);
+            inputs.pieceCount = cli::ParseRange("--count", options.count, limits::kMinPieceCount,
+                                                limits::kMaxPieceCount);
             break;
         case SplitKind::TwoPart: {
             if (options.offset.empty()) throw UsageError{"--offset を指定してください。"};
-            if (!ParseValueAndUnit(options.offset, inputs.CutSize, inputs.CutUnit) ||
-                inputs.CutSize < 1)
+            if (!ParseValueAndUnit(options.offset, inputs.cutSize, inputs.cutUnit) ||
+                inputs.cutSize < 1)
                 throw UsageError{
                     "--offset は1以上の整数と単位 (B, KB, MB, GB) で指定してください: " +
                     options.offset};
-            inputs.FromBack = options.fromBack;
-            inputs.PieceSize = CutHurfFirstSize(GetFileSize64(options.file), inputs.CutSize,
-                                                inputs.CutUnit, inputs.FromBack);
+            inputs.fromBack = options.fromBack;
+            inputs.pieceSize = CutHurfFirstSize(GetFileSize64(options.file), inputs.cutSize,
+                                                inputs.cutUnit, inputs.fromBack);
             break;
         }
     }

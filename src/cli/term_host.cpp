@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "core/io/file_status.h"
 #include "core/io/mounts.h"
 #include "core/io/run_error.h"
 #include "core/io/stop_signal.h"
@@ -15,7 +16,6 @@
 #include "core/text/ascii.h"
 #include "core/text/byte_sizes.h"
 #include "core/text/messages.h"
-#include "core/text/paths.h"
 
 namespace partivo {
 

@@ -1,7 +1,5 @@
 // partivo-cli verify: the files of a checksum file (NAME.sha256) checked where they lie.
-#include <cstdio>
 #include <string>
-#include <vector>
 
 #include "cli/commands.h"
 #include "cli/options.h"
@@ -23,24 +21,16 @@ const char* const kVerifyHelp =
     "            チェックサムファイルに読み取れない行がある・検査したファイルがない・エラー,\n"
     "            2 指定の誤り, 130 Ctrl+C による中断\n";
 
+const cli::DataFileCommand kVerifyCommand{
+    "verify", kVerifyHelp,
+    "チェックサムファイルは1つだけ指定してください: ", "チェックサムファイルを指定してください。"};
+
 }  // namespace
 
 int RunVerifyCommand(int argc, char** argv) {
-    if (cli::WantsHelp(argc, argv)) {
-        std::printf("%s", kVerifyHelp);
-        return kExitOk;
-    }
     std::string path;
-    try {
-        const std::vector<std::string> paths = cli::OptionParser().Parse(argc, argv);
-        if (paths.size() > 1)
-            throw cli::UsageError{"チェックサムファイルは1つだけ指定してください: " + paths[1]};
-        if (paths.empty() || paths[0].empty())
-            throw cli::UsageError{"チェックサムファイルを指定してください。"};
-        path = paths[0];
-    } catch (const cli::UsageError& error) {
-        return cli::UsageFailure("verify", error.message);
-    }
+    int exitCode = kExitOk;
+    if (!cli::ReadDataFileArgument(argc, argv, kVerifyCommand, path, exitCode)) return exitCode;
 
     TermHost host;
     VerifyOutcome outcome;

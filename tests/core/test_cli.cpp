@@ -193,5 +193,62 @@ TEST(CliInterrupt, FifoInputIsRefusedInsteadOfWaitedOn) {
     EXPECT_FALSE(Exists(dir / "out.bin"));
 }
 
+// verify and repair read their command line alike: one data file, no flag but --help.
+struct DataFileCase {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* out;  // on stdout
+    const char* err;  // on stderr
+};
+void PrintTo(const DataFileCase& c, std::ostream* os) { *os << c.name; }
+class DataFileCommandLine : public ::testing::TestWithParam<DataFileCase> {};
+TEST_P(DataFileCommandLine, ExitAndMessage) {
+    const DataFileCase& c = GetParam();
+    const CliResult result = RunCli(c.args);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.Output();
+    EXPECT_TRUE(Contains(result.out, c.out)) << result.out;
+    EXPECT_TRUE(Contains(result.err, c.err)) << result.err;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, DataFileCommandLine,
+    ::testing::Values(
+        DataFileCase{"VerifyHelp",
+                     {"verify", "--help"},
+                     kExitOk,
+                     "使い方: partivo-cli verify NAME.sha256",
+                     ""},
+        DataFileCase{"RepairHelp",
+                     {"repair", "x.par2", "-h"},
+                     kExitOk,
+                     "使い方: partivo-cli repair NAME.par2",
+                     ""},
+        DataFileCase{"VerifyTwoFiles",
+                     {"verify", "a.sha256", "b.sha256"},
+                     kExitUsage,
+                     "",
+                     "partivo-cli verify: チェックサムファイルは1つだけ指定してください: b.sha256"},
+        DataFileCase{"RepairTwoFiles",
+                     {"repair", "a.par2", "b.par2"},
+                     kExitUsage,
+                     "",
+                     "partivo-cli repair: リカバリデータは1つだけ指定してください: b.par2"},
+        DataFileCase{"VerifyNone",
+                     {"verify"},
+                     kExitUsage,
+                     "",
+                     "partivo-cli verify: チェックサムファイルを指定してください。"},
+        DataFileCase{"RepairEmpty",
+                     {"repair", ""},
+                     kExitUsage,
+                     "",
+                     "partivo-cli repair: リカバリデータ (.par2) を指定してください。"},
+        DataFileCase{"RepairFlag",
+                     {"repair", "--buffer", "1MB", "a.par2"},
+                     kExitUsage,
+                     "",
+                     "partivo-cli repair --help で使い方を表示します"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 }  // namespace
 }  // namespace partivo

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "cli_runner.h"
+#include "core/io/file_status.h"
 #include "core/io/mounts.h"
 #include "core/split/shell_script.h"
-#include "core/text/paths.h"
 #include "test_util.h"
 
 namespace partivo {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/io/file_status.h"
 #include "core/io/run_error.h"
 #include "core/join/combine_data.h"
 #include "core/join/join_engine.h"
@@ -41,8 +42,8 @@ JoinInputs ListOf(const TempDir& dir, const std::vector<Listed>& files, int64_t 
         WriteFile(dir / file.name, file.bytes);
         inputs.rows.push_back(MakeJoinRow(dir / file.name));
     }
-    inputs.SaveDirectory = dir / "start.bat";
-    inputs.BufferSize = bufferSize;
+    inputs.initialTarget = dir / "start.bat";
+    inputs.bufferSize = bufferSize;
     return inputs;
 }
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/io/file_status.h"
 #include "core/io/file_stream.h"
 #include "core/io/inifile.h"
 #include "core/io/regular_file.h"
@@ -26,7 +27,6 @@
 #include "core/join/special_restore.h"
 #include "core/split/split_engine.h"
 #include "core/text/messages.h"
-#include "core/text/paths.h"
 #include "scripted_host.h"
 #include "test_util.h"
 
@@ -122,10 +122,10 @@ TEST_P(NotRegularFiles, OpenReadRefusesWithAMessage) {
 TEST_P(NotRegularFiles, SplitKeepsTheSourceAndWritesNothing) {
     for (SplitKind kind : {SplitKind::Normal, SplitKind::TwoPart}) {
         SplitInputs inputs;
-        inputs.SourceFileName = special;
-        inputs.SaveDirectory = dir / "piece.bat";
-        inputs.PieceSize = 10;
-        inputs.CutSize = 0;
+        inputs.sourceFileName = special;
+        inputs.batchPath = dir / "piece.bat";
+        inputs.pieceSize = 10;
+        inputs.cutSize = 0;
         inputs.deleteSourceAfterSplit = true;
         inputs.writeRestoreBatch = true;
         ScriptedHost host;
@@ -141,9 +141,9 @@ TEST_P(NotRegularFiles, SplitKeepsTheSourceAndWritesNothing) {
 
 TEST_P(NotRegularFiles, EqualSplitCallsTheSourceNotValid) {
     SplitInputs inputs;
-    inputs.SourceFileName = special;
-    inputs.SaveDirectory = dir / "piece.bat";
-    inputs.CutCount = 2;
+    inputs.sourceFileName = special;
+    inputs.batchPath = dir / "piece.bat";
+    inputs.pieceCount = 2;
     inputs.deleteSourceAfterSplit = true;
     ScriptedHost host;
     MustNotBlock(special, [&] { SplitRun(SplitKind::Equal, inputs, host).Run(); });
@@ -156,7 +156,7 @@ TEST_P(NotRegularFiles, JoinRefusesBeforeTheSaveDialog) {
     WriteFile(dir / "a.dat", PatternBytes(100));
     JoinInputs inputs;
     inputs.rows = {MakeJoinRow(dir / "a.dat"), MakeJoinRow(special)};
-    inputs.SaveDirectory = dir / "joined.dat";
+    inputs.initialTarget = dir / "joined.dat";
     inputs.deleteInputsAfterJoin = true;
     ScriptedHost host;  // no save answer: the dialog must not be shown
     MustNotBlock(special, [&] {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "core/io/file_status.h"
 #include "core/io/mounts.h"
 #include "core/text/paths.h"
 #include "test_util.h"
@@ -54,11 +55,11 @@ TEST(ChangeExtension, ReplacesOrAppends) {
     EXPECT_EQ(ChangeExtension("/h/.hidden.bat", ".sh"), "/h/.hidden.sh");
 }
 
-TEST(IncludeTrailingSeparator, AddsOnlyWhenMissing) {
-    EXPECT_EQ(IncludeTrailingSeparator("/"), "/");
-    EXPECT_EQ(IncludeTrailingSeparator("/dir"), "/dir/");
-    EXPECT_EQ(IncludeTrailingSeparator("/dir/"), "/dir/");
-    EXPECT_EQ(IncludeTrailingSeparator(""), "");
+TEST(WithTrailingSlash, AddsOnlyWhenMissing) {
+    EXPECT_EQ(WithTrailingSlash("/"), "/");
+    EXPECT_EQ(WithTrailingSlash("/dir"), "/dir/");
+    EXPECT_EQ(WithTrailingSlash("/dir/"), "/dir/");
+    EXPECT_EQ(WithTrailingSlash(""), "");
 }
 
 TEST(LongPathName, AbsoluteNormalisedAndMissingLastComponent) {

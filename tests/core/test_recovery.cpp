@@ -98,9 +98,9 @@ std::string JoinedPieces(const TempDir& dir) {
 
 SplitInputs Inputs(const TempDir& dir, int recovery) {
     SplitInputs inputs;
-    inputs.SourceFileName = dir / "movie.avi";
-    inputs.SaveDirectory = dir / "movie.bat";
-    inputs.CutCount = kPieces;
+    inputs.sourceFileName = dir / "movie.avi";
+    inputs.batchPath = dir / "movie.bat";
+    inputs.pieceCount = kPieces;
     inputs.recoveryPieces = recovery;
     return inputs;
 }
@@ -303,7 +303,7 @@ TEST(Par2Index, ReadsNamesAndRefusesWhatItCannotTrust) {
 TEST(SplitRecovery, SetOverThePiecesThatPar2AndTheBatchKnow) {
     TempDir dir;
     ScriptedHost host;
-    ASSERT_EQ(SplitWithRecovery(dir, 1, host).Ending, RunEnding::Finished);
+    ASSERT_EQ(SplitWithRecovery(dir, 1, host).ending, RunEnding::Finished);
     EXPECT_TRUE(Exists(dir / "movie.par2"));
     EXPECT_TRUE(Exists(dir / "movie.vol00+22.par2"))
         << ::testing::PrintToString(Listing(dir.path()));
@@ -329,7 +329,7 @@ TEST(SplitRecovery, SetOverThePiecesThatPar2AndTheBatchKnow) {
 TEST(SplitRecovery, SourceDeletedOnlyAfterTheSetIsChecked) {
     TempDir dir;
     ScriptedHost host;
-    ASSERT_EQ(SplitWithRecovery(dir, 1, host, true).Ending, RunEnding::Finished);
+    ASSERT_EQ(SplitWithRecovery(dir, 1, host, true).ending, RunEnding::Finished);
     EXPECT_FALSE(Exists(dir / "movie.avi"));
     size_t checked = host.log.size();
     size_t deleted = host.log.size();
@@ -392,7 +392,7 @@ TEST(SplitRecovery, StopDuringPar2EndsItAndRemovesTheHalfMadeSet) {
         if (LogHas(host, "リカバリデータを作成しています")) host.abortAfterPumps = pump;
     };
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(SplitWithRecovery(dir, 1, host, true).Ending, RunEnding::Stopped);
+    EXPECT_EQ(SplitWithRecovery(dir, 1, host, true).ending, RunEnding::Stopped);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(host.log.back(), text::kStopped);
     EXPECT_TRUE(Exists(dir / "movie.avi"));
@@ -452,7 +452,7 @@ TEST_P(RepairTable, RebuildsWhatTheSetCoversAndTouchesNothingElse) {
     TempDir dir;
     {
         ScriptedHost split;
-        ASSERT_EQ(SplitWithRecovery(dir, 1, split).Ending, RunEnding::Finished);
+        ASSERT_EQ(SplitWithRecovery(dir, 1, split).ending, RunEnding::Finished);
     }
     c.damage(dir);
     const std::vector<std::string> before = Listing(dir.path());
@@ -520,7 +520,7 @@ TEST(RepairCommand, ReportsEachPieceAndExitsByTheOutcome) {
     TempDir dir;
     {
         ScriptedHost split;
-        ASSERT_EQ(SplitWithRecovery(dir, 2, split).Ending, RunEnding::Finished);
+        ASSERT_EQ(SplitWithRecovery(dir, 2, split).ending, RunEnding::Finished);
     }
     ::unlink((dir / "movie.002").c_str());
     FlipByte(dir / "movie.005", 7);
@@ -573,7 +573,7 @@ TEST(RecoverySetFiles, LinksAndFifosAreRefusedBeforePar2SeesThem) {
         TempDir dir;
         {
             ScriptedHost split;
-            ASSERT_EQ(SplitWithRecovery(dir, 1, split).Ending, RunEnding::Finished);
+            ASSERT_EQ(SplitWithRecovery(dir, 1, split).ending, RunEnding::Finished);
         }
         c.plant(dir);
         ScriptedHost host;
@@ -632,7 +632,7 @@ TEST(RecoverySetFiles, PacketsOfTwoSetsOrNamesOutsideAreRefusedBeforePar2Runs) {
         TempDir dir;
         {
             ScriptedHost split;
-            ASSERT_EQ(SplitWithRecovery(dir, 1, split).Ending, RunEnding::Finished) << c.name;
+            ASSERT_EQ(SplitWithRecovery(dir, 1, split).ending, RunEnding::Finished) << c.name;
         }
         Par2Listing listing;
         ASSERT_EQ(ReadPar2Index(dir / "movie.par2", listing), Par2IndexStatus::Ok);
@@ -659,7 +659,7 @@ TEST(RecoverySetFiles, VolumesThatCannotBelongArePassedOverUnread) {
     TempDir dir;
     {
         ScriptedHost split;
-        ASSERT_EQ(SplitWithRecovery(dir, 1, split).Ending, RunEnding::Finished);
+        ASSERT_EQ(SplitWithRecovery(dir, 1, split).ending, RunEnding::Finished);
     }
     const int64_t huge = int64_t(20) << 30;
     {
@@ -687,7 +687,7 @@ TEST(RecoverySetFiles, RepairThatLeavesAnUnlistedNameFails) {
     TempDir dir;
     {
         ScriptedHost split;
-        ASSERT_EQ(SplitWithRecovery(dir, 1, split).Ending, RunEnding::Finished);
+        ASSERT_EQ(SplitWithRecovery(dir, 1, split).ending, RunEnding::Finished);
     }
     TempDir tools;
     // par2 "repairs" movie.001 (its backup movie.001.1 is allowed) and leaves a stranger.
@@ -723,7 +723,7 @@ TEST(JoinRecovery, RepairsLostAndDamagedPiecesThenJoinsAndVerifies) {
         WriteFile(dir / "movie.avi", Source());
         SplitInputs inputs = Inputs(dir, 2);
         inputs.writeChecksumFile = true;
-        ASSERT_EQ(EqualSplit(inputs, split).Ending, RunEnding::Finished);
+        ASSERT_EQ(EqualSplit(inputs, split).ending, RunEnding::Finished);
     }
     ::unlink((dir / "movie.avi").c_str());
     ::unlink((dir / "movie.003").c_str());
@@ -782,7 +782,7 @@ TEST(JoinRecovery, StopsBeforeItWritesWhenTheSetCannotServe) {
         TempDir dir;
         {
             ScriptedHost split;
-            ASSERT_EQ(SplitWithRecovery(dir, 1, split).Ending, RunEnding::Finished) << c.name;
+            ASSERT_EQ(SplitWithRecovery(dir, 1, split).ending, RunEnding::Finished) << c.name;
         }
         ::unlink((dir / "movie.avi").c_str());
         c.damage(dir);
@@ -811,7 +811,7 @@ TEST(JoinRecovery, TerminalFlagsAnswerTheQuestion) {
     TempDir dir;
     {
         ScriptedHost split;
-        ASSERT_EQ(SplitWithRecovery(dir, 1, split).Ending, RunEnding::Finished);
+        ASSERT_EQ(SplitWithRecovery(dir, 1, split).ending, RunEnding::Finished);
     }
     ::unlink((dir / "movie.avi").c_str());
     FlipByte(dir / "movie.002", 1);

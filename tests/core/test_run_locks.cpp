@@ -42,10 +42,10 @@ constexpr int64_t kSource = 300000;
 SplitInputs SplitOf(const TempDir& dir) {
     WriteFile(dir / "movie.avi", PatternBytes(kSource));
     SplitInputs inputs;
-    inputs.SourceFileName = dir / "movie.avi";
-    inputs.SaveDirectory = dir / "movie.bat";
-    inputs.PieceSize = 100000;
-    inputs.BufferSize = 32768;
+    inputs.sourceFileName = dir / "movie.avi";
+    inputs.batchPath = dir / "movie.bat";
+    inputs.pieceSize = 100000;
+    inputs.bufferSize = 32768;
     return inputs;
 }
 
@@ -87,7 +87,7 @@ TEST(RunLocks, TheFirstPieceIsHeldForTheWholeRun) {
     host.onPump = [&](int) {
         if (Exists(dir / "movie.002")) heldAtTheLastPiece = LockedByAnother(dir / "movie.000");
     };
-    EXPECT_EQ(NormalSplit(inputs, host).Ending, RunEnding::Finished);
+    EXPECT_EQ(NormalSplit(inputs, host).ending, RunEnding::Finished);
     EXPECT_TRUE(heldAtTheLastPiece);
     EXPECT_FALSE(LockedByAnother(dir / "movie.000")) << "released when the run ended";
 }
@@ -99,15 +99,15 @@ TEST(RunLocks, ASourceInUseIsNeitherDeletedNorReadHalfWritten) {
     SplitInputs inputs = SplitOf(dir);
     inputs.deleteSourceAfterSplit = true;
     {
-        std::unique_ptr<FileStream> reader = FileStream::OpenRead(inputs.SourceFileName);
+        std::unique_ptr<FileStream> reader = FileStream::OpenRead(inputs.sourceFileName);
         ScriptedHost host;
-        EXPECT_EQ(NormalSplit(inputs, host).Ending, RunEnding::Finished);
-        EXPECT_TRUE(Exists(inputs.SourceFileName));
-        EXPECT_TRUE(Logged(host, text::InUseNotDeleted(inputs.SourceFileName)));
+        EXPECT_EQ(NormalSplit(inputs, host).ending, RunEnding::Finished);
+        EXPECT_TRUE(Exists(inputs.sourceFileName));
+        EXPECT_TRUE(Logged(host, text::InUseNotDeleted(inputs.sourceFileName)));
     }
     TempDir other;
     SplitInputs second = SplitOf(other);
-    std::unique_ptr<FileStream> writer = FileStream::OpenWrite(second.SourceFileName);
+    std::unique_ptr<FileStream> writer = FileStream::OpenWrite(second.sourceFileName);
     ScriptedHost host;
     EXPECT_THROW(NormalSplit(second, host), RunError);
     EXPECT_EQ(FolderNames(other.path()), std::vector<std::string>{"movie.avi"});
@@ -144,7 +144,7 @@ TEST(RunLocks, TheSourceGoesOnlyAfterTheLastFileOfTheSet) {
     ScriptedHost host;
     host.overwriteAnswers = {Answer::Yes};  // something is at movie.sh: a folder
     EXPECT_THROW(NormalSplit(inputs, host), RunError);
-    EXPECT_TRUE(ReadFile(inputs.SourceFileName) == PatternBytes(kSource));
+    EXPECT_TRUE(ReadFile(inputs.sourceFileName) == PatternBytes(kSource));
     EXPECT_TRUE(Exists(dir / "movie.sha256"));
 }
 

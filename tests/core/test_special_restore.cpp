@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/io/file_status.h"
 #include "core/io/run_error.h"
 #include "core/join/special_restore.h"
 #include "core/text/encoding.h"
 #include "core/text/messages.h"
-#include "core/text/paths.h"
 #include "fault_streams.h"
 #include "scripted_host.h"
 #include "test_util.h"
@@ -98,7 +98,7 @@ std::string MakeJoined(const TempDir& dir, const std::string& extra = std::strin
 RestoreInputs Inputs(const std::string& dataFile, int64_t bufferSize = 400) {
     RestoreInputs inputs;
     inputs.dataFile = dataFile;
-    inputs.BufferSize = bufferSize;
+    inputs.bufferSize = bufferSize;
     return inputs;
 }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cli_runner.h"
+#include "core/io/file_status.h"
 #include "core/run/host.h"
-#include "core/text/paths.h"
 #include "test_util.h"
 
 namespace partivo {

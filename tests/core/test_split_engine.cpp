@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/app/forecast.h"
+#include "core/io/file_status.h"
 #include "core/io/folder_names.h"
 #include "core/io/run_error.h"
 #include "core/split/split_engine.h"
 #include "core/text/messages.h"
-#include "core/text/paths.h"
 #include "fault_streams.h"
 #include "scripted_host.h"
 #include "test_util.h"
@@ -79,9 +79,9 @@ std::vector<std::string> FilesIn(const std::string& dir) { return FolderNames(di
 SplitInputs MovieInputs(const TempDir& dir, int64_t total = kMovie) {
     WriteFile(dir / "movie.avi", PatternBytes(total));
     SplitInputs inputs;
-    inputs.SourceFileName = dir / "movie.avi";
-    inputs.SaveDirectory = dir / "movie.bat";
-    inputs.PieceSize = kFloppy;
+    inputs.sourceFileName = dir / "movie.avi";
+    inputs.batchPath = dir / "movie.bat";
+    inputs.pieceSize = kFloppy;
     return inputs;
 }
 
@@ -93,9 +93,9 @@ TEST(NormalSplit, RoadOfTheMovie) {
     RecordingHost host;
     const SplitOutcome outcome = NormalSplit(inputs, host);
 
-    EXPECT_EQ(outcome.Ending, RunEnding::Finished);
-    EXPECT_EQ(outcome.PieceNumber, 3);
-    EXPECT_EQ(outcome.SaveDirectory, inputs.SaveDirectory);
+    EXPECT_EQ(outcome.ending, RunEnding::Finished);
+    EXPECT_EQ(outcome.pieceNumber, 3);
+    EXPECT_EQ(outcome.batchPath, inputs.batchPath);
     const std::string source = PatternBytes(kMovie);
     EXPECT_EQ(ReadFile(dir / "movie.000"), source.substr(0, kFloppy));
     EXPECT_EQ(ReadFile(dir / "movie.001"), source.substr(kFloppy, kFloppy));
@@ -103,9 +103,9 @@ TEST(NormalSplit, RoadOfTheMovie) {
     EXPECT_EQ(ReadFile(dir / "movie.002").size(), 230400u);
     EXPECT_EQ(ReadFile(dir / "movie.bat"),
               "COPY /B \"movie.000\"+\"movie.001\"+\"movie.002\" \"movie.avi\"\r\n");
-    EXPECT_TRUE(Exists(inputs.SourceFileName));
+    EXPECT_TRUE(Exists(inputs.sourceFileName));
     EXPECT_EQ(host.log, (std::vector<std::string>{
-                            "1457664Byteノーマル分割", "読み取り元:" + inputs.SourceFileName,
+                            "1457664Byteノーマル分割", "読み取り元:" + inputs.sourceFileName,
                             "保存先:" + dir.path(), "分割中... movie.000", "分割中... movie.001",
                             "分割中... movie.002", "バッチファイルを作成しています... ",
                             "処理が終了しました。"}));
@@ -147,23 +147,23 @@ TEST_P(SplitSizesTest, PiecesJoinToTheSource) {
     const std::string source = PatternBytes(c.total, 3);
     WriteFile(dir / "data.bin", source);
     SplitInputs inputs;
-    inputs.SourceFileName = dir / "data.bin";
-    inputs.SaveDirectory = dir / "data.bat";
-    inputs.PieceSize = c.kind == SplitKind::TwoPart
+    inputs.sourceFileName = dir / "data.bin";
+    inputs.batchPath = dir / "data.bat";
+    inputs.pieceSize = c.kind == SplitKind::TwoPart
                            ? CutHurfFirstSize(c.total, c.cutSize, c.cutUnit, c.fromBack)
                            : c.pieceSize;
-    inputs.BufferSize = 1000;  // several chunks per piece
-    inputs.CutCount = c.count;
-    inputs.CutSize = c.cutSize;
-    inputs.CutUnit = c.cutUnit;
-    inputs.FromBack = c.fromBack;
+    inputs.bufferSize = 1000;  // several chunks per piece
+    inputs.pieceCount = c.count;
+    inputs.cutSize = c.cutSize;
+    inputs.cutUnit = c.cutUnit;
+    inputs.fromBack = c.fromBack;
     RecordingHost host;
     const SplitOutcome outcome = RunKind(c.kind, inputs, host);
 
-    ASSERT_EQ(outcome.Ending, RunEnding::Finished);
+    ASSERT_EQ(outcome.ending, RunEnding::Finished);
     EXPECT_EQ(host.log.front(), c.firstLog);
-    EXPECT_EQ(outcome.PieceSize, c.pieceSizeAfter);
-    EXPECT_EQ(outcome.PieceNumber, static_cast<int32_t>(c.sizes.size()));
+    EXPECT_EQ(outcome.pieceSize, c.pieceSizeAfter);
+    EXPECT_EQ(outcome.pieceNumber, static_cast<int32_t>(c.sizes.size()));
     // The batch lists the pieces; joined in its order they give the source back.
     const std::vector<std::string> names = BatchNames(ReadFile(dir / "data.bat"));
     ASSERT_EQ(names.size(), c.sizes.size() + 1);
@@ -300,12 +300,12 @@ TEST(NormalSplit, EmptySourceWritesTheBatchAndDeletes) {
     SplitInputs inputs = MovieInputs(dir, 0);
     inputs.deleteSourceAfterSplit = true;
     RecordingHost host;
-    EXPECT_EQ(NormalSplit(inputs, host).Ending, RunEnding::Finished);
+    EXPECT_EQ(NormalSplit(inputs, host).ending, RunEnding::Finished);
     EXPECT_EQ(ReadFile(dir / "movie.bat"), "COPY /B  \"movie.avi\"\r\n");
-    EXPECT_FALSE(Exists(inputs.SourceFileName));
+    EXPECT_FALSE(Exists(inputs.sourceFileName));
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"movie.bat"});
     EXPECT_EQ(host.log, (std::vector<std::string>{
-                            "1457664Byteノーマル分割", "読み取り元:" + inputs.SourceFileName,
+                            "1457664Byteノーマル分割", "読み取り元:" + inputs.sourceFileName,
                             "保存先:" + dir.path(), "バッチファイルを作成しています... ",
                             "元ファイルを削除しています...movie.avi", "処理が終了しました。"}));
 }
@@ -337,18 +337,18 @@ TEST_P(SplitRefusalTest, RefusedBeforeWriting) {
     TempDir dir;
     if (c.total >= 0) WriteFile(dir / "data.bin", PatternBytes(c.total));
     SplitInputs inputs;
-    inputs.SourceFileName = c.emptySource ? "" : dir / "data.bin";
-    inputs.SaveDirectory = c.emptyTarget ? "" : dir / "data.bat";
-    inputs.PieceSize = c.pieceSize;
-    inputs.CutCount = c.count;
-    inputs.CutSize = c.cutSize;
-    inputs.CutUnit = c.cutUnit;
+    inputs.sourceFileName = c.emptySource ? "" : dir / "data.bin";
+    inputs.batchPath = c.emptyTarget ? "" : dir / "data.bat";
+    inputs.pieceSize = c.pieceSize;
+    inputs.pieceCount = c.count;
+    inputs.cutSize = c.cutSize;
+    inputs.cutUnit = c.cutUnit;
     inputs.deleteSourceAfterSplit = true;
     RecordingHost host;
     if (c.largestFile > 0) host.largestFile[dir.path()] = c.largestFile;
     const SplitOutcome outcome = RunKind(c.kind, inputs, host);
 
-    EXPECT_EQ(outcome.Ending, RunEnding::Refused);
+    EXPECT_EQ(outcome.ending, RunEnding::Refused);
     ASSERT_EQ(host.inputErrors, std::vector<InputError>{c.error});
     EXPECT_EQ(host.errorDuringProgress, std::vector<bool>{c.duringProgress});
     if (*c.message) {
@@ -405,8 +405,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EqualSplit, MissingSourceNamesIt) {
     TempDir dir;
     SplitInputs inputs;
-    inputs.SourceFileName = dir / "gone.avi";
-    inputs.SaveDirectory = dir / "gone.bat";
+    inputs.sourceFileName = dir / "gone.avi";
+    inputs.batchPath = dir / "gone.bat";
     RecordingHost host;
     EqualSplit(inputs, host);
     ASSERT_EQ(host.inputErrorMessages.size(), 1u);
@@ -503,13 +503,13 @@ TEST(TwoPartSplit, NoAtTheFirstPieceWritesTheSecondFromItsStart) {
     WriteFile(dir / "data.bin", PatternBytes(10000));
     WriteFile(dir / "data.000", PatternBytes(10000).substr(0, 3072));
     SplitInputs inputs;
-    inputs.SourceFileName = dir / "data.bin";
-    inputs.SaveDirectory = dir / "data.bat";
-    inputs.CutSize = 3;
-    inputs.CutUnit = 1;
+    inputs.sourceFileName = dir / "data.bin";
+    inputs.batchPath = dir / "data.bat";
+    inputs.cutSize = 3;
+    inputs.cutUnit = 1;
     RecordingHost host;
     host.overwriteAnswers = {Answer::No};
-    EXPECT_EQ(TwoPartSplit(inputs, host).Ending, RunEnding::Finished);
+    EXPECT_EQ(TwoPartSplit(inputs, host).ending, RunEnding::Finished);
     EXPECT_EQ(ReadFile(dir / "data.000"), PatternBytes(10000).substr(0, 3072));
     EXPECT_EQ(ReadFile(dir / "data.001"), PatternBytes(10000).substr(3072));
 }
@@ -519,12 +519,12 @@ TEST(EqualSplit, SkippedPieceStillCountsTowardTheSizes) {
     WriteFile(dir / "data.bin", PatternBytes(10));
     WriteFile(dir / "data.000", PatternBytes(10).substr(0, 4));
     SplitInputs inputs;
-    inputs.SourceFileName = dir / "data.bin";
-    inputs.SaveDirectory = dir / "data.bat";
-    inputs.CutCount = 3;
+    inputs.sourceFileName = dir / "data.bin";
+    inputs.batchPath = dir / "data.bat";
+    inputs.pieceCount = 3;
     RecordingHost host;
     host.overwriteAnswers = {Answer::No};
-    EXPECT_EQ(EqualSplit(inputs, host).Ending, RunEnding::Finished);
+    EXPECT_EQ(EqualSplit(inputs, host).ending, RunEnding::Finished);
     EXPECT_EQ(ReadFile(dir / "data.001"), PatternBytes(10).substr(4, 3));
     EXPECT_EQ(ReadFile(dir / "data.002"), PatternBytes(10).substr(7, 3));
 }
@@ -537,8 +537,8 @@ TEST(NormalSplit, CancelAtTheFirstQuestionStops) {
     RecordingHost host;
     host.overwriteAnswers = {Answer::Cancel};
     const SplitOutcome outcome = NormalSplit(inputs, host);
-    EXPECT_EQ(outcome.Ending, RunEnding::Stopped);
-    EXPECT_EQ(outcome.PieceNumber, 1);
+    EXPECT_EQ(outcome.ending, RunEnding::Stopped);
+    EXPECT_EQ(outcome.pieceNumber, 1);
     EXPECT_EQ(ReadFile(dir / "movie.000"), "old");
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"movie.000", "movie.avi"}));
     EXPECT_EQ(host.log.back(), "ユーザーによって中断されました。");
@@ -550,11 +550,11 @@ TEST(NormalSplit, StopAfterAChunkKeepsThePartialPiece) {
     TempDir dir;
     SplitInputs inputs = MovieInputs(dir);
     inputs.deleteSourceAfterSplit = true;
-    inputs.BufferSize = 524288;
+    inputs.bufferSize = 524288;
     RecordingHost host;
     host.abortAfterPumps = 4;  // three chunks of movie.000, one of movie.001
     const SplitOutcome outcome = NormalSplit(inputs, host);
-    EXPECT_EQ(outcome.Ending, RunEnding::Stopped);
+    EXPECT_EQ(outcome.ending, RunEnding::Stopped);
     const std::string source = PatternBytes(kMovie);
     EXPECT_EQ(ReadFile(dir / "movie.000"), source.substr(0, kFloppy));
     EXPECT_EQ(ReadFile(dir / "movie.001"), source.substr(kFloppy, 524288));
@@ -574,7 +574,7 @@ TEST(NormalSplit, ResumeComparesTheKeptBytesAndWritesOnlyTheMissingOnes) {
     host.overwriteAnswers = {Answer::Yes};
     host.resumeAnswers = {true};
     FaultStreamFactory streams;
-    EXPECT_EQ(NormalSplit(inputs, host, streams).Ending, RunEnding::Finished);
+    EXPECT_EQ(NormalSplit(inputs, host, streams).ending, RunEnding::Finished);
 
     EXPECT_EQ(host.resumeQuestions, std::vector<std::string>{dir / "movie.000"});
     EXPECT_EQ(ReadFile(dir / "movie.000"), source.substr(0, kFloppy));
@@ -607,7 +607,7 @@ TEST_P(DifferingResumeTest, WritesThePieceAgainFromTheFirstDifference) {
     TempDir dir;
     SplitInputs inputs = MovieInputs(dir);
     inputs.deleteSourceAfterSplit = true;
-    inputs.BufferSize = 65536;
+    inputs.bufferSize = 65536;
     const std::string source = PatternBytes(kMovie);
     std::string kept = source.substr(kFloppy, static_cast<size_t>(c.existing));
     kept[static_cast<size_t>(c.differsAt)] ^= 0x5A;
@@ -616,7 +616,7 @@ TEST_P(DifferingResumeTest, WritesThePieceAgainFromTheFirstDifference) {
     host.overwriteAnswers = {Answer::Yes};
     host.resumeAnswers = {true};
     FaultStreamFactory streams;
-    EXPECT_EQ(NormalSplit(inputs, host, streams).Ending, RunEnding::Finished);
+    EXPECT_EQ(NormalSplit(inputs, host, streams).ending, RunEnding::Finished);
 
     EXPECT_EQ(ReadFile(dir / "movie.001"), source.substr(kFloppy, kFloppy));
     EXPECT_NE(std::find(host.log.begin(), host.log.end(),
@@ -642,14 +642,14 @@ TEST(NormalSplit, PiecesOfAnotherPieceSizeAreNotTakenForTheStart) {
     TempDir dir;
     SplitInputs inputs = MovieInputs(dir);
     inputs.deleteSourceAfterSplit = true;
-    inputs.PieceSize = 1000000;
+    inputs.pieceSize = 1000000;
     const std::string source = PatternBytes(kMovie);
     WriteFile(dir / "movie.000", source.substr(0, 2000000));
     WriteFile(dir / "movie.001", source.substr(2000000, 600000));
     RecordingHost host;
     host.overwriteAnswers = {Answer::Yes, Answer::Yes};
     host.resumeAnswers = {true};
-    EXPECT_EQ(NormalSplit(inputs, host).Ending, RunEnding::Finished);
+    EXPECT_EQ(NormalSplit(inputs, host).ending, RunEnding::Finished);
     EXPECT_EQ(ReadFile(dir / "movie.000") + ReadFile(dir / "movie.001") +
                   ReadFile(dir / "movie.002") + ReadFile(dir / "movie.003"),
               source);
@@ -665,7 +665,7 @@ TEST(NormalSplit, ResumeAnsweredNoWritesThePieceAnew) {
     RecordingHost host;
     host.overwriteAnswers = {Answer::Yes};
     host.resumeAnswers = {false};
-    EXPECT_EQ(NormalSplit(inputs, host).Ending, RunEnding::Finished);
+    EXPECT_EQ(NormalSplit(inputs, host).ending, RunEnding::Finished);
     EXPECT_EQ(ReadFile(dir / "movie.000"), PatternBytes(kMovie).substr(0, kFloppy));
 }
 
@@ -680,14 +680,14 @@ TEST(NormalSplit, DiskChangeWithTheSizeOption) {
     // The new medium's space is used up by the shortened piece; then another, larger one.
     host.onPump = [&](int) { host.freeSpace[dir.path()] = kPlenty; };
     const SplitOutcome outcome = NormalSplit(inputs, host);
-    EXPECT_EQ(outcome.Ending, RunEnding::Finished);
+    EXPECT_EQ(outcome.ending, RunEnding::Finished);
 
     ASSERT_EQ(host.diskChanges.size(), 1u);
     EXPECT_EQ(host.diskChanges[0].folder, dir.path());
     EXPECT_EQ(host.diskChanges[0].fileName, "movie.000");
     EXPECT_EQ(host.diskChanges[0].sizeText, "1.39 MB");
     EXPECT_TRUE(host.diskChanges[0].sizeOptionEnabled);
-    EXPECT_EQ(host.saveTargets, std::vector<std::string>{inputs.SaveDirectory});
+    EXPECT_EQ(host.saveTargets, std::vector<std::string>{inputs.batchPath});
     EXPECT_EQ(std::count_if(host.log.begin(), host.log.end(),
                             [](const std::string& line) { return line.rfind("保存先:", 0) == 0; }),
               1)
@@ -707,8 +707,8 @@ TEST(NormalSplit, DiskChangeSizeOptionTakesAtMostTheBytesLeft) {
     host.freeSpace[other.path()] = kPlenty;
     host.diskChangeAnswers = {DiskChangeResult{true, other.path(), true}};
     const SplitOutcome outcome = NormalSplit(inputs, host);
-    EXPECT_EQ(outcome.Ending, RunEnding::Finished);
-    EXPECT_EQ(outcome.PieceNumber, 1);
+    EXPECT_EQ(outcome.ending, RunEnding::Finished);
+    EXPECT_EQ(outcome.pieceNumber, 1);
     EXPECT_EQ(ReadFile(other / "movie.000"), PatternBytes(kMovie));
     EXPECT_EQ(ReadFile(other / "movie.bat"), "COPY /B \"movie.000\" \"movie.avi\"\r\n");
 }
@@ -717,16 +717,16 @@ TEST(NormalSplit, DiskChangeSizeOptionTakesAtMostTheBytesLeft) {
 TEST(SplitRefusal, PiecesUpToTheLargestFileAreWritten) {
     TempDir dir;
     SplitInputs inputs = MovieInputs(dir, 10000);
-    inputs.PieceSize = 20000;  // above the limit, but the one piece holds the whole source
+    inputs.pieceSize = 20000;  // above the limit, but the one piece holds the whole source
     RecordingHost host;
     host.largestFile[dir.path()] = 10000;
-    EXPECT_EQ(NormalSplit(inputs, host).Ending, RunEnding::Finished);
+    EXPECT_EQ(NormalSplit(inputs, host).ending, RunEnding::Finished);
     EXPECT_EQ(ReadFile(dir / "movie.000"), PatternBytes(10000));
 
-    inputs.CutCount = 2;  // two pieces of exactly the limit
+    inputs.pieceCount = 2;  // two pieces of exactly the limit
     host.largestFile[dir.path()] = 5000;
     host.overwriteAnswers = {Answer::Yes, Answer::Yes};
-    EXPECT_EQ(EqualSplit(inputs, host).Ending, RunEnding::Finished);
+    EXPECT_EQ(EqualSplit(inputs, host).ending, RunEnding::Finished);
     EXPECT_EQ(GetFileSize64(dir / "movie.001"), 5000);
     EXPECT_TRUE(host.inputErrors.empty());
 }
@@ -742,7 +742,7 @@ TEST(NormalSplit, DiskChangeSizeOptionStaysBelowTheLargestFile) {
     host.freeSpace[other.path()] = kPlenty;
     host.largestFile[other.path()] = 2000000;
     host.diskChangeAnswers = {DiskChangeResult{true, other.path(), true}};
-    EXPECT_EQ(NormalSplit(inputs, host).Ending, RunEnding::Finished);
+    EXPECT_EQ(NormalSplit(inputs, host).ending, RunEnding::Finished);
     const std::string source = PatternBytes(kMovie);
     EXPECT_EQ(ReadFile(other / "movie.000"), source.substr(0, 2000000));
     EXPECT_EQ(ReadFile(other / "movie.001"), source.substr(2000000));
@@ -786,11 +786,11 @@ TEST(NormalSplit, DiskChangeToAnotherFolder) {
     folder.pop_back();  // the window may give the folder without its trailing "/"
     host.diskChangeAnswers = {DiskChangeResult{true, folder, false}};
     const SplitOutcome outcome = NormalSplit(inputs, host);
-    EXPECT_EQ(outcome.Ending, RunEnding::Finished);
-    EXPECT_EQ(outcome.SaveDirectory, other / "movie.bat");
+    EXPECT_EQ(outcome.ending, RunEnding::Finished);
+    EXPECT_EQ(outcome.batchPath, other / "movie.bat");
     EXPECT_EQ(host.saveTargets, std::vector<std::string>{other / "movie.bat"});
     EXPECT_EQ(host.log, (std::vector<std::string>{
-                            "1457664Byteノーマル分割", "読み取り元:" + inputs.SourceFileName,
+                            "1457664Byteノーマル分割", "読み取り元:" + inputs.sourceFileName,
                             "保存先:" + dir.path(), "分割中... movie.000", "保存先:" + other.path(),
                             "分割中... movie.001", "分割中... movie.002",
                             "バッチファイルを作成しています... ", "処理が終了しました。"}));
@@ -810,7 +810,7 @@ TEST(NormalSplit, StopInTheDiskChangeWindow) {
     RecordingHost host;
     host.freeSpace[dir.path()] = 0;
     host.diskChangeAnswers = {DiskChangeResult{}};
-    EXPECT_EQ(NormalSplit(inputs, host).Ending, RunEnding::Stopped);
+    EXPECT_EQ(NormalSplit(inputs, host).ending, RunEnding::Stopped);
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"movie.avi"});
     EXPECT_EQ(host.log.back(), "ユーザーによって中断されました。");
 }
@@ -820,15 +820,15 @@ TEST(EqualSplit, DiskChangeIgnoresTheSizeOption) {
     TempDir other;
     WriteFile(dir / "data.bin", PatternBytes(10));
     SplitInputs inputs;
-    inputs.SourceFileName = dir / "data.bin";
-    inputs.SaveDirectory = dir / "data.bat";
-    inputs.CutCount = 3;
+    inputs.sourceFileName = dir / "data.bin";
+    inputs.batchPath = dir / "data.bat";
+    inputs.pieceCount = 3;
     RecordingHost host;
     host.freeSpace[dir.path()] = 2;
     // Applied, the option would make one 10-byte piece on the new medium.
     host.freeSpace[other.path()] = kPlenty;
     host.diskChangeAnswers = {DiskChangeResult{true, other.path(), true}};
-    EXPECT_EQ(EqualSplit(inputs, host).Ending, RunEnding::Finished);
+    EXPECT_EQ(EqualSplit(inputs, host).ending, RunEnding::Finished);
     ASSERT_EQ(host.diskChanges.size(), 1u);
     EXPECT_FALSE(host.diskChanges[0].sizeOptionEnabled);
     EXPECT_EQ(host.diskChanges[0].sizeText, "4 B");
@@ -858,7 +858,7 @@ TEST_P(SplitFaultTest, ShortTransferEndsTheRun) {
     const FaultCase& c = GetParam();
     TempDir dir;
     SplitInputs inputs = MovieInputs(dir);
-    inputs.BufferSize = 524288;
+    inputs.bufferSize = 524288;
     inputs.deleteSourceAfterSplit = true;
     RecordingHost host;
     FaultStreamFactory streams;
@@ -876,8 +876,8 @@ TEST_P(SplitFaultTest, ShortTransferEndsTheRun) {
     }
     EXPECT_EQ(streams.open, 0) << "every stream closed";
     EXPECT_EQ(host.endCount, 1);
-    EXPECT_TRUE(Exists(inputs.SourceFileName)) << "the source is never deleted after an error";
-    EXPECT_FALSE(Exists(inputs.SaveDirectory)) << "no batch after an error";
+    EXPECT_TRUE(Exists(inputs.sourceFileName)) << "the source is never deleted after an error";
+    EXPECT_FALSE(Exists(inputs.batchPath)) << "no batch after an error";
     EXPECT_NE(host.log.back(), "処理が終了しました。");
     EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "バッチファイルを作成しています... "),
               0);
@@ -895,21 +895,21 @@ TEST(SplitErrors, PlatformErrorsReachTheCaller) {
     TempDir dir;
     RecordingHost host;
     SplitInputs inputs;
-    inputs.SourceFileName = dir / "missing.avi";
-    inputs.SaveDirectory = dir / "missing.bat";
-    inputs.PieceSize = 10;
+    inputs.sourceFileName = dir / "missing.avi";
+    inputs.batchPath = dir / "missing.bat";
+    inputs.pieceSize = 10;
     try {
         NormalSplit(inputs, host);
         FAIL();
     } catch (const RunError& error) {
-        EXPECT_EQ(std::string(error.what()), text::CannotOpen(inputs.SourceFileName, ENOENT));
+        EXPECT_EQ(std::string(error.what()), text::CannotOpen(inputs.sourceFileName, ENOENT));
     }
     EXPECT_EQ(host.endCount, 1);
     EXPECT_TRUE(host.log.empty());
 
     WriteFile(dir / "data.bin", "0123456789");
-    inputs.SourceFileName = dir / "data.bin";
-    inputs.SaveDirectory = dir / "no/such/folder/data.bat";
+    inputs.sourceFileName = dir / "data.bin";
+    inputs.batchPath = dir / "no/such/folder/data.bat";
     try {
         NormalSplit(inputs, host);
         FAIL();
@@ -928,17 +928,17 @@ TEST(SplitErrors, SourceCutShortDuringTheRun) {
     // Another program empties most of the source after the first chunk.
     host.onPump = [&](int pump) {
         if (pump == 1) {
-            ASSERT_EQ(::truncate(inputs.SourceFileName.c_str(), 1000), 0);
+            ASSERT_EQ(::truncate(inputs.sourceFileName.c_str(), 1000), 0);
         }
     };
     try {
         NormalSplit(inputs, host);
         FAIL() << "the run did not fail";
     } catch (const RunError& error) {
-        EXPECT_EQ(std::string(error.what()), text::CannotRead(inputs.SourceFileName));
+        EXPECT_EQ(std::string(error.what()), text::CannotRead(inputs.sourceFileName));
     }
-    EXPECT_TRUE(Exists(inputs.SourceFileName));
-    EXPECT_FALSE(Exists(inputs.SaveDirectory));
+    EXPECT_TRUE(Exists(inputs.sourceFileName));
+    EXPECT_FALSE(Exists(inputs.batchPath));
     EXPECT_EQ(host.endCount, 1);
 }
 
@@ -947,9 +947,9 @@ TEST(SplitErrors, APieceThatIsTheSourceIsNotEmptied) {
     const std::string source = PatternBytes(5000);
     WriteFile(dir / "data.000", source);
     SplitInputs inputs;
-    inputs.SourceFileName = dir / "data.000";
-    inputs.SaveDirectory = dir / "data.bat";
-    inputs.PieceSize = 1000;
+    inputs.sourceFileName = dir / "data.000";
+    inputs.batchPath = dir / "data.bat";
+    inputs.pieceSize = 1000;
     RecordingHost host;
     try {
         NormalSplit(inputs, host);
@@ -1012,15 +1012,15 @@ TEST_P(LargeSourceTest, CutsAtExact64BitPositions) {
     const std::string sourcePath = dir / "big.bin";
     SparseFile source(sourcePath, c.total);
     SplitInputs inputs;
-    inputs.SourceFileName = sourcePath;
-    inputs.SaveDirectory = dir / "big.bat";
-    inputs.PieceSize = c.pieceSize;
-    inputs.CutCount = c.count;
-    inputs.CutSize = c.cutSize;
-    inputs.CutUnit = 0;
-    inputs.FromBack = c.fromBack;
+    inputs.sourceFileName = sourcePath;
+    inputs.batchPath = dir / "big.bat";
+    inputs.pieceSize = c.pieceSize;
+    inputs.pieceCount = c.count;
+    inputs.cutSize = c.cutSize;
+    inputs.cutUnit = 0;
+    inputs.fromBack = c.fromBack;
     if (c.kind == SplitKind::TwoPart)
-        inputs.PieceSize = CutHurfFirstSize(c.total, c.cutSize, 0, c.fromBack);
+        inputs.pieceSize = CutHurfFirstSize(c.total, c.cutSize, 0, c.fromBack);
     for (size_t i = 0; i < c.existing.size(); ++i) {
         const std::string piece = dir / ("big.00" + std::to_string(i));
         if (c.existing[i] == 0) WriteFile(piece, "skip me");
@@ -1044,7 +1044,7 @@ TEST_P(LargeSourceTest, CutsAtExact64BitPositions) {
     if (std::find(c.existing.begin(), c.existing.end(), 0) != c.existing.end())
         EXPECT_THROW(RunKind(c.kind, inputs, host, streams), RunWarning);
     else
-        ASSERT_EQ(RunKind(c.kind, inputs, host, streams).Ending, RunEnding::Finished);
+        ASSERT_EQ(RunKind(c.kind, inputs, host, streams).ending, RunEnding::Finished);
 
     int64_t written = 0;
     for (size_t i = 0; i < c.sizes.size(); ++i) {
@@ -1156,11 +1156,11 @@ TEST_P(KeptSourceTest, DeletedOnlyWhenEveryByteIsInThePieces) {
     TempDir dir;
     SplitInputs inputs = MovieInputs(dir);
     inputs.deleteSourceAfterSplit = true;
-    inputs.BufferSize = 1 << 20;
+    inputs.bufferSize = 1 << 20;
     if (c.skipPiece) WriteFile(dir / "movie.001", PatternBytes(kMovie).substr(kFloppy, kFloppy));
     RecordingHost host;
     if (c.skipPiece) host.overwriteAnswers = {Answer::No};
-    const std::string source = inputs.SourceFileName;
+    const std::string source = inputs.sourceFileName;
     host.onPump = [&](int pump) {
         if (pump != 1 || c.change.empty()) return;
         if (c.change == "append") {
@@ -1183,7 +1183,7 @@ TEST_P(KeptSourceTest, DeletedOnlyWhenEveryByteIsInThePieces) {
         }
     };
     FaultStreamFactory streams;
-    EXPECT_EQ(NormalSplit(inputs, host, streams).Ending, RunEnding::Finished);
+    EXPECT_EQ(NormalSplit(inputs, host, streams).ending, RunEnding::Finished);
     EXPECT_EQ(Exists(source), !c.deleted);
     const bool deleteLogged = std::find(host.log.begin(), host.log.end(),
                                         "元ファイルを削除しています...movie.avi") != host.log.end();
@@ -1219,7 +1219,7 @@ TEST(SplitDeletion, PiecesAreSyncedOnlyWhenTheSourceIsDeleted) {
     SplitInputs inputs = MovieInputs(dir);
     RecordingHost host;
     FaultStreamFactory streams;
-    EXPECT_EQ(NormalSplit(inputs, host, streams).Ending, RunEnding::Finished);
+    EXPECT_EQ(NormalSplit(inputs, host, streams).ending, RunEnding::Finished);
     EXPECT_TRUE(streams.synced.empty());
 
     // A disk that refuses the last bytes of a piece ends the run with the source in place.
@@ -1230,7 +1230,7 @@ TEST(SplitDeletion, PiecesAreSyncedOnlyWhenTheSourceIsDeleted) {
     FaultStreamFactory refusing;
     refusing.failSync = true;
     EXPECT_THROW(NormalSplit(deleting, failing, refusing), RunError);
-    EXPECT_TRUE(Exists(deleting.SourceFileName));
+    EXPECT_TRUE(Exists(deleting.sourceFileName));
     EXPECT_EQ(refusing.open, 0);
 }
 
@@ -1253,14 +1253,14 @@ TEST_P(BatchPathTest, APathOfThisRunIsRefusedBeforeAnythingIsWritten) {
     TempDir dir;
     WriteFile(dir / c.source, PatternBytes(2500));
     SplitInputs inputs;
-    inputs.SourceFileName = dir / c.source;
+    inputs.sourceFileName = dir / c.source;
     const std::string batch =
-        std::string(c.batchName) == "@source" ? inputs.SourceFileName : dir / c.batchName;
-    inputs.SaveDirectory = batch;
-    inputs.PieceSize = 1000;
-    inputs.ExtFormat = c.format;
-    inputs.ExtInit = c.initial;
-    inputs.KeepExtension = c.keepExtension;
+        std::string(c.batchName) == "@source" ? inputs.sourceFileName : dir / c.batchName;
+    inputs.batchPath = batch;
+    inputs.pieceSize = 1000;
+    inputs.extFormat = c.format;
+    inputs.extInit = c.initial;
+    inputs.keepExtension = c.keepExtension;
     inputs.deleteSourceAfterSplit = true;
     RecordingHost host;
     if (c.refused) {
@@ -1277,7 +1277,7 @@ TEST_P(BatchPathTest, APathOfThisRunIsRefusedBeforeAnythingIsWritten) {
         EXPECT_TRUE(ReadFile(dir / c.source) == PatternBytes(2500));
         EXPECT_EQ(host.beginCount, 0);
     } else {
-        EXPECT_EQ(NormalSplit(inputs, host).Ending, RunEnding::Finished);
+        EXPECT_EQ(NormalSplit(inputs, host).ending, RunEnding::Finished);
         EXPECT_EQ(BatchNames(ReadFile(batch)).size(), 4u);  // three pieces and the target
     }
 }

@@ -7,24 +7,23 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/io/file_status.h"
 #include "core/text/paths.h"
 
 namespace partivo {
 
 std::string ConfigDirectory(const std::string& executableDir) {
     if (const char* dir = std::getenv("PARTIVO_CONFIG_DIR"); dir != nullptr && *dir != '\0') {
-        return IncludeTrailingSeparator(dir);
+        return WithTrailingSlash(dir);
     }
-    if (!executableDir.empty() &&
-        IsRegularFile(IncludeTrailingSeparator(executableDir) + "partivo.ini")) {
-        return IncludeTrailingSeparator(executableDir);
+    if (!executableDir.empty() && IsRegularFile(WithTrailingSlash(executableDir) + "partivo.ini")) {
+        return WithTrailingSlash(executableDir);
     }
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/') {
-        return IncludeTrailingSeparator(xdg) + "partivo/";
+        return WithTrailingSlash(xdg) + "partivo/";
     }
     const char* home = std::getenv("HOME");
-    return IncludeTrailingSeparator(home != nullptr && *home != '\0' ? home : "/tmp") +
-           ".config/partivo/";
+    return WithTrailingSlash(home != nullptr && *home != '\0' ? home : "/tmp") + ".config/partivo/";
 }
 
 std::string ExecutableDirectory() {

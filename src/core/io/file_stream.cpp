@@ -6,12 +6,12 @@
 
 #include <cerrno>
 
+#include "core/io/file_status.h"
 #include "core/io/regular_file.h"
 #include "core/io/run_error.h"
 #include "core/io/stop_signal.h"
 #include "core/io/write_all.h"
 #include "core/text/messages.h"
-#include "core/text/paths.h"
 
 namespace partivo {
 

@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 
+#include "core/io/file_status.h"
 #include "core/text/paths.h"
 
 namespace partivo {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/io/checksum_file.h"
+#include "core/io/file_status.h"
 #include "core/io/slice_hasher.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"

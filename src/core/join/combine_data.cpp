@@ -4,6 +4,7 @@
 
 #include <unordered_map>
 
+#include "core/io/file_status.h"
 #include "core/io/inifile.h"
 #include "core/text/ascii.h"
 #include "core/text/encoding.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/io/file_status.h"
 #include "core/io/run_error.h"
 #include "core/join/combine_data.h"
 #include "core/join/join_repair.h"
@@ -107,152 +108,223 @@ std::vector<bool> UsedLater(const std::vector<JoinRow>& rows) {
     return later;
 }
 
-RunEnding JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams,
-                  JoinOutcome& outcome) {
-    // A repair before the join may bring back pieces that the list lacked.
-    std::vector<JoinRow> rows = inputs.rows;
-    if (rows.empty()) {
-        ShowInputError(host, InputError::NothingToJoin);
-        return RunEnding::Refused;
-    }
-    for (const JoinRow& row : rows) {
-        if (row.path.empty()) {
-            ShowInputError(host, InputError::NoSourceFile);
-            return RunEnding::Refused;
-        }
-    }
-    // A FIFO or a device among the inputs would fail the run half-way, after the target was made
-    // and earlier inputs perhaps deleted: refused before anything is asked or written.
-    for (const JoinRow& row : rows) {
-        if (FileExists(row.path) && !IsRegularFile(row.path))
-            throw RunError(text::NotRegularFile(row.path));
-    }
-    std::optional<TargetPlan> chosen = ChooseTarget(host, inputs.SaveDirectory);
-    if (!chosen) return RunEnding::Refused;
-    TargetPlan& plan = *chosen;
-    plan.checkTarget = [&](const std::string& path) {
-        RefuseTargetThatIsListed(rows, path);
-        if (inputs.writeCombineData) RefuseCombineDataThatIsJoined(rows, path);
-    };
-    // Asked before the progress display opens: No and Cancel end the join without a trace.
-    if (ConfirmTarget(host, plan) != Answer::Yes) return RunEnding::Refused;
-    plan.overwriteAsked = true;
+// What the join carries from one row to the next.
+struct Appending {
+    explicit Appending(int64_t bufferSize) : buffer(bufferSize) {}
 
-    ProgressScope progress(host);
-    if (inputs.useRecoveryData) {
-        if (RepairBeforeJoin(host, rows, inputs.recoveryRequired) == RunEnding::Stopped) {
-            host.AddLog(text::kStopped);
-            return RunEnding::Stopped;
-        }
-        // A repaired piece may now stand where the target was to go.
-        plan.checkTarget(plan.Path());
-    }
-    const int64_t total = ListedTotal(rows);
-    plan.size = total;
-    const Placement placement = PlaceTarget(host, plan);
-    if (placement.decision != PlacementDecision::Write) {
-        host.AddLog(text::kStopped);
-        return RunEnding::Stopped;
-    }
-    const std::string target = plan.Path();
-    const OpenMode mode = placement.mode;
-    const int64_t existing = placement.existing;
-
-    std::unique_ptr<Stream> out = OpenTarget(streams, target, mode);
-    host.AddLog(std::to_string(rows.size()) + "ファイル＋結合");
-    host.AddLog(text::kSaveTo + target);
-
-    TransferBuffer buffer(inputs.BufferSize);
+    TransferBuffer buffer;
     // A checksum file beside the pieces: every input is hashed as it is copied, and the inputs
     // are deleted only once everything is checked.
-    const std::unique_ptr<JoinVerification> verification =
-        JoinVerification::Find(host, rows, target, std::min(buffer.BufferSize(), kHashSlice));
-    if (verification) buffer.HashWith(&verification->Hasher());
-    if (inputs.writeCombineData) LogSameNames(host, rows);
+    std::unique_ptr<JoinVerification> verification;
     std::vector<std::string> toDelete;
     // A file listed twice goes only after its last place in the list: deleted at its first, it
     // could not be read at the next.
-    const std::vector<bool> usedLater = UsedLater(rows);
+    std::vector<bool> usedLater;
     // The combine-data file records what went into the target: each file's size when it was
     // opened, which is what was copied, also when the file changed after it was listed.
-    std::vector<JoinRow> copied = rows;
+    std::vector<JoinRow> copied;
     int64_t copiedTotal = 0;
-    int64_t doneBefore = 0;
-    bool resuming = mode == OpenMode::Continue;
-    for (size_t index = 0; index < rows.size(); ++index) {
-        const JoinRow& row = rows[index];
-        host.AddLog("結合中... " + FileNamePart(row.path));
-        std::unique_ptr<Stream> in = streams.OpenRead(row.path);
-        const int64_t size = in->Size();
-        const FileSnapshot opened = TakeSnapshot(row.path);
-        copied[index].sizeText = std::to_string(size);
-        copiedTotal = size > INT64_MAX - copiedTotal ? INT64_MAX : copiedTotal + size;
-        int64_t s = 0;
-        // Done runs as doneBefore + s, which is what the progress display shows.
-        int64_t done = doneBefore;
-        if (resuming) {
-            // The bytes the target already holds count only where they equal this file's: the
-            // file is compared as far as they reach, and copied from the first byte that differs
-            // or from the resume point.
-            const int64_t kept = std::min(size, existing - doneBefore);
-            if (!CompareLoop(host, done, s, kept, total, *in, 0, *out, doneBefore, buffer))
-                return RunEnding::Stopped;
-            if (s < kept) {
-                host.AddLog(text::ResumeDiffers(target, doneBefore + s));
-                resuming = false;
-            } else if (doneBefore + size >= existing) {
-                host.AddLog(text::ResumeMatches(target, existing));
-                resuming = false;
+    int64_t doneBefore = 0;  // the bytes of the rows before this one
+    bool resuming = false;
+};
+
+// One join, in its steps: the rows checked, the target asked for, the pieces repaired, the
+// target placed, every row appended, the end.
+class JoinRun {
+  public:
+    JoinRun(const JoinInputs& inputs, Host& host, StreamFactory& streams)
+        : inputs_(inputs), host_(host), streams_(streams), rows_(inputs.rows) {}
+
+    RunEnding Run(JoinOutcome& outcome) {
+        if (!CheckRows()) return RunEnding::Refused;
+        std::optional<TargetPlan> plan = AskTarget();
+        if (!plan) return RunEnding::Refused;
+
+        ProgressScope progress(host_);
+        if (inputs_.useRecoveryData && !RepairFirst(*plan)) return RunEnding::Stopped;
+        total_ = ListedTotal(rows_);
+        plan->size = total_;
+        const Placement placement = PlaceTarget(host_, *plan);
+        if (placement.decision != PlacementDecision::Write) {
+            host_.AddLog(text::kStopped);
+            return RunEnding::Stopped;
+        }
+        target_ = plan->Path();
+        std::unique_ptr<Stream> out = OpenTarget(streams_, target_, placement.mode);
+        host_.AddLog(std::to_string(rows_.size()) + "ファイル＋結合");
+        host_.AddLog(text::kSaveTo + target_);
+
+        Appending appending(inputs_.bufferSize);
+        StartAppending(placement.mode, appending);
+        for (size_t index = 0; index < rows_.size(); ++index) {
+            if (!AppendRow(index, *out, placement.existing, appending)) return RunEnding::Stopped;
+        }
+        Finish(*out, placement, appending, outcome);
+        return RunEnding::Finished;
+    }
+
+  private:
+    // Checks before anything is asked or written: false once a refusal is shown.
+    bool CheckRows() const {
+        if (rows_.empty()) {
+            ShowInputError(host_, InputError::NothingToJoin);
+            return false;
+        }
+        for (const JoinRow& row : rows_) {
+            if (row.path.empty()) {
+                ShowInputError(host_, InputError::NoSourceFile);
+                return false;
             }
         }
-        if (s < size && !TransferLoop(host, done, s, size, total, *in, *out, buffer))
-            return RunEnding::Stopped;
+        // A FIFO or a device among the inputs would fail the run half-way, after the target was
+        // made and earlier inputs perhaps deleted: refused before anything is asked or written.
+        for (const JoinRow& row : rows_) {
+            if (FileExists(row.path) && !IsRegularFile(row.path))
+                throw RunError(text::NotRegularFile(row.path));
+        }
+        return true;
+    }
+
+    // The save dialog and the overwrite question; nothing when either was not answered Yes.
+    std::optional<TargetPlan> AskTarget() {
+        std::optional<TargetPlan> plan = ChooseTarget(host_, inputs_.initialTarget);
+        if (!plan) return std::nullopt;
+        plan->checkTarget = [this](const std::string& path) {
+            RefuseTargetThatIsListed(rows_, path);
+            if (inputs_.writeCombineData) RefuseCombineDataThatIsJoined(rows_, path);
+        };
+        // Asked before the progress display opens: No and Cancel end the join without a trace.
+        if (ConfirmTarget(host_, *plan) != Answer::Yes) return std::nullopt;
+        plan->overwriteAsked = true;
+        return plan;
+    }
+
+    // Recovery data beside the first row: the pieces are checked, and repaired where the user
+    // agrees, before anything is joined. False when the run stopped there.
+    bool RepairFirst(const TargetPlan& plan) {
+        if (RepairBeforeJoin(host_, rows_, inputs_.recoveryRequired) == RunEnding::Stopped) {
+            host_.AddLog(text::kStopped);
+            return false;
+        }
+        // A repaired piece may now stand where the target was to go.
+        plan.checkTarget(plan.Path());
+        return true;
+    }
+
+    void StartAppending(OpenMode mode, Appending& appending) {
+        appending.verification = JoinVerification::Find(
+            host_, rows_, target_, std::min(appending.buffer.BufferSize(), kHashSlice));
+        if (appending.verification) appending.buffer.HashWith(&appending.verification->Hasher());
+        if (inputs_.writeCombineData) LogSameNames(host_, rows_);
+        appending.usedLater = UsedLater(rows_);
+        appending.copied = rows_;
+        appending.resuming = mode == OpenMode::Continue;
+    }
+
+    // One row appended to out (compared first where a continued target holds its bytes); false
+    // when the run stopped.
+    bool AppendRow(size_t index, Stream& out, int64_t existing, Appending& appending) {
+        const JoinRow& row = rows_[index];
+        host_.AddLog("結合中... " + FileNamePart(row.path));
+        std::unique_ptr<Stream> in = streams_.OpenRead(row.path);
+        const int64_t size = in->Size();
+        const FileSnapshot opened = TakeSnapshot(row.path);
+        appending.copied[index].sizeText = std::to_string(size);
+        appending.copiedTotal =
+            size > INT64_MAX - appending.copiedTotal ? INT64_MAX : appending.copiedTotal + size;
+        int64_t fileDone = 0;
+        // Done runs as doneBefore + fileDone, which is what the progress display shows.
+        int64_t done = appending.doneBefore;
+        if (appending.resuming &&
+            !CompareWithTarget(*in, size, out, existing, done, fileDone, appending))
+            return false;
+        if (fileDone < size &&
+            !TransferLoop(host_, done, fileDone, size, total_, *in, out, appending.buffer))
+            return false;
         in->Close();
-        if (verification) {
+        if (appending.verification) {
             try {
-                verification->CheckInput(host, index);
+                appending.verification->CheckInput(host_, index);
             } catch (const RunError&) {
-                CutBackToVerified(host, *out, target, doneBefore);
+                CutBackToVerified(host_, out, target_, appending.doneBefore);
                 throw;
             }
         }
-        doneBefore += s;
-        host.UpdateProgress(total, doneBefore);
+        appending.doneBefore += fileDone;
+        host_.UpdateProgress(total_, appending.doneBefore);
         // Reached only when every byte of this file was written: a short write raised above.
-        if (inputs.deleteInputsAfterJoin && !usedLater[index]) {
-            if (opened.size != size || !Unchanged(opened, row.path)) {
-                // Bytes written to it during the join are in no output.
-                host.AddLog(text::ChangedWhileRead(row.path));
-            } else if (verification) {
-                toDelete.push_back(row.path);
-            } else {
-                // Its bytes reach the disk before the file goes.
-                out->Sync();
-                DeleteSourceFile(host, row.path);
-            }
-        }
-    }
-    // Files that came out shorter than listed leave the end of a continued target behind.
-    if (mode == OpenMode::Continue && existing > doneBefore) out->Truncate(doneBefore);
-    if (!toDelete.empty()) out->Sync();
-    out->Close();
-    if (verification) {
-        verification->CheckTarget(host);
-        for (const std::string& path : toDelete) DeleteSourceFile(host, path);
+        if (inputs_.deleteInputsAfterJoin && !appending.usedLater[index])
+            DeleteAppended(row, size, opened, out, appending);
+        return true;
     }
 
-    outcome.combineDataFailed =
-        !WriteCombineData(host, target, copiedTotal, copied, inputs.writeCombineData);
-    host.AddLog(text::kFinished);
-    return RunEnding::Finished;
-}
+    // The bytes the target already holds count only where they equal this file's: the file is
+    // compared as far as they reach, and copied from the first byte that differs or from the
+    // resume point. False when the run stopped.
+    bool CompareWithTarget(Stream& in, int64_t size, Stream& out, int64_t existing, int64_t& done,
+                           int64_t& fileDone, Appending& appending) {
+        const int64_t doneBefore = appending.doneBefore;
+        const int64_t kept = std::min(size, existing - doneBefore);
+        if (!CompareLoop(host_, done, fileDone, kept, total_, in, 0, out, doneBefore,
+                         appending.buffer))
+            return false;
+        if (fileDone < kept) {
+            host_.AddLog(text::ResumeDiffers(target_, doneBefore + fileDone));
+            appending.resuming = false;
+        } else if (doneBefore + size >= existing) {
+            host_.AddLog(text::ResumeMatches(target_, existing));
+            appending.resuming = false;
+        }
+        return true;
+    }
+
+    // A row whose bytes are all in the target goes now, or once the checksum has checked
+    // everything.
+    void DeleteAppended(const JoinRow& row, int64_t size, const FileSnapshot& opened, Stream& out,
+                        Appending& appending) {
+        if (opened.size != size || !Unchanged(opened, row.path)) {
+            // Bytes written to it during the join are in no output.
+            host_.AddLog(text::ChangedWhileRead(row.path));
+        } else if (appending.verification) {
+            appending.toDelete.push_back(row.path);
+        } else {
+            // Its bytes reach the disk before the file goes.
+            out.Sync();
+            DeleteSourceFile(host_, row.path);
+        }
+    }
+
+    void Finish(Stream& out, const Placement& placement, Appending& appending,
+                JoinOutcome& outcome) {
+        // Files that came out shorter than listed leave the end of a continued target behind.
+        if (placement.mode == OpenMode::Continue && placement.existing > appending.doneBefore)
+            out.Truncate(appending.doneBefore);
+        if (!appending.toDelete.empty()) out.Sync();
+        out.Close();
+        if (appending.verification) {
+            appending.verification->CheckTarget(host_);
+            for (const std::string& path : appending.toDelete) DeleteSourceFile(host_, path);
+        }
+        outcome.combineDataFailed = !WriteCombineData(host_, target_, appending.copiedTotal,
+                                                      appending.copied, inputs_.writeCombineData);
+        host_.AddLog(text::kFinished);
+    }
+
+    const JoinInputs& inputs_;
+    Host& host_;
+    StreamFactory& streams_;
+    // A repair before the join may bring back pieces that the list lacked.
+    std::vector<JoinRow> rows_;
+    std::string target_;
+    int64_t total_ = 0;  // the sum of the listed sizes
+};
 
 }  // namespace
 
 RunEnding RunJoin(const JoinInputs& inputs, Host& host, StreamFactory& streams,
                   JoinOutcome& outcome) {
     outcome = JoinOutcome();
-    outcome.ending = JoinRun(inputs, host, streams, outcome);
+    outcome.ending = JoinRun(inputs, host, streams).Run(outcome);
     return outcome.ending;
 }
 

@@ -14,8 +14,8 @@ namespace partivo {
 
 struct JoinInputs {
     std::vector<JoinRow> rows;     // the join list, top row first
-    std::string SaveDirectory;     // the save dialog's starting name
-    int64_t BufferSize = 1048576;  // bytes per chunk
+    std::string initialTarget;     // the save dialog's starting name
+    int64_t bufferSize = 1048576;  // bytes per chunk
     // Delete each listed file once all its bytes are in the target.
     bool deleteInputsAfterJoin = false;
     bool writeCombineData = true;  // write the combine-data file beside the target

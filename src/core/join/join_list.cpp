@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "core/io/file_status.h"
 #include "core/text/byte_sizes.h"
 #include "core/text/paths.h"
 

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "core/io/file_status.h"
 #include "core/io/run_error.h"
 #include "core/join/checksum_verify.h"
 #include "core/text/paths.h"

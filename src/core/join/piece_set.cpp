@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/io/checksum_file.h"
+#include "core/io/file_status.h"
 #include "core/io/folder_names.h"
 #include "core/io/regular_file.h"
 #include "core/io/run_error.h"

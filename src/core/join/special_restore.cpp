@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "core/io/file_status.h"
 #include "core/io/run_error.h"
 #include "core/join/join_list.h"
 #include "core/run/placement.h"
@@ -108,7 +109,7 @@ RestorePreview PreviewRestore(const std::string& dataFile) {
 
 std::string PieceListSaveFolder(const RestoreInputs& inputs) {
     if (inputs.useDefaultFolder && DirectoryExists(inputs.defaultFolder))
-        return IncludeBackslash(inputs.defaultFolder);
+        return WithTrailingSlash(inputs.defaultFolder);
     return DirectoryPart(inputs.dataFile);
 }
 
@@ -152,7 +153,7 @@ RunEnding JoinPieces(const RestoreInputs& inputs, const RestoreData& data, Host&
     host.AddLog(std::to_string(data.names.size()) + "ファイル特殊復元");
     host.AddLog(text::kSaveTo + target);
 
-    TransferBuffer buffer(inputs.BufferSize);
+    TransferBuffer buffer(inputs.bufferSize);
     int64_t done = 0;
     for (const std::string& name : data.names) {
         host.AddLog("結合中... " + name);
@@ -175,7 +176,7 @@ RunEnding RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreData& 
     const std::optional<std::string> chosen = host.BrowseForFolder();
     // An empty answer names no folder; taking it would write beside the current directory.
     if (!chosen || chosen->empty()) return RunEnding::Refused;
-    std::string restoreFolder = IncludeBackslash(*chosen);
+    std::string restoreFolder = WithTrailingSlash(*chosen);
 
     int64_t srcPos = 0;
     ProgressScope progress(host);
@@ -185,7 +186,7 @@ RunEnding RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreData& 
     host.AddLog(std::to_string(data.names.size()) + "ファイル特殊復元");
     host.AddLog(text::kSaveTo + *chosen);
 
-    TransferBuffer buffer(inputs.BufferSize);
+    TransferBuffer buffer(inputs.bufferSize);
     // The files this run has written: two entries of the same name would make the second replace
     // the first, and one of them would be lost.
     std::set<FileIdentity> written;

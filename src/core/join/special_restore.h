@@ -52,7 +52,7 @@ void FillRestoreList(std::vector<RestoreRow>& rows, const std::string& dataFile,
 
 struct RestoreInputs {
     std::string dataFile;  // a piece list file or a combine-data file
-    int64_t BufferSize = 1048576;
+    int64_t bufferSize = 1048576;
     // The save dialog of a piece list starts in defaultFolder when this is on and it exists.
     bool useDefaultFolder = false;
     std::string defaultFolder;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/io/file_lock.h"
+#include "core/io/file_status.h"
 #include "core/io/folder_names.h"
 #include "core/io/run_error.h"
 #include "core/recovery/par2_index.h"
@@ -310,6 +311,75 @@ std::vector<std::string> SetCheck::Named(PieceState state) const {
     return names;
 }
 
+namespace {
+
+// Runs par2 c: the set of the request's pieces written as setPathThere (in a temporary folder),
+// with the numbers of plan. False when the user stopped it.
+bool CreateSet(Host& host, const std::string& par2, const RecoveryPlan& plan,
+               const RecoveryRequest& request, const std::string& folder,
+               const std::string& setPathThere) {
+    ChildCommand command;
+    command.program = par2;
+    command.arguments = {"c",
+                         "-s" + std::to_string(plan.blockSize),
+                         "-c" + std::to_string(plan.recoveryBlocks),
+                         "-n" + std::to_string(plan.recoveryFiles),
+                         "-u",
+                         "-m" + std::to_string(plan.memoryMiB),
+                         "-B" + folder,
+                         "--",
+                         setPathThere};
+    // The numbers as par2 takes them: the same set can be made by hand.
+    host.AddLog("par2 c " + command.arguments[1] + " " + command.arguments[2] + " " +
+                command.arguments[3] + " -u " + command.arguments[5]);
+    int64_t total = 0;
+    for (size_t i = 0; i < request.piecePaths.size(); ++i) {
+        if (i < request.pieceSizes.size() && request.pieceSizes[i] <= 0) continue;
+        command.arguments.push_back(request.piecePaths[i]);
+        if (i < request.pieceSizes.size()) total += request.pieceSizes[i];
+    }
+    host.UpdateProgress(total, 0);
+    const ChildResult result = RunChild(host, command, [&](const std::string& line) {
+        double percent = 0;
+        if (ProgressPercent(line, "Processing: ", percent))
+            host.UpdateProgress(total, Share(total, percent));
+    });
+    if (result.stopped) return false;
+    if (!result.Succeeded())
+        throw RunError(text::RecoveryFailed(
+            "リカバリデータ " + FileNamePart(setPathThere) + " を作成できません。", result,
+            Reason(result)));
+    host.UpdateProgress(total, total);
+    return true;
+}
+
+// Moves the set made in temporary into folder, the index last; the number of files moved.
+size_t MoveSetIntoPlace(Host& host, const TemporaryFolder& temporary, const std::string& folder,
+                        const std::string& base, const std::string& setName) {
+    // The new set takes the place of an older one of the name: its volumes would only confuse
+    // a repair.
+    const std::vector<std::string> made = temporary.Names();
+    for (const std::string& name : FolderNames(folder)) {
+        if (!IsVolumeOf(name, base) || std::find(made.begin(), made.end(), name) != made.end())
+            continue;
+        if (::unlink((folder + name).c_str()) == 0)
+            host.AddLog("古いリカバリデータ " + name + " を削除しました。");
+    }
+    // The index last: a set whose index is there is whole.
+    std::vector<std::string> order;
+    for (const std::string& name : made) {
+        if (name != setName) order.push_back(name);
+    }
+    order.push_back(setName);
+    for (const std::string& name : order) {
+        if (::rename((temporary.Path() + name).c_str(), (folder + name).c_str()) != 0)
+            throw RunError(text::CannotCreate(folder + name, errno));
+    }
+    return order.size();
+}
+
+}  // namespace
+
 RecoveryMade MakeRecoverySet(Host& host, const RecoveryRequest& request) {
     const std::string par2 = FindPar2();
     if (par2.empty()) throw RunError(text::Par2Missing());
@@ -332,60 +402,11 @@ RecoveryMade MakeRecoverySet(Host& host, const RecoveryRequest& request) {
 
     TemporaryFolder temporary(folder, base);
     if (temporary.Path().empty()) throw RunError(text::CannotCreate(setName, temporary.Error()));
-    ChildCommand command;
-    command.program = par2;
-    command.arguments = {"c",
-                         "-s" + std::to_string(plan.blockSize),
-                         "-c" + std::to_string(plan.recoveryBlocks),
-                         "-n" + std::to_string(plan.recoveryFiles),
-                         "-u",
-                         "-m" + std::to_string(plan.memoryMiB),
-                         "-B" + folder,
-                         "--",
-                         temporary.Path() + setName};
-    // The numbers as par2 takes them: the same set can be made by hand.
-    host.AddLog("par2 c " + command.arguments[1] + " " + command.arguments[2] + " " +
-                command.arguments[3] + " -u " + command.arguments[5]);
-    int64_t total = 0;
-    for (size_t i = 0; i < request.piecePaths.size(); ++i) {
-        if (i < request.pieceSizes.size() && request.pieceSizes[i] <= 0) continue;
-        command.arguments.push_back(request.piecePaths[i]);
-        if (i < request.pieceSizes.size()) total += request.pieceSizes[i];
-    }
-    host.UpdateProgress(total, 0);
-    const ChildResult result = RunChild(host, command, [&](const std::string& line) {
-        double percent = 0;
-        if (ProgressPercent(line, "Processing: ", percent))
-            host.UpdateProgress(total, Share(total, percent));
-    });
-    if (result.stopped) return RecoveryMade::Stopped;
-    if (!result.Succeeded())
-        throw RunError(text::RecoveryFailed("リカバリデータ " + setName + " を作成できません。",
-                                            result, Reason(result)));
-    host.UpdateProgress(total, total);
-
-    // The new set takes the place of an older one of the name: its volumes would only confuse
-    // a repair.
-    const std::vector<std::string> made = temporary.Names();
-    for (const std::string& name : FolderNames(folder)) {
-        if (!IsVolumeOf(name, base) || std::find(made.begin(), made.end(), name) != made.end())
-            continue;
-        if (::unlink((folder + name).c_str()) == 0)
-            host.AddLog("古いリカバリデータ " + name + " を削除しました。");
-    }
-    // The index last: a set whose index is there is whole.
-    std::vector<std::string> order;
-    for (const std::string& name : made) {
-        if (name != setName) order.push_back(name);
-    }
-    order.push_back(setName);
-    for (const std::string& name : order) {
-        if (::rename((temporary.Path() + name).c_str(), (folder + name).c_str()) != 0)
-            throw RunError(text::CannotCreate(folder + name, errno));
-    }
-    host.AddLog("リカバリデータを作成しました: " + setName + " ほか " +
-                std::to_string(order.size() - 1) + " ファイル (分割ファイル " +
-                std::to_string(plan.pieces) + " 個まで修復できます)");
+    if (!CreateSet(host, par2, plan, request, folder, temporary.Path() + setName))
+        return RecoveryMade::Stopped;
+    const size_t moved = MoveSetIntoPlace(host, temporary, folder, base, setName);
+    host.AddLog("リカバリデータを作成しました: " + setName + " ほか " + std::to_string(moved - 1) +
+                " ファイル (分割ファイル " + std::to_string(plan.pieces) + " 個まで修復できます)");
     if (request.check) {
         SetCheck check;
         if (CheckRecoverySet(host, request.setPath, false, check) == RunEnding::Stopped)
@@ -397,11 +418,15 @@ RecoveryMade MakeRecoverySet(Host& host, const RecoveryRequest& request) {
     return RecoveryMade::Made;
 }
 
-SetFiles CheckSetFiles(const std::string& setPath) {
+namespace {
+
+// The set's index, a regular file read whole, whose size is indexSize; RunError when it is none
+// or holds anything but one set of plain names.
+Par2Listing ReadSetIndex(const std::string& setPath, int64_t& indexSize) {
     struct stat st;
     if (::lstat(setPath.c_str(), &st) != 0) throw RunError(text::CannotOpen(setPath, errno));
     if (!S_ISREG(st.st_mode)) throw RunError(text::SetFileRefused(setPath));
-    const int64_t indexSize = static_cast<int64_t>(st.st_size);
+    indexSize = static_cast<int64_t>(st.st_size);
     Par2Listing listing;
     std::string unsafe;
     switch (ReadPar2Index(setPath, listing, &unsafe)) {
@@ -419,20 +444,17 @@ SetFiles CheckSetFiles(const std::string& setPath) {
         case Par2IndexStatus::MixedSets:
             throw RunError(text::SetMixed(setPath));
     }
-    SetFiles files;
-    const std::string folder = DirectoryPart(setPath);
-    const std::string setName = FileNamePart(setPath);
+    return listing;
+}
+
+// par2 would read every file "base.*.par2" beside the index; files.volumes gets those that
+// belong to the listing's set, files.notes says why each other one is passed over.
+void PickVolumes(const std::string& folder, const std::string& setName, const Par2Listing& listing,
+                 int64_t indexSize, SetFiles& files) {
     const std::string base = setName.substr(0, setName.size() - ExtensionPart(setName).size());
-    for (const Par2ListedFile& file : listing.files) {
-        const std::string path = folder + file.name;
-        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-            throw RunError(text::SetFileRefused(path));
-        files.listed.push_back(file.name);
-    }
-    for (const std::string& name : listing.repeated)
-        files.notes.push_back(text::PieceListedTwice(setName, name));
-    // par2 would read every file "base.*.par2" beside the index; it is given those that belong.
     const int64_t bound = Par2VolumeBound(listing, indexSize);
+    std::string unsafe;
+    struct stat st;
     for (const std::string& name : FolderNames(folder)) {
         if (name == setName || name.size() <= base.size() + 6 ||
             name.compare(0, base.size() + 1, base + ".") != 0)
@@ -466,104 +488,122 @@ SetFiles CheckSetFiles(const std::string& setPath) {
         }
         files.volumes.push_back(name);
     }
+}
+
+}  // namespace
+
+SetFiles CheckSetFiles(const std::string& setPath) {
+    int64_t indexSize = 0;
+    const Par2Listing listing = ReadSetIndex(setPath, indexSize);
+    SetFiles files;
+    const std::string folder = DirectoryPart(setPath);
+    const std::string setName = FileNamePart(setPath);
+    struct stat st;
+    for (const Par2ListedFile& file : listing.files) {
+        const std::string path = folder + file.name;
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            throw RunError(text::SetFileRefused(path));
+        files.listed.push_back(file.name);
+    }
+    for (const std::string& name : listing.repeated)
+        files.notes.push_back(text::PieceListedTwice(setName, name));
+    PickVolumes(folder, setName, listing, indexSize, files);
     return files;
 }
 
-RunEnding CheckRecoverySet(Host& host, const std::string& setPath, bool repair, SetCheck& check) {
-    check = SetCheck();
-    check.setPath = setPath;
-    const std::string par2 = FindPar2();
-    if (par2.empty()) throw RunError(text::Par2MissingForRepair());
-    const SetFiles setFiles = CheckSetFiles(setPath);
-    const std::vector<std::string>& listed = setFiles.listed;
-    const std::string setName = FileNamePart(setPath);
-    host.AddLog((repair ? "リカバリデータで検査・修復しています... "
-                        : "リカバリデータで検査しています... ") +
-                setName);
-    for (const std::string& note : setFiles.notes) host.AddLog(note);
-    // par2 reads every "base.*.par2" beside the index it is given: it is given the index in a
-    // folder that holds links to the files checked above and nothing else, and told where the
-    // set's files are.
-    const std::string folder = AbsoluteFolder(DirectoryPart(setPath));
-    TemporaryFolder links(TemporaryRoot(), "par2");
-    if (links.Path().empty()) throw RunError(text::CannotCreate(TemporaryRoot(), links.Error()));
-    for (const std::string& name : [&] {
-             std::vector<std::string> names = setFiles.volumes;
-             names.push_back(setName);
-             return names;
-         }()) {
+namespace {
+
+// Reads what par2 v and par2 r print: the progress bar moved on, each file's state noted in
+// check.
+class CheckLines {
+  public:
+    // total: the bytes of the listed files; files: how many are listed (both at least 1).
+    CheckLines(Host& host, SetCheck& check, int64_t total, int64_t files)
+        : host_(host), check_(check), total_(total), files_(files) {}
+
+    void Read(const std::string& line) {
+        std::string name;
+        std::string state;
+        if (ReadProgress(line)) {
+            // nothing more in a progress line
+        } else if (line == "Verifying repaired files:") {
+            afterRepair_ = true;
+            host_.AddLog("修復したファイルを検査しています...");
+        } else if (TargetLine(line, name, state)) {
+            NoteState(name, state);
+        } else if (line == "Repair is required.") {
+            check_.repairNeeded = true;
+        } else if (line == "Repair is possible.") {
+            check_.repairPossible = true;
+        } else if (line == "Repair is not possible.") {
+            check_.repairPossible = false;
+        } else if (line == "Repair complete.") {
+            check_.repaired = true;
+        } else if (line.compare(0, 9, "You need ") == 0) {
+            check_.blocksMissing = std::strtoll(line.c_str() + 9, nullptr, 10);
+        }
+    }
+
+  private:
+    bool ReadProgress(const std::string& line) {
+        double percent = 0;
+        if (ProgressPercent(line, "Scanning: ", percent)) {
+            const int64_t done =
+                std::min(total_, Share(total_, 100.0 * static_cast<double>(reported_) / files_) +
+                                     Share(total_ / files_, percent));
+            // Files are scanned side by side; the bar never goes back.
+            if (done > shown_) host_.UpdateProgress(total_, shown_ = done);
+            return true;
+        }
+        if (ProgressPercent(line, "Repairing: ", percent)) {
+            host_.UpdateProgress(total_, Share(total_, percent));
+            return true;
+        }
+        return false;
+    }
+
+    void NoteState(const std::string& name, const std::string& state) {
+        ++reported_;
+        if (state.compare(0, 5, "found") == 0) {
+            PieceState now = PieceState::Whole;
+            if (afterRepair_) {
+                for (const auto& file : check_.files) {
+                    if (file.first == name && file.second != PieceState::Whole)
+                        now = PieceState::Repaired;
+                }
+            }
+            SetState(check_, name, now);
+        } else if (state.compare(0, 7, "missing") == 0) {
+            SetState(check_, name, PieceState::Missing);
+        } else if (state.compare(0, 7, "damaged") == 0) {
+            SetState(check_, name, PieceState::Damaged);
+        }
+    }
+
+    Host& host_;
+    SetCheck& check_;
+    const int64_t total_;
+    const int64_t files_;
+    int64_t reported_ = 0;  // files whose state par2 has told: the bar moves on by their share
+    int64_t shown_ = 0;
+    bool afterRepair_ = false;
+};
+
+// par2 reads every "base.*.par2" beside the index it is given: it is given the index in a folder
+// that holds links to the files checked (the index and the volumes of setFiles, in folder) and
+// nothing else.
+void LinkSetFiles(const TemporaryFolder& links, const std::string& folder, const SetFiles& setFiles,
+                  const std::string& setName) {
+    std::vector<std::string> names = setFiles.volumes;
+    names.push_back(setName);
+    for (const std::string& name : names) {
         if (::symlink((folder + name).c_str(), (links.Path() + name).c_str()) != 0)
             throw RunError(text::CannotCreate(links.Path() + name, errno));
     }
-    const std::vector<std::string> before = FolderNames(folder);
+}
 
-    int64_t total = 0;
-    for (const std::string& name : listed) total += GetFileSize64(DirectoryPart(setPath) + name);
-    total = std::max<int64_t>(total, 1);
-    const int64_t files = std::max<int64_t>(1, static_cast<int64_t>(listed.size()));
-    int64_t reported = 0;  // files whose state par2 has told: the bar moves on by their share
-    int64_t shown = 0;
-    bool afterRepair = false;
-    ChildCommand command;
-    command.program = par2;
-    command.arguments = {repair ? "r" : "v", "-B" + folder, "--", links.Path() + setName};
-    host.UpdateProgress(total, 0);
-    const ChildResult result = RunChild(host, command, [&](const std::string& line) {
-        double percent = 0;
-        std::string name;
-        std::string state;
-        if (ProgressPercent(line, "Scanning: ", percent)) {
-            const int64_t done =
-                std::min(total, Share(total, 100.0 * static_cast<double>(reported) / files) +
-                                    Share(total / files, percent));
-            // Files are scanned side by side; the bar never goes back.
-            if (done > shown) host.UpdateProgress(total, shown = done);
-        } else if (ProgressPercent(line, "Repairing: ", percent)) {
-            host.UpdateProgress(total, Share(total, percent));
-        } else if (line == "Verifying repaired files:") {
-            afterRepair = true;
-            host.AddLog("修復したファイルを検査しています...");
-        } else if (TargetLine(line, name, state)) {
-            ++reported;
-            if (state.compare(0, 5, "found") == 0) {
-                PieceState now = PieceState::Whole;
-                if (afterRepair) {
-                    for (const auto& file : check.files) {
-                        if (file.first == name && file.second != PieceState::Whole)
-                            now = PieceState::Repaired;
-                    }
-                }
-                SetState(check, name, now);
-            } else if (state.compare(0, 7, "missing") == 0) {
-                SetState(check, name, PieceState::Missing);
-            } else if (state.compare(0, 7, "damaged") == 0) {
-                SetState(check, name, PieceState::Damaged);
-            }
-        } else if (line == "Repair is required.") {
-            check.repairNeeded = true;
-        } else if (line == "Repair is possible.") {
-            check.repairPossible = true;
-        } else if (line == "Repair is not possible.") {
-            check.repairPossible = false;
-        } else if (line == "Repair complete.") {
-            check.repaired = true;
-        } else if (line.compare(0, 9, "You need ") == 0) {
-            check.blocksMissing = std::strtoll(line.c_str() + 9, nullptr, 10);
-        }
-    });
-    if (result.stopped) return RunEnding::Stopped;
-    if (repair) CheckNothingElseAppeared(folder, before, listed);
-    // 0: all whole (or repaired); 1: a repair is needed and possible; 2: it is not possible.
-    const bool understood =
-        result.started && result.signal == 0 &&
-        (result.exitCode == 0 || result.exitCode == 1 || result.exitCode == 2) &&
-        !check.files.empty();
-    if (!understood)
-        throw RunError(text::RecoveryFailed(
-            "リカバリデータ " + setName + " で" + (repair ? "修復" : "検査") + "できません。",
-            result, Reason(result)));
-    host.UpdateProgress(total, total);
-    // par2 tells the files in an order of its own; the user reads them in the pieces' order.
+// Each file's state, in the pieces' order (par2 tells them in an order of its own).
+void LogStates(Host& host, SetCheck& check) {
     std::stable_sort(check.files.begin(), check.files.end(), [](const auto& a, const auto& b) {
         return a.first.size() != b.first.size() ? a.first.size() < b.first.size()
                                                 : a.first < b.first;
@@ -584,6 +624,52 @@ RunEnding CheckRecoverySet(Host& host, const std::string& setPath, bool repair, 
                 break;
         }
     }
+}
+
+}  // namespace
+
+RunEnding CheckRecoverySet(Host& host, const std::string& setPath, bool repair, SetCheck& check) {
+    check = SetCheck();
+    check.setPath = setPath;
+    const std::string par2 = FindPar2();
+    if (par2.empty()) throw RunError(text::Par2MissingForRepair());
+    const SetFiles setFiles = CheckSetFiles(setPath);
+    const std::vector<std::string>& listed = setFiles.listed;
+    const std::string setName = FileNamePart(setPath);
+    host.AddLog((repair ? "リカバリデータで検査・修復しています... "
+                        : "リカバリデータで検査しています... ") +
+                setName);
+    for (const std::string& note : setFiles.notes) host.AddLog(note);
+    // par2 is told where the set's files are.
+    const std::string folder = AbsoluteFolder(DirectoryPart(setPath));
+    TemporaryFolder links(TemporaryRoot(), "par2");
+    if (links.Path().empty()) throw RunError(text::CannotCreate(TemporaryRoot(), links.Error()));
+    LinkSetFiles(links, folder, setFiles, setName);
+    const std::vector<std::string> before = FolderNames(folder);
+
+    int64_t total = 0;
+    for (const std::string& name : listed) total += GetFileSize64(DirectoryPart(setPath) + name);
+    total = std::max<int64_t>(total, 1);
+    CheckLines lines(host, check, total, std::max<int64_t>(1, static_cast<int64_t>(listed.size())));
+    ChildCommand command;
+    command.program = par2;
+    command.arguments = {repair ? "r" : "v", "-B" + folder, "--", links.Path() + setName};
+    host.UpdateProgress(total, 0);
+    const ChildResult result =
+        RunChild(host, command, [&lines](const std::string& line) { lines.Read(line); });
+    if (result.stopped) return RunEnding::Stopped;
+    if (repair) CheckNothingElseAppeared(folder, before, listed);
+    // 0: all whole (or repaired); 1: a repair is needed and possible; 2: it is not possible.
+    const bool understood =
+        result.started && result.signal == 0 &&
+        (result.exitCode == 0 || result.exitCode == 1 || result.exitCode == 2) &&
+        !check.files.empty();
+    if (!understood)
+        throw RunError(text::RecoveryFailed(
+            "リカバリデータ " + setName + " で" + (repair ? "修復" : "検査") + "できません。",
+            result, Reason(result)));
+    host.UpdateProgress(total, total);
+    LogStates(host, check);
     if (check.repairNeeded && !check.repairPossible)
         host.AddLog(text::RepairImpossible(check.blocksMissing));
     return RunEnding::Finished;

@@ -118,6 +118,89 @@ bool Reap(pid_t pid, int& status) {
     }
 }
 
+// Starts the command with standard input from /dev/null and standard output and error into
+// output's writing end; 0, or the error posix_spawn gave.
+int Spawn(const ChildCommand& command, const Pipe& output, pid_t& pid) {
+    SpawnSetup setup;
+    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&setup.actions, output.Write(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&setup.actions, output.Write(), STDERR_FILENO);
+    // The child starts with the signals a program expects, whatever this one blocks or ignores.
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigmask(&setup.attributes, &none);
+    posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(command.program.c_str()));
+    for (const std::string& argument : command.arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    return ::posix_spawn(&pid, command.program.c_str(), &setup.actions, &setup.attributes,
+                         argv.data(), environ);
+}
+
+// What the child printed just before it ended, read until the pipe has no more.
+void ReadToEnd(int fd, LineSplitter& lines) {
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            lines.Add(buffer, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    lines.Finish();
+}
+
+// Reads the child's output from fd (non-blocking) into lines until the child is reaped, pumping
+// the host meanwhile. When the host asks for a stop, the child gets SIGTERM, then SIGKILL after
+// the grace time, and stopped is set. Returns the child's wait status.
+int FollowChild(Host& host, pid_t pid, int fd, LineSplitter& lines, bool& stopped) {
+    bool open = true;
+    bool reaped = false;
+    int status = 0;
+    std::chrono::steady_clock::time_point termSent;
+    char buffer[16384];
+    while (!reaped) {
+        if (!stopped && host.AbortRequested()) {
+            stopped = true;
+            ::kill(pid, SIGTERM);
+            termSent = std::chrono::steady_clock::now();
+        }
+        if (stopped && std::chrono::steady_clock::now() - termSent > kTermGrace)
+            ::kill(pid, SIGKILL);
+        if (open) {
+            pollfd wait{fd, POLLIN, 0};
+            const int ready = ::poll(&wait, 1, kPumpMilliseconds);
+            if (ready > 0) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    lines.Add(buffer, static_cast<size_t>(n));
+                } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                    open = false;
+                    lines.Finish();
+                }
+            }
+        } else {
+            // The child closed its output but may still be working.
+            ::usleep(kPumpMilliseconds * 1000);
+        }
+        host.Pump();
+        reaped = Reap(pid, status);
+    }
+    if (open) ReadToEnd(fd, lines);
+    return status;
+}
+
 }  // namespace
 
 std::string FindProgram(const std::string& name) {
@@ -148,31 +231,8 @@ ChildResult RunChild(Host& host, const ChildCommand& command,
         result.startError = errno;
         return result;
     }
-    SpawnSetup setup;
-    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, output.Write(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&setup.actions, output.Write(), STDERR_FILENO);
-    // The child starts with the signals a program expects, whatever this one blocks or ignores.
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    posix_spawnattr_setsigmask(&setup.attributes, &none);
-    posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(command.program.c_str()));
-    for (const std::string& argument : command.arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, command.program.c_str(), &setup.actions,
-                                      &setup.attributes, argv.data(), environ);
+    const int spawned = Spawn(command, output, pid);
     output.CloseWrite();
     if (spawned != 0) {
         result.startError = spawned;
@@ -184,51 +244,7 @@ ChildResult RunChild(Host& host, const ChildCommand& command,
 
     std::deque<std::string> kept;
     LineSplitter lines(onLine, kept);
-    bool open = true;
-    bool reaped = false;
-    int status = 0;
-    std::chrono::steady_clock::time_point termSent;
-    char buffer[16384];
-    while (!reaped) {
-        if (!result.stopped && host.AbortRequested()) {
-            result.stopped = true;
-            ::kill(pid, SIGTERM);
-            termSent = std::chrono::steady_clock::now();
-        }
-        if (result.stopped && std::chrono::steady_clock::now() - termSent > kTermGrace)
-            ::kill(pid, SIGKILL);
-        if (open) {
-            pollfd wait{output.Read(), POLLIN, 0};
-            const int ready = ::poll(&wait, 1, kPumpMilliseconds);
-            if (ready > 0) {
-                const ssize_t n = ::read(output.Read(), buffer, sizeof buffer);
-                if (n > 0) {
-                    lines.Add(buffer, static_cast<size_t>(n));
-                } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-                    open = false;
-                    lines.Finish();
-                }
-            }
-        } else {
-            // The child closed its output but may still be working.
-            ::usleep(kPumpMilliseconds * 1000);
-        }
-        host.Pump();
-        reaped = Reap(pid, status);
-    }
-    // What it printed just before it ended.
-    if (open) {
-        for (;;) {
-            const ssize_t n = ::read(output.Read(), buffer, sizeof buffer);
-            if (n > 0) {
-                lines.Add(buffer, static_cast<size_t>(n));
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            break;
-        }
-        lines.Finish();
-    }
+    const int status = FollowChild(host, pid, output.Read(), lines, result.stopped);
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     // Ctrl+C reaches the child as well; it may have ended before the host saw the stop.

@@ -92,7 +92,7 @@ std::optional<std::string> AskForAnotherFolder(Host& host, const std::string& fo
     const DiskChangeResult result = host.ShowDiskChange(request);
     if (!result.ok) return std::nullopt;
     if (sameDiskSize != nullptr) *sameDiskSize = result.sameDiskSize;
-    const std::string chosen = IncludeTrailingSeparator(result.folder);
+    const std::string chosen = WithTrailingSlash(result.folder);
     if (chosen.empty()) return folder;
     if (chosen != folder) host.AddLog(text::kSaveTo + chosen);
     return chosen;

@@ -1,5 +1,6 @@
 #include "core/split/batch.h"
 
+#include "core/io/file_status.h"
 #include "core/io/run_error.h"
 #include "core/io/whole_file.h"
 #include "core/run/placement.h"

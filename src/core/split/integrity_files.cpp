@@ -1,5 +1,6 @@
 #include "core/split/integrity_files.h"
 
+#include "core/io/file_status.h"
 #include "core/io/whole_file.h"
 #include "core/run/placement.h"
 #include "core/split/shell_script.h"

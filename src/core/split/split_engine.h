@@ -10,6 +10,7 @@
 #include "core/io/chunk_copy.h"
 #include "core/io/file_lock.h"
 #include "core/io/stream_factory.h"
+#include "core/recovery/recovery_set.h"
 #include "core/run/host.h"
 #include "core/run/placement.h"
 #include "core/split/batch.h"
@@ -19,17 +20,17 @@ namespace partivo {
 
 // What a split reads when it starts: the main window's shared state and settings.
 struct SplitInputs {
-    std::string SourceFileName;
+    std::string sourceFileName;
     // The restore batch file's path: its folder receives the pieces, its name names them.
-    std::string SaveDirectory;
+    std::string batchPath;
     // Normal split: the piece size. Two-part split: the information line's value, only logged
-    // (CutHurfFirstSize, app/forecast.h). The equal split computes its own.
-    int64_t PieceSize = 0;
-    std::string ExtFormat = "000";  // the piece extension's least number of digits, as zeros
-    int32_t ExtInit = 0;            // the number of the first piece
+    // (CutHurfFirstSize, split/piece_math.h). The equal split computes its own.
+    int64_t pieceSize = 0;
+    std::string extFormat = "000";  // the piece extension's least number of digits, as zeros
+    int32_t extInit = 0;            // the number of the first piece
     // movie.avi.001: the source's extension stays before the number (PieceNaming).
-    bool KeepExtension = false;
-    int64_t BufferSize = 1048576;         // bytes per chunk
+    bool keepExtension = false;
+    int64_t bufferSize = 1048576;         // bytes per chunk
     bool deleteSourceAfterSplit = false;  // delete the source after a finished split
     bool writeRestoreBatch = true;        // write the restore batch file
     // NAME.sha256 and NAME.sh beside the batch path (also when the batch file itself is off).
@@ -39,20 +40,20 @@ struct SplitInputs {
     // damaged pieces; 0 for none.
     int recoveryPieces = 0;
     // Equal split: the piece count (2 to 100000).
-    int64_t CutCount = 2;
-    // Two-part split: the offset is CutSize × 1024^CutUnit (CutUnit 0 "B" to 3 "GB"), counted
-    // from the back when FromBack.
-    int64_t CutSize = 1;
-    int CutUnit = 1;
-    bool FromBack = false;
+    int64_t pieceCount = 2;
+    // Two-part split: the offset is cutSize × 1024^cutUnit (cutUnit 0 "B" to 3 "GB"), counted
+    // from the back when fromBack.
+    int64_t cutSize = 1;
+    int cutUnit = 1;
+    bool fromBack = false;
 };
 
 // Where a run left the shared state.
 struct SplitOutcome {
-    RunEnding Ending = RunEnding::Refused;
-    std::string SaveDirectory;  // the last destination used (a disk change may have moved it)
-    int64_t PieceSize = 0;      // the equal split leaves q (or q + 1 when it ended early)
-    int32_t PieceNumber = 0;    // advanced by one per piece begun, skipped pieces included
+    RunEnding ending = RunEnding::Refused;
+    std::string batchPath;    // the last destination used (a disk change may have moved it)
+    int64_t pieceSize = 0;    // the equal split leaves q (or q + 1 when it ended early)
+    int32_t pieceNumber = 0;  // advanced by one per piece begun, skipped pieces included
 };
 
 enum class SplitKind { Normal, Equal, TwoPart };
@@ -68,13 +69,43 @@ class SplitRun {
     const SplitOutcome& Outcome() const { return outcome_; }
 
   private:
-    // The placement step for one piece; a disk change moves SaveDirectory and may resize the
-    // piece (ThisSize).
-    Placement PlacePiece(const std::string& pieceName, int64_t& ThisSize);
-    RunEnding Refuse(InputError kind, int64_t count = 0);
+    struct Pieces;
+    // The sizes the run cuts by besides outcome_.pieceSize: the two-part split's current piece,
+    // the equal split's remainder r (its first r pieces are one byte larger).
+    struct Sizing {
+        int64_t thisSize = 0;
+        int64_t remainder = 0;
+    };
+
+    // The steps of Run, in order. A step that returns false has ended the run: refused (and
+    // shown) or stopped.
+
+    // Checks, before anything is shown or opened; offset is the two-part cut, largest the largest
+    // file the destination's file system holds.
+    bool CheckInputs(int64_t& offset, int64_t& largest);
+    void Start();  // numbering and batch from the beginning
+    // The equal and two-part pieces, once the source's size (total_) is known.
+    bool SizePieces(int64_t offset, int64_t largest, Sizing& sizing);
+    // Every piece in turn: named, placed, then written or kept as found.
+    bool CutPieces(Stream& source, Sizing& sizing, Pieces& pieces);
+    bool KeepFoundPiece(const std::string& pieceName, int64_t size, Stream& source, Pieces& pieces);
+    bool WritePiece(const std::string& pieceName, const Placement& placement, int64_t size,
+                    Stream& source, Pieces& pieces);
+    // After the last piece: the recovery data, the set's files, the source's deletion.
+    RunEnding Finish(const Pieces& pieces, const FileSnapshot& sourceAtStart);
+    RecoveryMade MakeRecoveryData(const Pieces& pieces, std::string& setName);
+    void WriteSetFiles(const Pieces& pieces, const std::string& recoverySetName);
+    void DeleteSourceWhenWhole(const Pieces& pieces, bool recoveryMissing,
+                               const FileSnapshot& sourceAtStart);
+
+    // The placement step for one piece; a disk change moves the batch path and may resize the
+    // piece (thisSize).
+    Placement PlacePiece(const std::string& pieceName, int64_t& thisSize);
+    // Shows the refusal and notes it in the outcome; false, for the step that ends there.
+    bool Refused(InputError kind, int64_t count = 0);
     enum class KeptPiece { Same, Differs, Stopped };
     // A piece left as it was found (the overwrite question answered No) is compared with the
-    // source's size bytes from Done on; source stands anywhere afterwards. Takes setLock for the
+    // source's size bytes from done_ on; source stands anywhere afterwards. Takes setLock for the
     // kept file when the run holds none yet.
     KeptPiece CompareKeptPiece(const std::string& path, int64_t size, Stream& source,
                                TransferBuffer& buffer, HeldLock& setLock);
@@ -87,8 +118,8 @@ class SplitRun {
     PieceNaming naming_;
     PieceNumbering numbering_;
     RestoreBatch batch_;
-    int64_t Total = 0;
-    int64_t Done = 0;
+    int64_t total_ = 0;
+    int64_t done_ = 0;
 };
 
 SplitOutcome NormalSplit(const SplitInputs& inputs, Host& host,

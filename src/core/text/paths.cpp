@@ -1,8 +1,5 @@
 #include "core/text/paths.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <vector>
 
 namespace partivo {
@@ -32,29 +29,18 @@ std::string ChangeExtension(const std::string& path, const std::string& ext) {
     return dir + name + ext;
 }
 
-std::string IncludeTrailingSeparator(const std::string& text) {
+std::string WithTrailingSlash(const std::string& text) {
     if (text.empty() || text.back() == '/') return text;
     return text + '/';
 }
 
-namespace {
-
-std::string CurrentDirectory() {
-    std::vector<char> buffer(4096);
-    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE || buffer.size() > (1u << 20)) return "/";
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-}
-
-std::string NormaliseAbsolute(const std::string& path) {
+std::string NormaliseAbsolutePath(const std::string& absolutePath) {
     std::vector<std::string> parts;
     size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        const std::string part = path.substr(start, end - start);
+    while (start <= absolutePath.size()) {
+        size_t end = absolutePath.find('/', start);
+        if (end == std::string::npos) end = absolutePath.size();
+        const std::string part = absolutePath.substr(start, end - start);
         if (part.empty() || part == ".") {
             // nothing
         } else if (part == "..") {
@@ -67,51 +53,6 @@ std::string NormaliseAbsolute(const std::string& path) {
     std::string result;
     for (const auto& part : parts) result += "/" + part;
     return result.empty() ? "/" : result;
-}
-
-bool Stat(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
-
-}  // namespace
-
-std::string AbsolutePath(const std::string& path) {
-    return NormaliseAbsolute(path[0] == '/' ? path
-                                            : IncludeTrailingSeparator(CurrentDirectory()) + path);
-}
-
-std::string LongPathName(const std::string& path) {
-    if (path.empty()) return path;
-    const std::string normal = AbsolutePath(path);
-    if (normal == "/") return normal;
-    struct stat st;
-    if (lstat(normal.c_str(), &st) != 0) return DirectoryPart(normal);
-    return normal;
-}
-
-int64_t GetFileSize64(const std::string& path) {
-    struct stat st;
-    if (path.empty() || !Stat(path, st) || !S_ISREG(st.st_mode)) return 0;
-    return static_cast<int64_t>(st.st_size);
-}
-
-bool FileExists(const std::string& path) {
-    struct stat st;
-    return !path.empty() && Stat(path, st) && !S_ISDIR(st.st_mode);
-}
-
-bool IsRegularFile(const std::string& path) {
-    struct stat st;
-    return !path.empty() && Stat(path, st) && S_ISREG(st.st_mode);
-}
-
-bool DirectoryExists(const std::string& path) {
-    struct stat st;
-    return !path.empty() && Stat(path, st) && S_ISDIR(st.st_mode);
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa, sb;
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 std::string SafeStoredName(const std::string& stored) {

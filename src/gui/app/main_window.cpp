@@ -14,6 +14,7 @@
 
 #include "core/app/config.h"
 #include "core/app/settings.h"
+#include "core/io/file_status.h"
 #include "core/io/inifile.h"
 #include "core/text/paths.h"
 #include "gui/app/settings_binding.h"

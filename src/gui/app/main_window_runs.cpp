@@ -20,13 +20,13 @@ namespace {
 partivo::SplitInputs CommonInputs(const partivo::gui::Session& session,
                                   const partivo::gui::RunOptions& options) {
     partivo::SplitInputs inputs;
-    inputs.SourceFileName = session.SourceFileName().toStdString();
-    inputs.SaveDirectory = session.SaveDirectory().toStdString();
-    inputs.PieceSize = session.PieceSize();
-    inputs.ExtFormat = options.ExtFormat;
-    inputs.ExtInit = options.ExtInit;
-    inputs.KeepExtension = options.KeepExtension;
-    inputs.BufferSize = session.BufferSize();
+    inputs.sourceFileName = session.SourceFileName().toStdString();
+    inputs.batchPath = session.SaveDirectory().toStdString();
+    inputs.pieceSize = session.PieceSize();
+    inputs.extFormat = options.ExtFormat;
+    inputs.extInit = options.ExtInit;
+    inputs.keepExtension = options.KeepExtension;
+    inputs.bufferSize = session.BufferSize();
     inputs.deleteSourceAfterSplit = options.deleteSourceAfterSplit;
     inputs.writeRestoreBatch = options.writeRestoreBatch;
     inputs.writeChecksumFile = options.writeChecksumFile;
@@ -41,12 +41,12 @@ partivo::SplitInputs CommonInputs(const partivo::gui::Session& session,
 // when the run returns, however it ended.
 void RunSplit(TfrmMain& main, partivo::SplitKind kind, const partivo::SplitInputs& inputs) {
     partivo::gui::GuiHost host(main);
-    host.SetRunTitle(QStringLiteral("分割"), QString::fromStdString(inputs.SourceFileName));
+    host.SetRunTitle(QStringLiteral("分割"), QString::fromStdString(inputs.sourceFileName));
     partivo::SplitRun run(kind, inputs, host);
     host.Run([&run](partivo::gui::GuiHost&) { run.Run(); });
     const partivo::SplitOutcome& outcome = run.Outcome();
-    main.session().SetPieceNumber(outcome.PieceNumber);
-    if (kind == partivo::SplitKind::Equal) main.session().SetPieceSize(outcome.PieceSize);
+    main.session().SetPieceNumber(outcome.pieceNumber);
+    if (kind == partivo::SplitKind::Equal) main.session().SetPieceSize(outcome.pieceSize);
 }
 
 }  // namespace
@@ -57,16 +57,16 @@ void TfrmMain::NormalSplit() {
 
 void TfrmMain::EqualSplit() {
     partivo::SplitInputs inputs = CommonInputs(session_, settingsPage_->Options());
-    inputs.CutCount = equalPage_->PieceCount();
+    inputs.pieceCount = equalPage_->PieceCount();
     RunSplit(*this, partivo::SplitKind::Equal, inputs);
 }
 
 void TfrmMain::TwoPartSplit() {
     partivo::SplitInputs inputs = CommonInputs(session_, settingsPage_->Options());
     const partivo::gui::TwoPartPage::Cut cut = twoPartPage_->Inputs();
-    inputs.CutSize = cut.size;
-    inputs.CutUnit = cut.unit;
-    inputs.FromBack = cut.fromBack;
+    inputs.cutSize = cut.size;
+    inputs.cutUnit = cut.unit;
+    inputs.fromBack = cut.fromBack;
     RunSplit(*this, partivo::SplitKind::TwoPart, inputs);
 }
 
@@ -76,7 +76,7 @@ void TfrmMain::RunSpecialRestore() {
     const partivo::gui::RunOptions options = settingsPage_->Options();
     partivo::RestoreInputs inputs;
     inputs.dataFile = restorePage_->DataFile();
-    inputs.BufferSize = session_.BufferSize();
+    inputs.bufferSize = session_.BufferSize();
     inputs.useDefaultFolder = options.useDefaultFolder;
     inputs.defaultFolder = options.defaultFolder;
     partivo::gui::GuiHost host(*this);
@@ -91,9 +91,9 @@ void TfrmMain::RunJoin() {
     const partivo::gui::RunOptions options = settingsPage_->Options();
     partivo::JoinInputs inputs;
     inputs.rows = joinPage_->Rows();
-    inputs.SaveDirectory =
+    inputs.initialTarget =
         partivo::ProposedJoinTarget(inputs.rows).value_or(session_.SaveDirectory().toStdString());
-    inputs.BufferSize = session_.BufferSize();
+    inputs.bufferSize = session_.BufferSize();
     inputs.deleteInputsAfterJoin = options.deleteInputsAfterJoin;
     inputs.writeCombineData = options.writeCombineData;
     partivo::gui::GuiHost host(*this);

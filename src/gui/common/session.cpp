@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "core/io/file_status.h"
 #include "core/text/paths.h"
 
 namespace partivo::gui {

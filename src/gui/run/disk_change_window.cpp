@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "core/io/file_status.h"
 #include "core/io/mounts.h"
 #include "core/text/byte_sizes.h"
 #include "core/text/paths.h"

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "core/app/config.h"
+#include "core/io/file_status.h"
 #include "core/text/byte_sizes.h"
 #include "core/text/limits.h"
 #include "core/text/paths.h"
@@ -195,7 +196,7 @@ RunOptions SettingsPage::Options() const {
 std::string SettingsPage::DefaultFolderForNewSource() const {
     const std::string folder = defaultDir_->text().toStdString();
     if (useDefaultDir_->isChecked() && !folder.empty() && DirectoryExists(folder))
-        return IncludeBackslash(folder);
+        return WithTrailingSlash(folder);
     return std::string();
 }
 

@@ -15,7 +15,9 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
+#include "core/io/file_status.h"
 #include "core/io/mounts.h"
+#include "core/split/piece_math.h"
 #include "core/text/byte_sizes.h"
 #include "core/text/paths.h"
 #include "gui/common/dialogs.h"

@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include "core/app/forecast.h"
+#include "core/split/piece_math.h"
 #include "gui/common/session.h"
 #include "gui/controls/size_with_unit_box.h"
 #include "gui/controls/win_spin_edit.h"
