@@ -24,8 +24,10 @@ class TempDir {
     }
     ~TempDir() {
         if (!path_.empty()) {
-            const std::string command =
-                "chmod -R u+w '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
+            // The system's PATH, not the test's: a test may narrow PATH to a folder of stand-ins
+            // while one of its folders goes.
+            const std::string command = "PATH=/usr/bin:/bin; chmod -R u+w '" + path_ +
+                                        "' 2>/dev/null; rm -rf '" + path_ + "'";
             (void)std::system(command.c_str());
         }
     }
