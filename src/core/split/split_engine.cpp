@@ -50,7 +50,9 @@ bool NamesOwnPiece(const std::string& path, const std::string& sourceName,
 SplitRun::SplitRun(SplitKind kind, const SplitInputs& inputs, Host& host, StreamFactory& streams)
     : kind_(kind),
       inputs_(inputs),
-      host_(host),
+      commands_(host, inputs.eachPiece),
+      pollingHost_(host, commands_),
+      host_(inputs.eachPiece.Enabled() ? static_cast<Host&>(pollingHost_) : host),
       streams_(streams),
       naming_{inputs.extFormat, inputs.extInit, inputs.keepExtension},
       numbering_(naming_) {
@@ -96,6 +98,17 @@ RunEnding SplitRun::Run() {
 
     Start();
     ProgressScope progress(host_);
+    // Every command has ended before the progress does, on every way out.
+    struct EndCommands {
+        PieceCommands& commands;
+        ~EndCommands() {
+            try {
+                commands.StopAll();
+            } catch (...) {
+                // A log line that cannot be written does not keep a command running.
+            }
+        }
+    } endCommands{commands_};
     std::unique_ptr<Stream> source = streams_.OpenRead(inputs_.sourceFileName);
     total_ = source->Size();
     const FileSnapshot sourceAtStart = TakeSnapshot(inputs_.sourceFileName);
@@ -112,6 +125,7 @@ RunEnding SplitRun::Run() {
     const bool cut = CutPieces(*source, sizing, pieces);
     source->Close();
     if (!cut) {
+        commands_.StopAll();
         outcome_.ending = RunEnding::Stopped;
         return RunEnding::Stopped;
     }
@@ -139,6 +153,10 @@ bool SplitRun::CheckInputs(int64_t& offset, int64_t& largest) {
         if (NamesOwnPiece(batchPath, source, naming_))
             throw RunError(text::BatchIsPiece(batchPath));
     }
+    // Recovery data is made from every piece at the end; pieces already sent and deleted would
+    // be missing from it.
+    if (inputs_.eachPiece.Enabled() && inputs_.eachPiece.deleteAfter && inputs_.recoveryPieces > 0)
+        throw RunError(text::kDeleteAfterCommandWithRecovery);
     // Recovery data needs par2: without it the run stops before it writes anything.
     if (inputs_.recoveryPieces > 0) {
         if (FindPar2().empty()) throw RunError(text::Par2Missing());
@@ -203,6 +221,10 @@ bool SplitRun::CutPieces(Stream& source, Sizing& sizing, Pieces& pieces) {
                               ? KeepFoundPiece(pieceName, thisSize, source, pieces)
                               : WritePiece(pieceName, placement, thisSize, source, pieces);
         if (!goOn) return false;
+        if (!StartPieceCommand(pieceName, static_cast<int64_t>(pieces.names.size()))) {
+            host_.AddLog(text::kStopped);
+            return false;
+        }
 
         if (kind_ == SplitKind::Equal) {
             ++piecesDone;
@@ -261,14 +283,24 @@ bool SplitRun::WritePiece(const std::string& pieceName, const Placement& placeme
         target->Close();
         return false;
     }
-    // The source goes only once every piece is on the disk.
-    if (inputs_.deleteSourceAfterSplit) target->Sync();
+    // The source goes only once every piece is on the disk; a command gets a piece that is.
+    if (inputs_.deleteSourceAfterSplit || inputs_.eachPiece.Enabled()) target->Sync();
     target->Close();
-    if (pieces.buffer.Hasher() != nullptr) pieces.hasher->EndPart();
+    if (pieces.buffer.Hasher() != nullptr) {
+        pieces.hasher->EndPart();
+        // The piece is finished once its digest is, before its command may move it away.
+        if (inputs_.eachPiece.Enabled()) pieces.hasher->PartDigests();
+    }
     return true;
 }
 
 RunEnding SplitRun::Finish(const Pieces& pieces, const FileSnapshot& sourceAtStart) {
+    // The pieces' commands end before anything of the set is made from the pieces.
+    if (!commands_.WaitAll()) {
+        host_.AddLog(text::kStopped);
+        outcome_.ending = RunEnding::Stopped;
+        return RunEnding::Stopped;
+    }
     // The recovery data is made and, when the source goes next, checked before it goes.
     std::string recoverySetName;
     bool recoveryMissing = false;
@@ -286,6 +318,11 @@ RunEnding SplitRun::Finish(const Pieces& pieces, const FileSnapshot& sourceAtSta
         }
     }
     WriteSetFiles(pieces, recoverySetName);
+    if (!FinishCommands(pieces)) {
+        host_.AddLog(text::kStopped);
+        outcome_.ending = RunEnding::Stopped;
+        return RunEnding::Stopped;
+    }
     // Last of all, once every file of the set is written and on the disk: a failure at any of
     // them leaves the source.
     if (inputs_.deleteSourceAfterSplit)
@@ -372,6 +409,47 @@ SplitRun::KeptPiece SplitRun::CompareKeptPiece(const std::string& path, int64_t 
     kept->Close();
     if (!finished) return KeptPiece::Stopped;
     return pieceDone == size ? KeptPiece::Same : KeptPiece::Differs;
+}
+
+bool SplitRun::StartPieceCommand(const std::string& pieceName, int64_t index) {
+    if (!inputs_.eachPiece.Enabled()) return true;
+    // The count as far as it is known now: a disk change may resize the normal split's pieces.
+    int64_t count = index;
+    if (kind_ == SplitKind::Equal) {
+        count = inputs_.pieceCount;
+    } else if (kind_ == SplitKind::TwoPart) {
+        count = 2;
+    } else if (outcome_.pieceSize > 0) {
+        const int64_t left = total_ - done_;
+        count += left / outcome_.pieceSize + (left % outcome_.pieceSize > 0 ? 1 : 0);
+    }
+    PieceCommandJob job;
+    job.path = PiecePath(inputs_.batchPath, pieceName);
+    job.index = index;
+    job.count = count;
+    job.source = inputs_.sourceFileName;
+    job.deleteAfter = inputs_.eachPiece.deleteAfter;
+    return commands_.Start(job);
+}
+
+bool SplitRun::FinishCommands(const Pieces& pieces) {
+    if (!inputs_.eachPiece.Enabled()) return true;
+    // The set's own files travel with the pieces; they stay here, as they name every piece.
+    const std::string& batchPath = inputs_.batchPath;
+    std::vector<std::string> setFiles;
+    if (inputs_.writeRestoreBatch) setFiles.push_back(batchPath);
+    if (inputs_.writeRestoreScript) setFiles.push_back(RestoreScriptPathFor(batchPath));
+    if (pieces.hasher && pieces.unclaimed.empty()) setFiles.push_back(ChecksumPathFor(batchPath));
+    for (const std::string& path : setFiles) {
+        if (!IsRegularFile(path)) continue;
+        PieceCommandJob job;
+        job.path = path;
+        job.index = 0;
+        job.count = static_cast<int64_t>(pieces.names.size());
+        job.source = inputs_.sourceFileName;
+        if (!commands_.Start(job)) return false;
+    }
+    return commands_.WaitAll();
 }
 
 Placement SplitRun::PlacePiece(const std::string& pieceName, int64_t& thisSize) {
