@@ -263,10 +263,7 @@ bool PieceCommands::WaitForFewerThan(int count) {
     for (;;) {
         Poll();
         if (Running() < count) return true;
-        if (host_.AbortRequested()) {
-            StopAll();
-            return false;
-        }
+        if (host_.AbortRequested()) return false;
         std::vector<pollfd> fds;
         for (const std::unique_ptr<Child>& child : running_) {
             if (child->out >= 0) fds.push_back({child->out, POLLIN, 0});

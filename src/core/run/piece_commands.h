@@ -50,12 +50,11 @@ class PieceCommands {
     PieceCommands& operator=(const PieceCommands&) = delete;
 
     // Waits, with the host pumped, until fewer than jobs commands run, then starts the command
-    // for job. False when the user stopped meanwhile: the running commands are then ended and
-    // reported.
+    // for job. False when the user stopped meanwhile; StopAll then ends the running commands.
     bool Start(const PieceCommandJob& job);
     // Takes in what the commands printed and reaps those that ended, without waiting.
     void Poll();
-    // Waits for every command; false after a stop (commands ended and reported).
+    // Waits for every command; false after a stop, as Start.
     bool WaitAll();
     // Ends every running command (SIGTERM to its process group, SIGKILL after a grace time) and
     // logs which one was stopped.

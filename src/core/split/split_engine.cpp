@@ -298,6 +298,7 @@ RunEnding SplitRun::Finish(const Pieces& pieces, const FileSnapshot& sourceAtSta
     // The pieces' commands end before anything of the set is made from the pieces.
     if (!commands_.WaitAll()) {
         host_.AddLog(text::kStopped);
+        commands_.StopAll();
         outcome_.ending = RunEnding::Stopped;
         return RunEnding::Stopped;
     }
@@ -320,6 +321,7 @@ RunEnding SplitRun::Finish(const Pieces& pieces, const FileSnapshot& sourceAtSta
     WriteSetFiles(pieces, recoverySetName);
     if (!FinishCommands(pieces)) {
         host_.AddLog(text::kStopped);
+        commands_.StopAll();
         outcome_.ending = RunEnding::Stopped;
         return RunEnding::Stopped;
     }
