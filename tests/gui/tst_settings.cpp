@@ -129,6 +129,10 @@ const OptionRow kEveryOption[] = {
     {"chkMakeRecovery", true, "Execute", "MakeRecovery"},
     {"speRecoveryPieces", 3, "Execute", "RecoveryPieces"},
     {"chkKeepExtension", true, "Execute", "KeepExtension"},
+    {"chkEachCommand", true, "Execute", "EachCommandOn"},
+    {"txtEachCommand", QStringLiteral("cp \"$PARTIVO_PIECE\" /media/送り先/"), "Execute",
+     "EachCommand"},
+    {"chkEachThenDelete", true, "Execute", "EachThenDelete"},
     {"chkAfterDelete", true, "Execute", "CutAfterDelete"},
     {"chkAfterDeletePlus", true, "Execute", "CombineAfterDelete"},
     {"chkDriveSpace", false, "Execute", "CutNormalDriveSpace"},
@@ -385,6 +389,9 @@ class SettingsTest : public QObject {
                                       "MakeRecovery",
                                       "RecoveryPieces",
                                       "KeepExtension",
+                                      "EachCommandOn",
+                                      "EachCommand",
+                                      "EachThenDelete",
                                       "WindowPosX",
                                       "WindowPosY",
                                       "StayOnTop",
@@ -1023,6 +1030,42 @@ class SettingsTest : public QObject {
         QVERIFY(!w.Find<QPushButton>("btnDefaultDir").isEnabled());
         QCOMPARE(w.Find<QLineEdit>("txtDefaultDir").text(), QStringLiteral("/srv/pieces"));
         QCOMPARE(dialogs.Shown().size(), 2);
+    }
+
+    // The command after each piece: its field and the deletion follow the check box, and each
+    // caption shows whole in the page's last line.
+    void eachCommandFollowsItsCheckBox() {
+        ScopedConfigFolder config;
+        FakeDialogs dialogs;
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
+        w.Find<TPageControl>("pgcMain").setCurrentIndex(MainFixture::kPageSetting);
+        QCheckBox& on = w.Find<QCheckBox>("chkEachCommand");
+        QLineEdit& command = w.Find<QLineEdit>("txtEachCommand");
+        QCheckBox& thenDelete = w.Find<QCheckBox>("chkEachThenDelete");
+        QCOMPARE(on.text(), QStringLiteral("分割ファイルごとに実行するコマンド"));
+        QVERIFY(!command.isEnabled());
+        QVERIFY(!thenDelete.isEnabled());
+        QTest::mouseClick(&on, Qt::LeftButton);
+        QVERIFY(command.isEnabled());
+        QVERIFY(thenDelete.isEnabled());
+        QTest::keyClicks(&command, QStringLiteral("cp \"$PARTIVO_PIECE\" /media/usb/"));
+        QTest::mouseClick(&thenDelete, Qt::LeftButton);
+        QVERIFY(thenDelete.isChecked());
+        QWidget& page = w.Find<QWidget>("tbsSetting");
+        for (QWidget* control : {static_cast<QWidget*>(&on), static_cast<QWidget*>(&thenDelete),
+                                 static_cast<QWidget*>(&command)}) {
+            QVERIFY2(control->sizeHint().width() <= control->width() ||
+                         control == static_cast<QWidget*>(&command),
+                     qPrintable(control->objectName()));
+            QVERIFY2(page.rect().contains(control->geometry()), qPrintable(control->objectName()));
+        }
+        QVERIFY(partivo::testing::SaveScreenshot(&w.Window(),
+                                                 QStringLiteral("main_5_tbsSetting_each")));
+        QTest::mouseClick(&on, Qt::LeftButton);
+        QVERIFY(!command.isEnabled());
+        QCOMPARE(command.text(), QStringLiteral("cp \"$PARTIVO_PIECE\" /media/usb/"));
+        QVERIFY(dialogs.Shown().isEmpty());
     }
 
     // Help opens index.htm beside the program, else an installed copy; with neither, a box

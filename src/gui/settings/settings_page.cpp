@@ -46,8 +46,10 @@ bool Contains(const QWidget* container, const QWidget* widget) {
     return widget != nullptr && (widget == container || container->isAncestorOf(widget));
 }
 
-// Ten rows of options, a line of text each, and the default folder's group share the left column.
-constexpr int kRowPitch = 17;
+// Ten rows of options, a line of text each, and the default folder's group share the left column;
+// the command after each piece takes the page's last line, across both columns.
+constexpr int kRowPitch = 15;
+constexpr int kCommandRowTop = 197;
 
 QCheckBox* AddCheckBox(QWidget* parent, const char* name, const QString& caption, int row,
                        bool checked) {
@@ -138,24 +140,46 @@ SettingsPage::SettingsPage() {
 
     memoryGroup_ =
         Named(new TXPGroupBox(QStringLiteral("分割/結合に使用するメモリ"), this), "gbMemSizeSet");
-    memoryGroup_->setGeometry(266, 102, 158, 56);
+    memoryGroup_->setGeometry(266, 100, 158, 46);
     auto* memory = new TSizeWithUnitBox(memoryGroup_, QStringLiteral("speMemSize"),
                                         QStringLiteral("cboMemSize"), 3);
-    memory->Place(8, 24, 80, 92, 56);
+    memory->Place(8, 18, 80, 92, 56);
     memory->Set(1, limits::kMaxBufferValue, 100, 1);
     memSize_ = memory->Number();
     memUnit_ = memory->Unit();
 
     auto* help = Named(new QPushButton(QStringLiteral("ヘルプを表示(&H)..."), this), "btnHelp");
-    help->setGeometry(266, 164, 158, 24);
+    help->setGeometry(266, 149, 158, 22);
     auto* about = Named(new QPushButton(QStringLiteral("バージョン情報(&A)..."), this), "btnAbout");
-    about->setGeometry(266, 192, 158, 24);
+    about->setGeometry(266, 173, 158, 22);
+
+    // The piece reaches the command only through PARTIVO_PIECE and its kin (PieceCommands).
+    eachCommandOn_ = AddCheckBox(this, "chkEachCommand",
+                                 QStringLiteral("分割ファイルごとに実行するコマンド"), 0, false);
+    eachCommandOn_->setGeometry(8, kCommandRowTop, 226, 20);
+    const QString commandTip = QStringLiteral(
+        "分割ファイルができるたびに /bin/sh -c で実行します。\n"
+        "ファイルのパスは環境変数 PARTIVO_PIECE で渡します。\n"
+        "例: cp \"$PARTIVO_PIECE\" /media/usb/");
+    eachCommandOn_->setToolTip(commandTip);
+    eachCommand_ = Named(new QLineEdit(this), "txtEachCommand");
+    eachCommand_->setGeometry(236, kCommandRowTop, 110, 20);
+    eachCommand_->setToolTip(commandTip);
+    eachCommand_->setEnabled(false);
+    eachThenDelete_ =
+        AddCheckBox(this, "chkEachThenDelete", QStringLiteral("成功で削除"), 0, false);
+    eachThenDelete_->setGeometry(350, kCommandRowTop, 74, 20);
+    eachThenDelete_->setToolTip(
+        QStringLiteral("コマンドが成功 (終了コード 0) した分割ファイルを削除します。"));
+    eachThenDelete_->setEnabled(false);
 
     connect(stayOnTop_, &QCheckBox::toggled, this, &SettingsPage::StayOnTopChanged);
     connect(splitDelete_, &QCheckBox::toggled, this, &SettingsPage::SplitDeleteClicked);
     connect(joinDelete_, &QCheckBox::toggled, this, &SettingsPage::JoinDeleteClicked);
     connect(useDefaultDir_, &QCheckBox::toggled, defaultDirGroup_, &QWidget::setEnabled);
     connect(makeRecovery_, &QCheckBox::toggled, recoveryPieces_, &QWidget::setEnabled);
+    connect(eachCommandOn_, &QCheckBox::toggled, eachCommand_, &QWidget::setEnabled);
+    connect(eachCommandOn_, &QCheckBox::toggled, eachThenDelete_, &QWidget::setEnabled);
     // Only a pick of the user counts as a change of the unit.
     connect(memUnit_, QOverload<int>::of(&QComboBox::activated), this,
             [this] { memUnitChanged_ = true; });
@@ -190,6 +214,10 @@ RunOptions SettingsPage::Options() const {
     options.writeCombineData = makeCombineData_->isChecked();
     options.useDefaultFolder = useDefaultDir_->isChecked();
     options.defaultFolder = defaultDir_->text().toStdString();
+    if (eachCommandOn_->isChecked()) {
+        options.eachCommand = eachCommand_->text().trimmed().toStdString();
+        options.eachThenDelete = eachThenDelete_->isChecked();
+    }
     return options;
 }
 

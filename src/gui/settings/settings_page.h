@@ -32,6 +32,9 @@ struct RunOptions {
     bool writeCombineData = true;
     bool useDefaultFolder = false;
     std::string defaultFolder;
+    // The command after each piece: empty when it is off.
+    std::string eachCommand;
+    bool eachThenDelete = false;
 };
 
 class SettingsPage : public TXPTabSheet {
@@ -82,6 +85,9 @@ class SettingsPage : public TXPTabSheet {
     QComboBox* extFormat_;
     TWinSpinEdit* extInit_;
     QCheckBox* keepExtension_;  // movie.avi.001
+    QCheckBox* eachCommandOn_;  // a command after each finished piece
+    QLineEdit* eachCommand_;
+    QCheckBox* eachThenDelete_;  // the piece goes once its command exited 0
     QWidget* memoryGroup_;
     TWinSpinEdit* memSize_;
     QComboBox* memUnit_;
