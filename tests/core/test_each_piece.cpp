@@ -182,13 +182,20 @@ TEST(EachCliSendAndFree, FolderHoldsAtMostTwoPieces) {
     WriteFile(dir / "data.bin", source);
     const CliResult result = RunCli(
         {"split", dir / "data.bin", "--size", "1MB", "--checksum", "--each-then-delete", "--each",
-         Fill("ls DIR | grep -c '^data\\.0' >> OUT/counts; cp \"$PARTIVO_PIECE\" OUT/", dir)});
+         Fill("ls DIR | grep -c '^data\\.0' >> OUT/counts; "
+              "ls -l /proc/$PPID/fd | grep -c '(deleted)' >> OUT/held; cp \"$PARTIVO_PIECE\" OUT/",
+              dir)});
     ASSERT_EQ(result.exitCode, 0) << result.Output();
     std::istringstream counts(ReadFile(dir / "out/counts"));
     int lines = 0;
     for (int count; counts >> count; ++lines) EXPECT_LE(count, 2) << "at command " << lines;
     // Seven pieces, then the batch and the checksum file.
     EXPECT_EQ(lines, 9);
+    // A deleted piece that the run still held open would keep its room on the disk.
+    std::istringstream held(ReadFile(dir / "out/held"));
+    int commands = 0;
+    for (int open; held >> open; ++commands) EXPECT_EQ(open, 0) << "at command " << commands;
+    EXPECT_EQ(commands, 9);
     std::string arrived;
     for (int i = 0; i < 7; ++i) {
         EXPECT_FALSE(Exists(dir / PieceName("data", i)));

@@ -251,6 +251,7 @@ void PieceCommands::Finished(Child& child, int status) {
     if (!exited || exitCode != 0)
         throw RunError(text::PieceCommandFailed(job.path, exitCode, signal, child.errorLines));
     if (!job.deleteAfter) return;
+    if (job.releaseBeforeDelete) job.releaseBeforeDelete();
     // Its bytes are elsewhere now: the room goes to the next piece. A command that moved the
     // piece away has done the deleting itself.
     if (::unlink(job.path.c_str()) == 0)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ struct PieceCommandJob {
     int64_t count = 0;
     std::string source;
     bool deleteAfter = false;
+    // Called just before the file is deleted, to let go of what the run holds open on it (the
+    // set's lock): an open file keeps its room on the disk after its name is gone.
+    std::function<void()> releaseBeforeDelete;
 };
 
 // The commands of one run. The host is the run's own (its log, its pump, its stop button).

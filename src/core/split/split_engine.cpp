@@ -82,6 +82,8 @@ struct SplitRun::Pieces {
     std::vector<int64_t> writtenSizes;
     bool oneFolder = true;
     HeldLock setLock;
+    // The first piece was sent and deleted, and its lock with it: no later piece takes it over.
+    bool setLockGiven = false;
     std::string differing;  // the first piece kept as found whose bytes are not the source's
 };
 
@@ -221,7 +223,7 @@ bool SplitRun::CutPieces(Stream& source, Sizing& sizing, Pieces& pieces) {
                               ? KeepFoundPiece(pieceName, thisSize, source, pieces)
                               : WritePiece(pieceName, placement, thisSize, source, pieces);
         if (!goOn) return false;
-        if (!StartPieceCommand(pieceName, static_cast<int64_t>(pieces.names.size()))) {
+        if (!StartPieceCommand(pieceName, static_cast<int64_t>(pieces.names.size()), pieces)) {
             host_.AddLog(text::kStopped);
             return false;
         }
@@ -244,7 +246,9 @@ bool SplitRun::KeepFoundPiece(const std::string& pieceName, int64_t size, Stream
     // The file there counts as this piece only when it holds the piece's bytes; the next piece
     // starts after its range either way.
     const std::string piecePath = PiecePath(inputs_.batchPath, pieceName);
-    switch (CompareKeptPiece(piecePath, size, source, pieces.buffer, pieces.setLock)) {
+    HeldLock notTheSetsLock;
+    HeldLock& lock = pieces.setLockGiven ? notTheSetsLock : pieces.setLock;
+    switch (CompareKeptPiece(piecePath, size, source, pieces.buffer, lock)) {
         case KeptPiece::Stopped:
             return false;
         case KeptPiece::Differs:
@@ -273,7 +277,7 @@ bool SplitRun::WritePiece(const std::string& pieceName, const Placement& placeme
     std::unique_ptr<Stream> target = OpenTarget(streams_, piecePath, placement.mode);
     // The first piece stays locked for the whole run: another run that cuts the same set meets it
     // first and stops before it mixes its pieces with these.
-    if (!pieces.setLock.Held()) pieces.setLock = target->KeepLock();
+    if (!pieces.setLock.Held() && !pieces.setLockGiven) pieces.setLock = target->KeepLock();
     // The bytes already in a piece that is continued count only once they were compared with the
     // source's; then they are hashed like copied ones.
     if (!SeekForResume(host_, placement.mode, pieceDone, placement.existing, *target, source, done_,
@@ -413,7 +417,7 @@ SplitRun::KeptPiece SplitRun::CompareKeptPiece(const std::string& path, int64_t 
     return pieceDone == size ? KeptPiece::Same : KeptPiece::Differs;
 }
 
-bool SplitRun::StartPieceCommand(const std::string& pieceName, int64_t index) {
+bool SplitRun::StartPieceCommand(const std::string& pieceName, int64_t index, Pieces& pieces) {
     if (!inputs_.eachPiece.Enabled()) return true;
     // The count as far as it is known now: a disk change may resize the normal split's pieces.
     int64_t count = index;
@@ -431,6 +435,13 @@ bool SplitRun::StartPieceCommand(const std::string& pieceName, int64_t index) {
     job.count = count;
     job.source = inputs_.sourceFileName;
     job.deleteAfter = inputs_.eachPiece.deleteAfter;
+    // The set's lock lies on the first piece: once that piece is sent and deleted, the lock
+    // could guard nothing, and held open it would keep the piece's room on the disk.
+    if (job.deleteAfter && index == 1 && pieces.setLock.Held())
+        job.releaseBeforeDelete = [&pieces] {
+            pieces.setLock = HeldLock();
+            pieces.setLockGiven = true;
+        };
     return commands_.Start(job);
 }
 

@@ -106,7 +106,7 @@ class SplitRun {
     Placement PlacePiece(const std::string& pieceName, int64_t& thisSize);
     // The user's command for a finished piece; false when the user stopped while it waited for
     // an earlier one.
-    bool StartPieceCommand(const std::string& pieceName, int64_t index);
+    bool StartPieceCommand(const std::string& pieceName, int64_t index, Pieces& pieces);
     // The command for the batch, the script and the checksum file once they are written, then
     // the end of every command; false after a stop.
     bool FinishCommands(const Pieces& pieces);
