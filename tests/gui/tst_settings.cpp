@@ -1057,7 +1057,8 @@ class SettingsTest : public QObject {
                                  static_cast<QWidget*>(&command)}) {
             QVERIFY2(control->sizeHint().width() <= control->width() ||
                          control == static_cast<QWidget*>(&command),
-                     qPrintable(control->objectName()));
+                     qPrintable(control->objectName() + QLatin1Char(' ') +
+                                QString::number(control->sizeHint().width())));
             QVERIFY2(page.rect().contains(control->geometry()), qPrintable(control->objectName()));
         }
         QVERIFY(partivo::testing::SaveScreenshot(&w.Window(),

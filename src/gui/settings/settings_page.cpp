@@ -156,19 +156,19 @@ SettingsPage::SettingsPage() {
     // The piece reaches the command only through PARTIVO_PIECE and its kin (PieceCommands).
     eachCommandOn_ = AddCheckBox(this, "chkEachCommand",
                                  QStringLiteral("分割ファイルごとに実行するコマンド"), 0, false);
-    eachCommandOn_->setGeometry(8, kCommandRowTop, 226, 20);
+    eachCommandOn_->setGeometry(8, kCommandRowTop, 232, 20);
     const QString commandTip = QStringLiteral(
         "分割ファイルができるたびに /bin/sh -c で実行します。\n"
         "ファイルのパスは環境変数 PARTIVO_PIECE で渡します。\n"
         "例: cp \"$PARTIVO_PIECE\" /media/usb/");
     eachCommandOn_->setToolTip(commandTip);
     eachCommand_ = Named(new QLineEdit(this), "txtEachCommand");
-    eachCommand_->setGeometry(236, kCommandRowTop, 110, 20);
+    eachCommand_->setGeometry(242, kCommandRowTop, 94, 20);
     eachCommand_->setToolTip(commandTip);
     eachCommand_->setEnabled(false);
     eachThenDelete_ =
         AddCheckBox(this, "chkEachThenDelete", QStringLiteral("成功で削除"), 0, false);
-    eachThenDelete_->setGeometry(350, kCommandRowTop, 74, 20);
+    eachThenDelete_->setGeometry(338, kCommandRowTop, 88, 20);
     eachThenDelete_->setToolTip(
         QStringLiteral("コマンドが成功 (終了コード 0) した分割ファイルを削除します。"));
     eachThenDelete_->setEnabled(false);
