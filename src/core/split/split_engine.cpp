@@ -287,8 +287,10 @@ bool SplitRun::WritePiece(const std::string& pieceName, const Placement& placeme
         target->Close();
         return false;
     }
-    // The source goes only once every piece is on the disk; a command gets a piece that is.
-    if (inputs_.deleteSourceAfterSplit || inputs_.eachPiece.Enabled()) target->Sync();
+    // The source goes only once every piece is on the disk. A piece's command reads it through
+    // the same page cache as every other program, so it does not wait for the disk: a sync here
+    // would cost the command's overlap with the next piece its whole point.
+    if (inputs_.deleteSourceAfterSplit) target->Sync();
     target->Close();
     if (pieces.buffer.Hasher() != nullptr) {
         pieces.hasher->EndPart();
