@@ -7,12 +7,14 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVariant>
@@ -1032,40 +1034,55 @@ class SettingsTest : public QObject {
         QCOMPARE(dialogs.Shown().size(), 2);
     }
 
-    // The command after each piece: its field and the deletion follow the check box, and each
-    // caption shows whole in the page's last line.
+    // The command after each piece has a window of its own, opened from the page's last button:
+    // its field and the deletion follow the check box, and キャンセル leaves what was there.
     void eachCommandFollowsItsCheckBox() {
         ScopedConfigFolder config;
         FakeDialogs dialogs;
         MainFixture w;
         QVERIFY(ShowAndWait(w.Window()));
         w.Find<TPageControl>("pgcMain").setCurrentIndex(MainFixture::kPageSetting);
+        QWidget& page = w.Find<QWidget>("tbsSetting");
+        QPushButton& open = w.Find<QPushButton>("btnEachCommand");
+        QVERIFY2(open.sizeHint().width() <= open.width(),
+                 qPrintable(QString::number(open.sizeHint().width())));
+        QVERIFY(page.rect().contains(open.geometry()));
+
+        QDialog& window = w.Find<QDialog>("dlgEachCommand");
         QCheckBox& on = w.Find<QCheckBox>("chkEachCommand");
         QLineEdit& command = w.Find<QLineEdit>("txtEachCommand");
         QCheckBox& thenDelete = w.Find<QCheckBox>("chkEachThenDelete");
         QCOMPARE(on.text(), QStringLiteral("分割ファイルごとに実行するコマンド"));
         QVERIFY(!command.isEnabled());
         QVERIFY(!thenDelete.isEnabled());
-        QTest::mouseClick(&on, Qt::LeftButton);
-        QVERIFY(command.isEnabled());
-        QVERIFY(thenDelete.isEnabled());
-        QTest::keyClicks(&command, QStringLiteral("cp \"$PARTIVO_PIECE\" /media/usb/"));
-        QTest::mouseClick(&thenDelete, Qt::LeftButton);
+
+        // キャンセル: what was typed goes.
+        QTimer::singleShot(0, &window, [&] {
+            QTest::mouseClick(&on, Qt::LeftButton);
+            QTest::keyClicks(&command, QStringLiteral("true"));
+            w.Find<QPushButton>("btnEachCancel").click();
+        });
+        open.click();
+        QVERIFY(!on.isChecked());
+        QVERIFY(command.text().isEmpty());
+        QVERIFY(!command.isEnabled());
+
+        // OK: the command and the deletion are what the next run takes.
+        QTimer::singleShot(0, &window, [&] {
+            QTest::mouseClick(&on, Qt::LeftButton);
+            QVERIFY(command.isEnabled());
+            QVERIFY(thenDelete.isEnabled());
+            QTest::keyClicks(&command, QStringLiteral("cp \"$PARTIVO_PIECE\" /media/usb/"));
+            QTest::mouseClick(&thenDelete, Qt::LeftButton);
+            QVERIFY(partivo::testing::SaveScreenshot(&window, QStringLiteral("dlgEachCommand")));
+            w.Find<QPushButton>("btnEachOk").click();
+        });
+        open.click();
+        QVERIFY(on.isChecked());
         QVERIFY(thenDelete.isChecked());
-        QWidget& page = w.Find<QWidget>("tbsSetting");
-        for (QWidget* control : {static_cast<QWidget*>(&on), static_cast<QWidget*>(&thenDelete),
-                                 static_cast<QWidget*>(&command)}) {
-            QVERIFY2(control->sizeHint().width() <= control->width() ||
-                         control == static_cast<QWidget*>(&command),
-                     qPrintable(control->objectName() + QLatin1Char(' ') +
-                                QString::number(control->sizeHint().width())));
-            QVERIFY2(page.rect().contains(control->geometry()), qPrintable(control->objectName()));
-        }
+        QCOMPARE(command.text(), QStringLiteral("cp \"$PARTIVO_PIECE\" /media/usb/"));
         QVERIFY(partivo::testing::SaveScreenshot(&w.Window(),
                                                  QStringLiteral("main_5_tbsSetting_each")));
-        QTest::mouseClick(&on, Qt::LeftButton);
-        QVERIFY(!command.isEnabled());
-        QCOMPARE(command.text(), QStringLiteral("cp \"$PARTIVO_PIECE\" /media/usb/"));
         QVERIFY(dialogs.Shown().isEmpty());
     }
 

@@ -10,6 +10,7 @@
 #include "gui/controls/themed_containers.h"
 
 class QCheckBox;
+class QDialog;
 class QLineEdit;
 class QComboBox;
 class TWinSpinEdit;
@@ -68,6 +69,8 @@ class SettingsPage : public TXPTabSheet {
     void ChooseDefaultFolder();
     void ShowHelp();
     void ShowAbout();
+    void MakeEachCommandWindow();
+    void ShowEachCommand();
 
     QCheckBox* makeBat_;
     QCheckBox* stayOnTop_;
@@ -85,6 +88,7 @@ class SettingsPage : public TXPTabSheet {
     QComboBox* extFormat_;
     TWinSpinEdit* extInit_;
     QCheckBox* keepExtension_;  // movie.avi.001
+    QDialog* eachWindow_;       // the command after each piece, with its two options
     QCheckBox* eachCommandOn_;  // a command after each finished piece
     QLineEdit* eachCommand_;
     QCheckBox* eachThenDelete_;  // the piece goes once its command exited 0
