@@ -36,7 +36,16 @@ const char* const kSplitHelp =
     "  --sh-script          Linux/macOS 用の復元スクリプト (DEST.sh) を作成する\n"
     "  --recovery [N]       リカバリデータ (DEST.par2 など、par2 で作成) も作成する。欠けたり\n"
     "                       壊れたりした分割ファイルを N 個 (1-9, 省略時 1) まで修復できる\n"
-    "  --delete-source      分割後に元ファイルを削除する\n";
+    "  --delete-source      分割後に元ファイルを削除する\n"
+    "  --each 'COMMAND'     分割ファイルが1つできるごとに /bin/sh -c で COMMAND を実行する。\n"
+    "                       ファイルは環境変数で渡す: PARTIVO_PIECE (パス), PARTIVO_INDEX\n"
+    "                       (1 から), PARTIVO_COUNT (個数), PARTIVO_SOURCE (元ファイル)。\n"
+    "                       最後にバッチファイル・.sh・.sha256 も PARTIVO_INDEX=0 で渡す。\n"
+    "                       次のファイルを書く間に実行し、失敗 (0 以外で終了) で中止する\n"
+    "                       例: --each 'cp \"$PARTIVO_PIECE\" /mnt/usb/'\n"
+    "  --each-jobs N        同時に実行するコマンドの数 (1-16, 省略時 1)\n"
+    "  --each-then-delete   コマンドが 0 で終了した分割ファイルを削除する\n"
+    "                       (--recovery とは併用できない)\n";
 
 const char* const kSizeHelp = "SIZE は整数と単位 (B, KB, MB, GB; 1KB = 1024B)。例: 650MB\n";
 
@@ -51,6 +60,10 @@ struct Options {
     bool script = false;
     bool deleteSource = false;
     int64_t recovery = 0;
+    std::string each;
+    bool eachGiven = false;
+    int64_t eachJobs = 1;
+    bool eachThenDelete = false;
     cli::RunOptions run;
     // split
     std::string size;
@@ -86,6 +99,15 @@ Options ParseOptions(SplitKind kind, int argc, char** argv) {
                                : cli::ParseRange("--recovery", value, limits::kMinRecoveryPieces,
                                                  limits::kMaxRecoveryPieces);
     });
+    parser.Value("--each", [&](const std::string& value) {
+        if (value.empty()) throw UsageError{"--each のコマンドが空です。"};
+        options.each = value;
+        options.eachGiven = true;
+    });
+    parser.Value("--each-jobs", [&](const std::string& value) {
+        options.eachJobs = cli::ParseRange("--each-jobs", value, 1, 16);
+    });
+    parser.Flag("--each-then-delete", [&] { options.eachThenDelete = true; });
     cli::AddRunOptions(parser, options.run);
     switch (kind) {
         case SplitKind::Normal:
@@ -105,6 +127,11 @@ Options ParseOptions(SplitKind kind, int argc, char** argv) {
         throw UsageError{"分割するファイルは1つだけ指定してください: " + files[1]};
     if (files.empty() || files[0].empty()) throw UsageError{"分割するファイルを指定してください。"};
     options.file = files[0];
+    if ((options.eachThenDelete || options.eachJobs != 1) && !options.eachGiven)
+        throw UsageError{"--each-then-delete と --each-jobs は --each と一緒に指定してください。"};
+    // Recovery data is made from every piece at the end: a piece deleted on the way is missing.
+    if (options.eachThenDelete && options.recovery > 0)
+        throw UsageError{"--each-then-delete と --recovery は一緒に指定できません。"};
     return options;
 }
 
@@ -179,6 +206,9 @@ SplitInputs MakeInputs(SplitKind kind, const Options& options) {
     inputs.writeChecksumFile = options.checksum;
     inputs.writeRestoreScript = options.script;
     inputs.recoveryPieces = static_cast<int>(options.recovery);
+    inputs.eachPiece.command = options.each;
+    inputs.eachPiece.jobs = static_cast<int>(options.eachJobs);
+    inputs.eachPiece.deleteAfter = options.eachThenDelete;
     if (options.batch && SameFile(inputs.batchPath, inputs.sourceFileName)) {
         throw UsageError{
             "バッチファイルの保存先が分割するファイルと同じです。--to "

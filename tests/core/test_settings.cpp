@@ -128,7 +128,8 @@ TEST(Settings, RoundTripKeepsForeignKeysAndWritesBooleansAsOne) {
 // within the editor's range.
 TEST(UserCutSizes, CommonSizesAreTheMediasByteCounts) {
     const int64_t expected[kCommonCutSizeCount] = {4294967295,  4700372992, 8543666176, 25025314816,
-                                                   50050629632, 2147483648, 26214400,   10485760};
+                                                   50050629632, 2147483648, 2097152000, 4194304000,
+                                                   10485760,    26214400,   18874368,   10485760};
     for (int i = 0; i < kCommonCutSizeCount; ++i) {
         const typCutSize& common = kCommonCutSizes[i];
         EXPECT_EQ(CutSizeBytes(common), expected[i]) << common.Name;
@@ -140,6 +141,8 @@ TEST(UserCutSizes, CommonSizesAreTheMediasByteCounts) {
                 << common.Name;
         }
     }
+    // The mail size's base64 form (4 characters per 3 bytes) stays within a 25MB limit.
+    EXPECT_LE(CutSizeBytes(kCommonCutSizes[10]) / 3 * 4, 25 * 1024 * 1024);
     // The largest number of the largest unit is still a byte count.
     EXPECT_GT(CutSizeBytes({"", kMaxCutSizeValue, 3}), 0);
 }

@@ -198,12 +198,16 @@ class PresetsTest : public QObject {
             QMenu& common = w.Find<QMenu>("mnuCommonCutSizes");
             QStringList offered;
             for (QAction* action : common.actions()) offered << action->text();
-            QCOMPARE(offered,
-                     (QStringList{
-                         "4GB FAT32の上限 [4,294,967,295Byte]", "4.7GB DVD±R [4,700,372,992Byte]",
-                         "8.5GB DVD±R DL [8,543,666,176Byte]", "25GB BD-R [25,025,314,816Byte]",
-                         "50GB BD-R DL [50,050,629,632Byte]", "2GB [2,147,483,648Byte]",
-                         "25MB メール [26,214,400Byte]", "10MB メール [10,485,760Byte]"}));
+            QCOMPARE(
+                offered,
+                (QStringList{
+                    "4GB FAT32の上限 [4,294,967,295Byte]", "4.7GB DVD±R [4,700,372,992Byte]",
+                    "8.5GB DVD±R DL [8,543,666,176Byte]", "25GB BD-R [25,025,314,816Byte]",
+                    "50GB BD-R DL [50,050,629,632Byte]", "2GB [2,147,483,648Byte]",
+                    "2000MB Telegram [2,097,152,000Byte]",
+                    "4000MB Telegram Premium [4,194,304,000Byte]", "10MB Discord [10,485,760Byte]",
+                    "25MB メール [26,214,400Byte]", "18MB メール (25MB上限) [18,874,368Byte]",
+                    "10MB メール [10,485,760Byte]"}));
             common.actions().at(3)->trigger();
             QCOMPARE(list.currentRow(), 7);
             QCOMPARE(w.PieceSize(), int64_t{25025314816});

@@ -7,12 +7,14 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVariant>
@@ -129,6 +131,10 @@ const OptionRow kEveryOption[] = {
     {"chkMakeRecovery", true, "Execute", "MakeRecovery"},
     {"speRecoveryPieces", 3, "Execute", "RecoveryPieces"},
     {"chkKeepExtension", true, "Execute", "KeepExtension"},
+    {"chkEachCommand", true, "Execute", "EachCommandOn"},
+    {"txtEachCommand", QStringLiteral("cp \"$PARTIVO_PIECE\" /media/送り先/"), "Execute",
+     "EachCommand"},
+    {"chkEachThenDelete", true, "Execute", "EachThenDelete"},
     {"chkAfterDelete", true, "Execute", "CutAfterDelete"},
     {"chkAfterDeletePlus", true, "Execute", "CombineAfterDelete"},
     {"chkDriveSpace", false, "Execute", "CutNormalDriveSpace"},
@@ -385,6 +391,9 @@ class SettingsTest : public QObject {
                                       "MakeRecovery",
                                       "RecoveryPieces",
                                       "KeepExtension",
+                                      "EachCommandOn",
+                                      "EachCommand",
+                                      "EachThenDelete",
                                       "WindowPosX",
                                       "WindowPosY",
                                       "StayOnTop",
@@ -1023,6 +1032,58 @@ class SettingsTest : public QObject {
         QVERIFY(!w.Find<QPushButton>("btnDefaultDir").isEnabled());
         QCOMPARE(w.Find<QLineEdit>("txtDefaultDir").text(), QStringLiteral("/srv/pieces"));
         QCOMPARE(dialogs.Shown().size(), 2);
+    }
+
+    // The command after each piece has a window of its own, opened from the page's last button:
+    // its field and the deletion follow the check box, and キャンセル leaves what was there.
+    void eachCommandFollowsItsCheckBox() {
+        ScopedConfigFolder config;
+        FakeDialogs dialogs;
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
+        w.Find<TPageControl>("pgcMain").setCurrentIndex(MainFixture::kPageSetting);
+        QWidget& page = w.Find<QWidget>("tbsSetting");
+        QPushButton& open = w.Find<QPushButton>("btnEachCommand");
+        QVERIFY2(open.sizeHint().width() <= open.width(),
+                 qPrintable(QString::number(open.sizeHint().width())));
+        QVERIFY(page.rect().contains(open.geometry()));
+
+        QDialog& window = w.Find<QDialog>("dlgEachCommand");
+        QCheckBox& on = w.Find<QCheckBox>("chkEachCommand");
+        QLineEdit& command = w.Find<QLineEdit>("txtEachCommand");
+        QCheckBox& thenDelete = w.Find<QCheckBox>("chkEachThenDelete");
+        QCOMPARE(on.text(), QStringLiteral("分割ファイルごとに実行するコマンド"));
+        QVERIFY(!command.isEnabled());
+        QVERIFY(!thenDelete.isEnabled());
+
+        // キャンセル: what was typed goes.
+        QTimer::singleShot(0, &window, [&] {
+            QTest::mouseClick(&on, Qt::LeftButton);
+            QTest::keyClicks(&command, QStringLiteral("true"));
+            w.Find<QPushButton>("btnEachCancel").click();
+        });
+        open.click();
+        QVERIFY(!on.isChecked());
+        QVERIFY(command.text().isEmpty());
+        QVERIFY(!command.isEnabled());
+
+        // OK: the command and the deletion are what the next run takes.
+        QTimer::singleShot(0, &window, [&] {
+            QTest::mouseClick(&on, Qt::LeftButton);
+            QVERIFY(command.isEnabled());
+            QVERIFY(thenDelete.isEnabled());
+            QTest::keyClicks(&command, QStringLiteral("cp \"$PARTIVO_PIECE\" /media/usb/"));
+            QTest::mouseClick(&thenDelete, Qt::LeftButton);
+            QVERIFY(partivo::testing::SaveScreenshot(&window, QStringLiteral("dlgEachCommand")));
+            w.Find<QPushButton>("btnEachOk").click();
+        });
+        open.click();
+        QVERIFY(on.isChecked());
+        QVERIFY(thenDelete.isChecked());
+        QCOMPARE(command.text(), QStringLiteral("cp \"$PARTIVO_PIECE\" /media/usb/"));
+        QVERIFY(partivo::testing::SaveScreenshot(&w.Window(),
+                                                 QStringLiteral("main_5_tbsSetting_each")));
+        QVERIFY(dialogs.Shown().isEmpty());
     }
 
     // Help opens index.htm beside the program, else an installed copy; with neither, a box

@@ -64,6 +64,9 @@ const Key kKeys[] = {
     {kExecute, "MakeRecovery", &Settings::MakeRecovery, Rule::Bool},
     {kExecute, "RecoveryPieces", &Settings::RecoveryPieces, Rule::Integer32},
     {kExecute, "KeepExtension", &Settings::KeepExtension, Rule::Bool},
+    {kExecute, "EachCommandOn", &Settings::EachCommandOn, Rule::Bool},
+    {kExecute, "EachCommand", &Settings::EachCommand, Rule::Text},
+    {kExecute, "EachThenDelete", &Settings::EachThenDelete, Rule::Bool},
     {kWindow, "FileDialogWidth", &Settings::FileDialogWidth, Rule::Integer},
     {kWindow, "FileDialogHeight", &Settings::FileDialogHeight, Rule::Integer},
 };

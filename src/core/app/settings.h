@@ -44,6 +44,11 @@ struct Settings {
     bool MakeRecovery = false;
     int64_t RecoveryPieces = 1;
     bool KeepExtension = false;  // pieces named movie.avi.001 (PieceNaming)
+    // A command run through /bin/sh -c for each finished piece (PieceCommands), kept while it is
+    // turned off; with EachThenDelete a piece is deleted once its command exited 0.
+    bool EachCommandOn = false;
+    std::string EachCommand;
+    bool EachThenDelete = false;
     // [Window]: the size the file dialogs open at, as the user last left one; 0: the program's
     // own size, at which names, sizes and dates show whole.
     int64_t FileDialogWidth = 0;

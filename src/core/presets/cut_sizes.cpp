@@ -21,7 +21,12 @@ const typCutSize kCommonCutSizes[kCommonCutSizeCount] = {
     {"25GB BD-R", 23866, 2},
     {"50GB BD-R DL", 47732, 2},
     {"2GB", 2, 3},
+    {"2000MB Telegram", 2000, 2},
+    {"4000MB Telegram Premium", 4000, 2},
+    {"10MB Discord", 10, 2},
     {"25MB メール", 25, 2},
+    // A 25MB mail limit counts the attachment after base64, which makes it 4/3 as large.
+    {"18MB メール (25MB上限)", 18, 2},
     {"10MB メール", 10, 2},
 };
 

@@ -24,10 +24,10 @@ struct typCutSize {
     uint8_t Power = 1;  // 0 "B", 1 "KB", 2 "MB", 3 "GB"
 };
 
-// Today's media and limits, offered in the preset list's menu to add as a user preset with one
-// click and then edit like any other. Each is a whole number of its unit, in the largest unit
-// that holds it exactly, so that the editor shows it as a person would type it.
-constexpr int kCommonCutSizeCount = 8;
+// Today's media, messengers' and mail's limits, offered in the preset list's menu to add as a user
+// preset with one click and then edit like any other. Each is a whole number of its unit, in the
+// largest unit that holds it exactly, so that the editor shows it as a person would type it.
+constexpr int kCommonCutSizeCount = 12;
 extern const typCutSize kCommonCutSizes[kCommonCutSizeCount];
 
 // The largest number the preset editor takes: every byte count of FAT32's largest file, and in

@@ -50,7 +50,9 @@ bool NamesOwnPiece(const std::string& path, const std::string& sourceName,
 SplitRun::SplitRun(SplitKind kind, const SplitInputs& inputs, Host& host, StreamFactory& streams)
     : kind_(kind),
       inputs_(inputs),
-      host_(host),
+      commands_(host, inputs.eachPiece),
+      pollingHost_(host, commands_),
+      host_(inputs.eachPiece.Enabled() ? static_cast<Host&>(pollingHost_) : host),
       streams_(streams),
       naming_{inputs.extFormat, inputs.extInit, inputs.keepExtension},
       numbering_(naming_) {
@@ -80,6 +82,8 @@ struct SplitRun::Pieces {
     std::vector<int64_t> writtenSizes;
     bool oneFolder = true;
     HeldLock setLock;
+    // The first piece was sent and deleted, and its lock with it: no later piece takes it over.
+    bool setLockGiven = false;
     std::string differing;  // the first piece kept as found whose bytes are not the source's
 };
 
@@ -96,6 +100,17 @@ RunEnding SplitRun::Run() {
 
     Start();
     ProgressScope progress(host_);
+    // Every command has ended before the progress does, on every way out.
+    struct EndCommands {
+        PieceCommands& commands;
+        ~EndCommands() {
+            try {
+                commands.StopAll();
+            } catch (...) {
+                // A log line that cannot be written does not keep a command running.
+            }
+        }
+    } endCommands{commands_};
     std::unique_ptr<Stream> source = streams_.OpenRead(inputs_.sourceFileName);
     total_ = source->Size();
     const FileSnapshot sourceAtStart = TakeSnapshot(inputs_.sourceFileName);
@@ -112,6 +127,7 @@ RunEnding SplitRun::Run() {
     const bool cut = CutPieces(*source, sizing, pieces);
     source->Close();
     if (!cut) {
+        commands_.StopAll();
         outcome_.ending = RunEnding::Stopped;
         return RunEnding::Stopped;
     }
@@ -139,6 +155,10 @@ bool SplitRun::CheckInputs(int64_t& offset, int64_t& largest) {
         if (NamesOwnPiece(batchPath, source, naming_))
             throw RunError(text::BatchIsPiece(batchPath));
     }
+    // Recovery data is made from every piece at the end; pieces already sent and deleted would
+    // be missing from it.
+    if (inputs_.eachPiece.Enabled() && inputs_.eachPiece.deleteAfter && inputs_.recoveryPieces > 0)
+        throw RunError(text::kDeleteAfterCommandWithRecovery);
     // Recovery data needs par2: without it the run stops before it writes anything.
     if (inputs_.recoveryPieces > 0) {
         if (FindPar2().empty()) throw RunError(text::Par2Missing());
@@ -203,6 +223,10 @@ bool SplitRun::CutPieces(Stream& source, Sizing& sizing, Pieces& pieces) {
                               ? KeepFoundPiece(pieceName, thisSize, source, pieces)
                               : WritePiece(pieceName, placement, thisSize, source, pieces);
         if (!goOn) return false;
+        if (!StartPieceCommand(pieceName, static_cast<int64_t>(pieces.names.size()), pieces)) {
+            host_.AddLog(text::kStopped);
+            return false;
+        }
 
         if (kind_ == SplitKind::Equal) {
             ++piecesDone;
@@ -222,7 +246,9 @@ bool SplitRun::KeepFoundPiece(const std::string& pieceName, int64_t size, Stream
     // The file there counts as this piece only when it holds the piece's bytes; the next piece
     // starts after its range either way.
     const std::string piecePath = PiecePath(inputs_.batchPath, pieceName);
-    switch (CompareKeptPiece(piecePath, size, source, pieces.buffer, pieces.setLock)) {
+    HeldLock notTheSetsLock;
+    HeldLock& lock = pieces.setLockGiven ? notTheSetsLock : pieces.setLock;
+    switch (CompareKeptPiece(piecePath, size, source, pieces.buffer, lock)) {
         case KeptPiece::Stopped:
             return false;
         case KeptPiece::Differs:
@@ -251,7 +277,7 @@ bool SplitRun::WritePiece(const std::string& pieceName, const Placement& placeme
     std::unique_ptr<Stream> target = OpenTarget(streams_, piecePath, placement.mode);
     // The first piece stays locked for the whole run: another run that cuts the same set meets it
     // first and stops before it mixes its pieces with these.
-    if (!pieces.setLock.Held()) pieces.setLock = target->KeepLock();
+    if (!pieces.setLock.Held() && !pieces.setLockGiven) pieces.setLock = target->KeepLock();
     // The bytes already in a piece that is continued count only once they were compared with the
     // source's; then they are hashed like copied ones.
     if (!SeekForResume(host_, placement.mode, pieceDone, placement.existing, *target, source, done_,
@@ -261,14 +287,27 @@ bool SplitRun::WritePiece(const std::string& pieceName, const Placement& placeme
         target->Close();
         return false;
     }
-    // The source goes only once every piece is on the disk.
+    // The source goes only once every piece is on the disk. A piece's command reads it through
+    // the same page cache as every other program, so it does not wait for the disk: a sync here
+    // would cost the command's overlap with the next piece its whole point.
     if (inputs_.deleteSourceAfterSplit) target->Sync();
     target->Close();
-    if (pieces.buffer.Hasher() != nullptr) pieces.hasher->EndPart();
+    if (pieces.buffer.Hasher() != nullptr) {
+        pieces.hasher->EndPart();
+        // The piece is finished once its digest is, before its command may move it away.
+        if (inputs_.eachPiece.Enabled()) pieces.hasher->PartDigests();
+    }
     return true;
 }
 
 RunEnding SplitRun::Finish(const Pieces& pieces, const FileSnapshot& sourceAtStart) {
+    // The pieces' commands end before anything of the set is made from the pieces.
+    if (!commands_.WaitAll()) {
+        host_.AddLog(text::kStopped);
+        commands_.StopAll();
+        outcome_.ending = RunEnding::Stopped;
+        return RunEnding::Stopped;
+    }
     // The recovery data is made and, when the source goes next, checked before it goes.
     std::string recoverySetName;
     bool recoveryMissing = false;
@@ -286,6 +325,12 @@ RunEnding SplitRun::Finish(const Pieces& pieces, const FileSnapshot& sourceAtSta
         }
     }
     WriteSetFiles(pieces, recoverySetName);
+    if (!FinishCommands(pieces)) {
+        host_.AddLog(text::kStopped);
+        commands_.StopAll();
+        outcome_.ending = RunEnding::Stopped;
+        return RunEnding::Stopped;
+    }
     // Last of all, once every file of the set is written and on the disk: a failure at any of
     // them leaves the source.
     if (inputs_.deleteSourceAfterSplit)
@@ -372,6 +417,54 @@ SplitRun::KeptPiece SplitRun::CompareKeptPiece(const std::string& path, int64_t 
     kept->Close();
     if (!finished) return KeptPiece::Stopped;
     return pieceDone == size ? KeptPiece::Same : KeptPiece::Differs;
+}
+
+bool SplitRun::StartPieceCommand(const std::string& pieceName, int64_t index, Pieces& pieces) {
+    if (!inputs_.eachPiece.Enabled()) return true;
+    // The count as far as it is known now: a disk change may resize the normal split's pieces.
+    int64_t count = index;
+    if (kind_ == SplitKind::Equal) {
+        count = inputs_.pieceCount;
+    } else if (kind_ == SplitKind::TwoPart) {
+        count = 2;
+    } else if (outcome_.pieceSize > 0) {
+        const int64_t left = total_ - done_;
+        count += left / outcome_.pieceSize + (left % outcome_.pieceSize > 0 ? 1 : 0);
+    }
+    PieceCommandJob job;
+    job.path = PiecePath(inputs_.batchPath, pieceName);
+    job.index = index;
+    job.count = count;
+    job.source = inputs_.sourceFileName;
+    job.deleteAfter = inputs_.eachPiece.deleteAfter;
+    // The set's lock lies on the first piece: once that piece is sent and deleted, the lock
+    // could guard nothing, and held open it would keep the piece's room on the disk.
+    if (job.deleteAfter && index == 1 && pieces.setLock.Held())
+        job.releaseBeforeDelete = [&pieces] {
+            pieces.setLock = HeldLock();
+            pieces.setLockGiven = true;
+        };
+    return commands_.Start(job);
+}
+
+bool SplitRun::FinishCommands(const Pieces& pieces) {
+    if (!inputs_.eachPiece.Enabled()) return true;
+    // The set's own files travel with the pieces; they stay here, as they name every piece.
+    const std::string& batchPath = inputs_.batchPath;
+    std::vector<std::string> setFiles;
+    if (inputs_.writeRestoreBatch) setFiles.push_back(batchPath);
+    if (inputs_.writeRestoreScript) setFiles.push_back(RestoreScriptPathFor(batchPath));
+    if (pieces.hasher && pieces.unclaimed.empty()) setFiles.push_back(ChecksumPathFor(batchPath));
+    for (const std::string& path : setFiles) {
+        if (!IsRegularFile(path)) continue;
+        PieceCommandJob job;
+        job.path = path;
+        job.index = 0;
+        job.count = static_cast<int64_t>(pieces.names.size());
+        job.source = inputs_.sourceFileName;
+        if (!commands_.Start(job)) return false;
+    }
+    return commands_.WaitAll();
 }
 
 Placement SplitRun::PlacePiece(const std::string& pieceName, int64_t& thisSize) {

@@ -12,6 +12,7 @@
 #include "core/io/stream_factory.h"
 #include "core/recovery/recovery_set.h"
 #include "core/run/host.h"
+#include "core/run/piece_commands.h"
 #include "core/run/placement.h"
 #include "core/split/batch.h"
 #include "core/text/naming.h"
@@ -46,6 +47,8 @@ struct SplitInputs {
     int64_t cutSize = 1;
     int cutUnit = 1;
     bool fromBack = false;
+    // A command run for each finished piece (and, at the end, for the set's own files).
+    PieceCommandSettings eachPiece;
 };
 
 // Where a run left the shared state.
@@ -101,6 +104,12 @@ class SplitRun {
     // The placement step for one piece; a disk change moves the batch path and may resize the
     // piece (thisSize).
     Placement PlacePiece(const std::string& pieceName, int64_t& thisSize);
+    // The user's command for a finished piece; false when the user stopped while it waited for
+    // an earlier one.
+    bool StartPieceCommand(const std::string& pieceName, int64_t index, Pieces& pieces);
+    // The command for the batch, the script and the checksum file once they are written, then
+    // the end of every command; false after a stop.
+    bool FinishCommands(const Pieces& pieces);
     // Shows the refusal and notes it in the outcome; false, for the step that ends there.
     bool Refused(InputError kind, int64_t count = 0);
     enum class KeptPiece { Same, Differs, Stopped };
@@ -112,6 +121,10 @@ class SplitRun {
 
     SplitKind kind_;
     SplitInputs inputs_;
+    // The commands are followed from the run's own pump, so host_ is the polling host when a
+    // command is set.
+    PieceCommands commands_;
+    CommandPollingHost pollingHost_;
     Host& host_;
     StreamFactory& streams_;
     SplitOutcome outcome_;

@@ -32,6 +32,8 @@ partivo::SplitInputs CommonInputs(const partivo::gui::Session& session,
     inputs.writeChecksumFile = options.writeChecksumFile;
     inputs.writeRestoreScript = options.writeRestoreScript;
     inputs.recoveryPieces = options.recoveryPieces;
+    inputs.eachPiece.command = options.eachCommand;
+    inputs.eachPiece.deleteAfter = options.eachThenDelete;
     return inputs;
 }
 

@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "core/app/config.h"
 #include "core/io/file_status.h"
@@ -18,6 +21,7 @@
 #include "core/text/limits.h"
 #include "core/text/paths.h"
 #include "gui/common/dialogs.h"
+#include "gui/common/show_modal.h"
 #include "gui/controls/size_with_unit_box.h"
 #include "gui/controls/win_spin_edit.h"
 #include "gui/settings/about_window.h"
@@ -138,24 +142,32 @@ SettingsPage::SettingsPage() {
 
     memoryGroup_ =
         Named(new TXPGroupBox(QStringLiteral("分割/結合に使用するメモリ"), this), "gbMemSizeSet");
-    memoryGroup_->setGeometry(266, 102, 158, 56);
+    memoryGroup_->setGeometry(266, 100, 158, 46);
     auto* memory = new TSizeWithUnitBox(memoryGroup_, QStringLiteral("speMemSize"),
                                         QStringLiteral("cboMemSize"), 3);
-    memory->Place(8, 24, 80, 92, 56);
+    memory->Place(8, 18, 80, 92, 56);
     memory->Set(1, limits::kMaxBufferValue, 100, 1);
     memSize_ = memory->Number();
     memUnit_ = memory->Unit();
 
     auto* help = Named(new QPushButton(QStringLiteral("ヘルプを表示(&H)..."), this), "btnHelp");
-    help->setGeometry(266, 164, 158, 24);
+    help->setGeometry(266, 149, 158, 22);
     auto* about = Named(new QPushButton(QStringLiteral("バージョン情報(&A)..."), this), "btnAbout");
-    about->setGeometry(266, 192, 158, 24);
+    about->setGeometry(266, 173, 158, 22);
+
+    // The command after each piece has a window of its own: the page has no line left for a
+    // command's length.
+    auto* eachButton =
+        Named(new QPushButton(QStringLiteral("分割ごとのコマンド(&M)..."), this), "btnEachCommand");
+    eachButton->setGeometry(266, 197, 158, 20);
+    MakeEachCommandWindow();
 
     connect(stayOnTop_, &QCheckBox::toggled, this, &SettingsPage::StayOnTopChanged);
     connect(splitDelete_, &QCheckBox::toggled, this, &SettingsPage::SplitDeleteClicked);
     connect(joinDelete_, &QCheckBox::toggled, this, &SettingsPage::JoinDeleteClicked);
     connect(useDefaultDir_, &QCheckBox::toggled, defaultDirGroup_, &QWidget::setEnabled);
     connect(makeRecovery_, &QCheckBox::toggled, recoveryPieces_, &QWidget::setEnabled);
+    connect(eachButton, &QPushButton::clicked, this, &SettingsPage::ShowEachCommand);
     // Only a pick of the user counts as a change of the unit.
     connect(memUnit_, QOverload<int>::of(&QComboBox::activated), this,
             [this] { memUnitChanged_ = true; });
@@ -190,6 +202,10 @@ RunOptions SettingsPage::Options() const {
     options.writeCombineData = makeCombineData_->isChecked();
     options.useDefaultFolder = useDefaultDir_->isChecked();
     options.defaultFolder = defaultDir_->text().toStdString();
+    if (eachCommandOn_->isChecked()) {
+        options.eachCommand = eachCommand_->text().trimmed().toStdString();
+        options.eachThenDelete = eachThenDelete_->isChecked();
+    }
     return options;
 }
 
@@ -261,6 +277,58 @@ void SettingsPage::ShowHelp() {
     // A missing page, or no program that shows it: the user learns where the page should be.
     if (QFileInfo::exists(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
     Dialogs::Current().ShowError(window(), QStringLiteral("ヘルプを表示できません。\r\n") + path);
+}
+
+void SettingsPage::MakeEachCommandWindow() {
+    eachWindow_ = Named(new QDialog(this), "dlgEachCommand");
+    eachWindow_->setWindowTitle(QStringLiteral("分割ファイルごとに実行するコマンド"));
+    auto* layout = new QVBoxLayout(eachWindow_);
+    eachCommandOn_ =
+        Named(new QCheckBox(QStringLiteral("分割ファイルごとに実行するコマンド"), eachWindow_),
+              "chkEachCommand");
+    layout->addWidget(eachCommandOn_);
+    eachCommand_ = Named(new QLineEdit(eachWindow_), "txtEachCommand");
+    eachCommand_->setMinimumWidth(380);
+    eachCommand_->setEnabled(false);
+    layout->addWidget(eachCommand_);
+    // The piece reaches the command only through PARTIVO_PIECE and its kin, never its text.
+    auto* note =
+        Named(new QLabel(QStringLiteral("分割ファイルができるたびに /bin/sh -c で実行します。\n"
+                                        "ファイルのパスは環境変数 PARTIVO_PIECE で渡します。\n"
+                                        "例: cp \"$PARTIVO_PIECE\" /media/usb/"),
+                         eachWindow_),
+              "lblEachCommand");
+    note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(note);
+    eachThenDelete_ = Named(
+        new QCheckBox(QStringLiteral("コマンドが成功した分割ファイルを削除する(&D)"), eachWindow_),
+        "chkEachThenDelete");
+    eachThenDelete_->setToolTip(
+        QStringLiteral("コマンドが成功 (終了コード 0) した分割ファイルを削除します。"));
+    eachThenDelete_->setEnabled(false);
+    layout->addWidget(eachThenDelete_);
+    auto* buttons = new QDialogButtonBox(eachWindow_);
+    Named(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole), "btnEachOk")
+        ->setDefault(true);
+    Named(buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole),
+          "btnEachCancel");
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, eachWindow_, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, eachWindow_, &QDialog::reject);
+    connect(eachCommandOn_, &QCheckBox::toggled, eachCommand_, &QWidget::setEnabled);
+    connect(eachCommandOn_, &QCheckBox::toggled, eachThenDelete_, &QWidget::setEnabled);
+}
+
+void SettingsPage::ShowEachCommand() {
+    // キャンセル leaves the settings as they were before the window opened.
+    const bool on = eachCommandOn_->isChecked();
+    const QString command = eachCommand_->text();
+    const bool thenDelete = eachThenDelete_->isChecked();
+    eachCommand_->setFocus();
+    if (ShowModalOver(*eachWindow_, window()) == QDialog::Accepted) return;
+    eachCommandOn_->setChecked(on);
+    eachCommand_->setText(command);
+    eachThenDelete_->setChecked(thenDelete);
 }
 
 void SettingsPage::ShowAbout() {

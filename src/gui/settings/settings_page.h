@@ -10,6 +10,7 @@
 #include "gui/controls/themed_containers.h"
 
 class QCheckBox;
+class QDialog;
 class QLineEdit;
 class QComboBox;
 class TWinSpinEdit;
@@ -32,6 +33,9 @@ struct RunOptions {
     bool writeCombineData = true;
     bool useDefaultFolder = false;
     std::string defaultFolder;
+    // The command after each piece: empty when it is off.
+    std::string eachCommand;
+    bool eachThenDelete = false;
 };
 
 class SettingsPage : public TXPTabSheet {
@@ -65,6 +69,8 @@ class SettingsPage : public TXPTabSheet {
     void ChooseDefaultFolder();
     void ShowHelp();
     void ShowAbout();
+    void MakeEachCommandWindow();
+    void ShowEachCommand();
 
     QCheckBox* makeBat_;
     QCheckBox* stayOnTop_;
@@ -82,6 +88,10 @@ class SettingsPage : public TXPTabSheet {
     QComboBox* extFormat_;
     TWinSpinEdit* extInit_;
     QCheckBox* keepExtension_;  // movie.avi.001
+    QDialog* eachWindow_;       // the command after each piece, with its two options
+    QCheckBox* eachCommandOn_;  // a command after each finished piece
+    QLineEdit* eachCommand_;
+    QCheckBox* eachThenDelete_;  // the piece goes once its command exited 0
     QWidget* memoryGroup_;
     TWinSpinEdit* memSize_;
     QComboBox* memUnit_;
