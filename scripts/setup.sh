@@ -7,9 +7,10 @@ set -euo pipefail
 
 # xfsprogs and btrfs-progs make the file systems that share extents, for the copy tests; par2
 # makes and repairs the recovery data; dosfstools and fusefat a FAT32 image mounted without the
-# kernel's driver, for the largest-file tests; man-db formats the manual pages in their test.
+# kernel's driver, for the largest-file tests; man-db formats the manual pages in their test;
+# gettext extracts and compiles the message catalog (po/).
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libssl-dev clang-format xfsprogs btrfs-progs
-  par2 dosfstools fusefat man-db)
+  par2 dosfstools fusefat man-db gettext)
 if [ "${1:-}" = "gui" ]; then
   packages+=(qt6-base-dev libgl-dev fonts-noto-cjk xvfb xauth qt6-translations-l10n
     appstream desktop-file-utils x11-utils dpkg-dev lintian dbus-daemon)

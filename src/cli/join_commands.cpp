@@ -14,6 +14,7 @@
 #include "core/join/special_restore.h"
 #include "core/text/byte_sizes.h"
 #include "core/text/paths.h"
+#include "core/text/translate.h"
 
 namespace partivo {
 
@@ -22,24 +23,24 @@ namespace {
 using cli::UsageError;
 
 const char* const kJoinHelp =
-    "使い方: partivo-cli join OUT FILE... [OPTIONS]\n\n"
-    "FILE... を指定した順に OUT へ結合します (＋結合)。OUT と同じ名前で拡張子を .ini にした\n"
-    "結合元データファイルを作成し、restore で元のファイルに戻せます。\n"
-    "  --delete-joined      結合した各ファイルを結合後に削除する\n"
-    "  --no-combine-data    結合元データファイル (.ini) を作成しない\n"
-    "  --repair ask|yes|no  最初のファイルの横にリカバリデータ (.par2) があれば par2 で検査し、\n"
-    "                       欠けたり壊れたりした分割ファイルを修復してから結合する\n"
-    "                       (ask: 端末で確認, no: リカバリデータを使わない)\n";
+    TrNoop("使い方: partivo-cli join OUT FILE... [OPTIONS]\n\n"
+           "FILE... を指定した順に OUT へ結合します (＋結合)。OUT と同じ名前で拡張子を .ini にした\n"
+           "結合元データファイルを作成し、restore で元のファイルに戻せます。\n"
+           "  --delete-joined      結合した各ファイルを結合後に削除する\n"
+           "  --no-combine-data    結合元データファイル (.ini) を作成しない\n"
+           "  --repair ask|yes|no  最初のファイルの横にリカバリデータ (.par2) があれば par2 で検査し、\n"
+           "                       欠けたり壊れたりした分割ファイルを修復してから結合する\n"
+           "                       (ask: 端末で確認, no: リカバリデータを使わない)\n");
 
 const char* const kRestoreHelp =
-    "使い方: partivo-cli restore DATAFILE (--into DIR | --to FILE) [OPTIONS]\n\n"
-    "結合用設定ファイル DATAFILE から復元します (特殊復元)。\n"
-    "  --into DIR           結合元データファイル (.ini) のとき: 元のファイルを書き出すフォルダ\n"
-    "  --to FILE            分割リストファイル (REZ) のとき: 結合したファイルの保存先\n";
+    TrNoop("使い方: partivo-cli restore DATAFILE (--into DIR | --to FILE) [OPTIONS]\n\n"
+           "結合用設定ファイル DATAFILE から復元します (特殊復元)。\n"
+           "  --into DIR           結合元データファイル (.ini) のとき: 元のファイルを書き出すフォルダ\n"
+           "  --to FILE            分割リストファイル (REZ) のとき: 結合したファイルの保存先\n");
 
 const char* const kJoinExitCodesHelp =
-    "終了コード: 0 完了, 1 エラー・中止, 2 指定の誤り, 130 Ctrl+C による中断,\n"
-    "            3 結合は完了したが結合元データファイル (.ini) を作成できなかった\n";
+    TrNoop("終了コード: 0 完了, 1 エラー・中止, 2 指定の誤り, 130 Ctrl+C による中断,\n"
+           "            3 結合は完了したが結合元データファイル (.ini) を作成できなかった\n");
 
 struct Options {
     std::vector<std::string> paths;  // join: OUT then FILE...; restore: DATAFILE
@@ -60,7 +61,7 @@ Options ParseOptions(bool join, int argc, char** argv) {
         parser.Flag("--no-combine-data", [&] { options.combineData = false; });
         parser.Value("--repair", [&](const std::string& text) {
             if (!ParseAnswerPolicy(text, options.repair))
-                throw UsageError{"--repair は ask, yes, no のどれかです。"};
+                throw UsageError{Tr("--repair は ask, yes, no のどれかです。")};
         });
     } else {
         parser.Value("--into", [&](const std::string& value) { options.into = value; });
@@ -68,11 +69,11 @@ Options ParseOptions(bool join, int argc, char** argv) {
     }
     options.paths = parser.Parse(argc, argv);
     if (join && options.paths.size() < 2)
-        throw UsageError{"結合先 OUT と結合するファイルを指定してください。"};
+        throw UsageError{Tr("結合先 OUT と結合するファイルを指定してください。")};
     if (!join && options.paths.size() != 1)
-        throw UsageError{"結合用設定ファイルを1つ指定してください。"};
+        throw UsageError{Tr("結合用設定ファイルを1つ指定してください。")};
     if (!options.into.empty() && !DirectoryExists(options.into)) {
-        throw UsageError{"--into のフォルダがありません: " + options.into};
+        throw UsageError{Tr("--into のフォルダがありません: ") + options.into};
     }
     return options;
 }
@@ -97,8 +98,8 @@ class RestoreTermHost : public TermHost {
         if (!into_.empty()) return into_;
         if (!HasTerminal()) {
             throw TermStop(
-                "復元先のフォルダが必要です。\n端末がないので確認できません。--into DIR "
-                "を指定してください。",
+                Tr("復元先のフォルダが必要です。\n端末がないので確認できません。--into DIR "
+                   "を指定してください。"),
                 kExitUsage);
         }
         return TermHost::BrowseForFolder();
@@ -112,7 +113,7 @@ class RestoreTermHost : public TermHost {
 
 int RunJoinCommand(int argc, char** argv) {
     if (cli::WantsHelp(argc, argv)) {
-        std::printf("%s%s\n%s", kJoinHelp, cli::kRunOptionsHelp, kJoinExitCodesHelp);
+        std::printf("%s%s\n%s", Tr(kJoinHelp), Tr(cli::kRunOptionsHelp), Tr(kJoinExitCodesHelp));
         return kExitOk;
     }
     Options options;
@@ -121,7 +122,7 @@ int RunJoinCommand(int argc, char** argv) {
         options = ParseOptions(true, argc, argv);
         for (size_t i = 1; i < options.paths.size(); ++i) {
             if (DirectoryExists(options.paths[i]))
-                throw UsageError{"フォルダは結合できません: " + options.paths[i]};
+                throw UsageError{Tr("フォルダは結合できません: ") + options.paths[i]};
             inputs.rows.push_back(MakeJoinRow(options.paths[i]));
         }
     } catch (const UsageError& error) {
@@ -140,7 +141,7 @@ int RunJoinCommand(int argc, char** argv) {
     host.SetRepairPolicy(options.repair);
     host.SetSaveFileAnswer(target);
     // The join has no destination flag: its target is the first path.
-    host.SetFullDestinationAdvice("結合先 OUT に空きのある保存先を指定してください。");
+    host.SetFullDestinationAdvice(Tr("結合先 OUT に空きのある保存先を指定してください。"));
     JoinOutcome outcome;
     const int code =
         RunOnTerminal(host, [&] { return RunJoin(inputs, host, DefaultStreamFactory(), outcome); });
@@ -150,7 +151,7 @@ int RunJoinCommand(int argc, char** argv) {
 
 int RunRestoreCommand(int argc, char** argv) {
     if (cli::WantsHelp(argc, argv)) {
-        std::printf("%s%s\n%s", kRestoreHelp, cli::kRunOptionsHelp, cli::kExitCodesHelp);
+        std::printf("%s%s\n%s", Tr(kRestoreHelp), Tr(cli::kRunOptionsHelp), Tr(cli::kExitCodesHelp));
         return kExitOk;
     }
     Options options;
@@ -168,7 +169,7 @@ int RunRestoreCommand(int argc, char** argv) {
     if (!options.to.empty()) host.SetSaveFileAnswer(Absolute(options.to));
     host.SetSaveFileFlag("--to FILE");
     // Only the files of a combine-data file meet the free-space test; they go to --into.
-    host.SetFullDestinationAdvice("空きのある復元先のフォルダを --into で指定してください。");
+    host.SetFullDestinationAdvice(Tr("空きのある復元先のフォルダを --into で指定してください。"));
     return RunOnTerminal(host, [&] { return RunSpecialRestore(inputs, host); });
 }
 

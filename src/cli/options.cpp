@@ -5,17 +5,18 @@
 
 #include "core/text/byte_sizes.h"
 #include "core/text/limits.h"
+#include "core/text/translate.h"
 
 namespace partivo::cli {
 
 const char* const kRunOptionsHelp =
-    "  --buffer 1MB         一度に読み書きするサイズ (1B-1024MB)\n"
-    "  --overwrite ask|yes|no  既存のファイルの上書き (ask: 端末で確認)\n"
-    "  --resume ask|yes|no     小さい既存のファイルのレジューム (ask: 端末で確認)\n"
-    "  --help               この説明を表示する\n";
+    TrNoop("  --buffer 1MB         一度に読み書きするサイズ (1B-1024MB)\n"
+           "  --overwrite ask|yes|no  既存のファイルの上書き (ask: 端末で確認)\n"
+           "  --resume ask|yes|no     小さい既存のファイルのレジューム (ask: 端末で確認)\n"
+           "  --help               この説明を表示する\n");
 
 const char* const kExitCodesHelp =
-    "終了コード: 0 完了, 1 エラー・中止, 2 指定の誤り, 130 Ctrl+C による中断\n";
+    TrNoop("終了コード: 0 完了, 1 エラー・中止, 2 指定の誤り, 130 Ctrl+C による中断\n");
 
 void OptionParser::Flag(const std::string& name, std::function<void()> apply) {
     options_.push_back({name, false, false, [apply](const std::string&) { apply(); }});
@@ -55,8 +56,8 @@ std::vector<std::string> OptionParser::Parse(int argc, char** argv) const {
         for (const Option& candidate : options_) {
             if (candidate.name == arg) option = &candidate;
         }
-        if (option == nullptr) throw UsageError{"不明なオプションです: " + arg};
-        if (!option->takesValue && hasValue) throw UsageError{arg + " は値を取りません。"};
+        if (option == nullptr) throw UsageError{Tr("不明なオプションです: ") + arg};
+        if (!option->takesValue && hasValue) throw UsageError{Fill(Tr("%s は値を取りません。"), {arg})};
         if (option->takesValue && !hasValue) {
             const bool nextIsNumber =
                 i + 1 < argc && argv[i + 1][0] != '\0' &&
@@ -64,7 +65,7 @@ std::vector<std::string> OptionParser::Parse(int argc, char** argv) const {
             if (option->valueOptional) {
                 if (nextIsNumber) value = argv[++i];
             } else {
-                if (i + 1 >= argc) throw UsageError{arg + " に値がありません。"};
+                if (i + 1 >= argc) throw UsageError{Fill(Tr("%s に値がありません。"), {arg})};
                 value = argv[++i];
             }
         }
@@ -77,23 +78,23 @@ void AddRunOptions(OptionParser& parser, RunOptions& options) {
     parser.Value("--buffer", [&options](const std::string& text) {
         if (!ParseSizeWithUnit(text, options.buffer) || options.buffer < 1 ||
             options.buffer > limits::kMaxBufferBytes)
-            throw UsageError{"--buffer は 1B から 1024MB までで指定してください: " + text};
+            throw UsageError{Tr("--buffer は 1B から 1024MB までで指定してください: ") + text};
     });
     parser.Value("--overwrite", [&options](const std::string& text) {
         if (!ParseAnswerPolicy(text, options.overwrite))
-            throw UsageError{"--overwrite は ask, yes, no のどれかです。"};
+            throw UsageError{Tr("--overwrite は ask, yes, no のどれかです。")};
     });
     parser.Value("--resume", [&options](const std::string& text) {
         if (!ParseAnswerPolicy(text, options.resume))
-            throw UsageError{"--resume は ask, yes, no のどれかです。"};
+            throw UsageError{Tr("--resume は ask, yes, no のどれかです。")};
     });
 }
 
 int64_t ParseRange(const std::string& flag, const std::string& text, int64_t low, int64_t high) {
     int64_t value = 0;
     if (!ParseInt64(text, value) || value < low || value > high) {
-        throw UsageError{flag + " は " + std::to_string(low) + " から " + std::to_string(high) +
-                         " までの整数で指定してください: " + text};
+        throw UsageError{Fill(Tr("%s は %s から %s までの整数で指定してください: %s"),
+                              {flag, std::to_string(low), std::to_string(high), text})};
     }
     return value;
 }
@@ -107,7 +108,7 @@ bool WantsHelp(int argc, char** argv) {
 }
 
 int UsageFailure(const char* command, const std::string& message) {
-    std::fprintf(stderr, "partivo-cli %s: %s\n(partivo-cli %s --help で使い方を表示します)\n",
+    std::fprintf(stderr, Tr("partivo-cli %s: %s\n(partivo-cli %s --help で使い方を表示します)\n"),
                  command, message.c_str(), command);
     return kExitUsage;
 }
@@ -115,14 +116,14 @@ int UsageFailure(const char* command, const std::string& message) {
 bool ReadDataFileArgument(int argc, char** argv, const DataFileCommand& command, std::string& path,
                           int& exitCode) {
     if (WantsHelp(argc, argv)) {
-        std::printf("%s", command.help);
+        std::printf("%s", Tr(command.help));
         exitCode = kExitOk;
         return false;
     }
     try {
         const std::vector<std::string> paths = OptionParser().Parse(argc, argv);
-        if (paths.size() > 1) throw UsageError{command.oneOnly + paths[1]};
-        if (paths.empty() || paths[0].empty()) throw UsageError{command.noFile};
+        if (paths.size() > 1) throw UsageError{Tr(command.oneOnly) + paths[1]};
+        if (paths.empty() || paths[0].empty()) throw UsageError{Tr(command.noFile)};
         path = paths[0];
         return true;
     } catch (const UsageError& error) {

@@ -16,6 +16,7 @@
 #include "core/text/byte_sizes.h"
 #include "core/text/limits.h"
 #include "core/text/paths.h"
+#include "core/text/translate.h"
 
 namespace partivo {
 
@@ -23,7 +24,7 @@ namespace {
 
 using cli::UsageError;
 
-const char* const kSplitHelp =
+const char* const kSplitHelp = TrNoop(
     "  --to DEST.bat        バッチファイルの保存先 (分割したファイルも同じフォルダへ)\n"
     "                       省略時: 元ファイルの拡張子を .bat にしたもの\n"
     "                       フォルダを指定すると、その中に省略時の名前で\n"
@@ -45,9 +46,9 @@ const char* const kSplitHelp =
     "                       例: --each 'cp \"$PARTIVO_PIECE\" /mnt/usb/'\n"
     "  --each-jobs N        同時に実行するコマンドの数 (1-16, 省略時 1)\n"
     "  --each-then-delete   コマンドが 0 で終了した分割ファイルを削除する\n"
-    "                       (--recovery とは併用できない)\n";
+    "                       (--recovery とは併用できない)\n");
 
-const char* const kSizeHelp = "SIZE は整数と単位 (B, KB, MB, GB; 1KB = 1024B)。例: 650MB\n";
+const char* const kSizeHelp = TrNoop("SIZE は整数と単位 (B, KB, MB, GB; 1KB = 1024B)。例: 650MB\n");
 
 struct Options {
     std::string file;
@@ -81,7 +82,7 @@ Options ParseOptions(SplitKind kind, int argc, char** argv) {
     parser.Value("--to", [&](const std::string& value) { options.to = value; });
     parser.Value("--ext-format", [&](const std::string& value) {
         if (!limits::IsExtFormat(value))
-            throw UsageError{"--ext-format は 0, 00, 000, 0000, 00000, 000000 のどれかです。"};
+            throw UsageError{Tr("--ext-format は 0, 00, 000, 0000, 00000, 000000 のどれかです。")};
         options.extFormat = value;
     });
     parser.Value("--ext-init", [&](const std::string& value) {
@@ -100,7 +101,7 @@ Options ParseOptions(SplitKind kind, int argc, char** argv) {
                                                  limits::kMaxRecoveryPieces);
     });
     parser.Value("--each", [&](const std::string& value) {
-        if (value.empty()) throw UsageError{"--each のコマンドが空です。"};
+        if (value.empty()) throw UsageError{Tr("--each のコマンドが空です。")};
         options.each = value;
         options.eachGiven = true;
     });
@@ -124,14 +125,14 @@ Options ParseOptions(SplitKind kind, int argc, char** argv) {
     }
     const std::vector<std::string> files = parser.Parse(argc, argv);
     if (files.size() > 1)
-        throw UsageError{"分割するファイルは1つだけ指定してください: " + files[1]};
-    if (files.empty() || files[0].empty()) throw UsageError{"分割するファイルを指定してください。"};
+        throw UsageError{Tr("分割するファイルは1つだけ指定してください: ") + files[1]};
+    if (files.empty() || files[0].empty()) throw UsageError{Tr("分割するファイルを指定してください。")};
     options.file = files[0];
     if ((options.eachThenDelete || options.eachJobs != 1) && !options.eachGiven)
-        throw UsageError{"--each-then-delete と --each-jobs は --each と一緒に指定してください。"};
+        throw UsageError{Tr("--each-then-delete と --each-jobs は --each と一緒に指定してください。")};
     // Recovery data is made from every piece at the end: a piece deleted on the way is missing.
     if (options.eachThenDelete && options.recovery > 0)
-        throw UsageError{"--each-then-delete と --recovery は一緒に指定できません。"};
+        throw UsageError{Tr("--each-then-delete と --recovery は一緒に指定できません。")};
     return options;
 }
 
@@ -141,35 +142,36 @@ void PrintHelp(SplitKind kind) {
     switch (kind) {
         case SplitKind::Normal:
             std::printf(
-                "使い方: partivo-cli split FILE (--size SIZE | --preset N) [OPTIONS]\n\n"
-                "FILE を SIZE ごとのファイルに分割します (単純分割)。\n"
-                "  --size SIZE          分割サイズ\n"
-                "  --preset N           分割サイズの一覧の行番号 N (0 から数える):\n"
-                "%s"
-                "                       7 からは cutsize.ini のユーザー定義\n",
+                Tr("使い方: partivo-cli split FILE (--size SIZE | --preset N) [OPTIONS]\n\n"
+                   "FILE を SIZE ごとのファイルに分割します (単純分割)。\n"
+                   "  --size SIZE          分割サイズ\n"
+                   "  --preset N           分割サイズの一覧の行番号 N (0 から数える):\n"
+                   "%s"
+                   "                       7 からは cutsize.ini のユーザー定義\n"),
                 BuiltInPresetHelp().c_str());
             break;
         case SplitKind::Equal:
-            std::printf(
-                "使い方: partivo-cli equal FILE --count N [OPTIONS]\n\n"
-                "FILE をサイズの差が1バイト以内の N 個のファイルに分割します (等分割)。\n"
-                "  --count N            分割後のファイル数 (2-100000)\n");
+            std::fputs(Tr("使い方: partivo-cli equal FILE --count N [OPTIONS]\n\n"
+                          "FILE をサイズの差が1バイト以内の N 個のファイルに分割します (等分割)。\n"
+                          "  --count N            分割後のファイル数 (2-100000)\n"),
+                       stdout);
             break;
         case SplitKind::TwoPart:
-            std::printf(
-                "使い方: partivo-cli two FILE --offset SIZE [--from-back] [OPTIONS]\n\n"
-                "FILE を SIZE の位置で2つのファイルに分割します (2分割)。\n"
-                "  --offset SIZE        区切りバイト数 (前から)\n"
-                "  --from-back          区切りバイト数を後ろから数える\n");
+            std::fputs(Tr("使い方: partivo-cli two FILE --offset SIZE [--from-back] [OPTIONS]\n\n"
+                          "FILE を SIZE の位置で2つのファイルに分割します (2分割)。\n"
+                          "  --offset SIZE        区切りバイト数 (前から)\n"
+                          "  --from-back          区切りバイト数を後ろから数える\n"),
+                       stdout);
             break;
     }
-    std::printf("%s%s\n%s%s", kSplitHelp, cli::kRunOptionsHelp, kSizeHelp, cli::kExitCodesHelp);
+    std::printf("%s%s\n%s%s", Tr(kSplitHelp), Tr(cli::kRunOptionsHelp), Tr(kSizeHelp),
+                Tr(cli::kExitCodesHelp));
 }
 
 std::string BuiltInPresetHelp() {
     std::string lines;
     for (int i = 0; i < kBuiltInCutSizeCount; ++i) {
-        lines += "                         " + std::to_string(i) + ": " + kBuiltInCutSizes[i].line +
+        lines += "                         " + std::to_string(i) + ": " + Tr(kBuiltInCutSizes[i].line) +
                  "\n";
     }
     return lines;
@@ -183,8 +185,8 @@ int64_t PresetBytes(const std::string& text) {
     const int64_t lines = kBuiltInCutSizeCount + static_cast<int64_t>(user.size());
     int64_t line = 0;
     if (!ParseInt64(text, line) || line < 0 || line >= lines) {
-        throw UsageError{"--preset " + text + " はありません。0 から " + std::to_string(lines - 1) +
-                         " までの行番号を指定してください。"};
+        throw UsageError{Fill(Tr("--preset %s はありません。0 から %s までの行番号を指定してください。"),
+                              {text, std::to_string(lines - 1)})};
     }
     return PresetLineBytes(static_cast<int>(line), user);
 }
@@ -211,32 +213,33 @@ SplitInputs MakeInputs(SplitKind kind, const Options& options) {
     inputs.eachPiece.deleteAfter = options.eachThenDelete;
     if (options.batch && SameFile(inputs.batchPath, inputs.sourceFileName)) {
         throw UsageError{
-            "バッチファイルの保存先が分割するファイルと同じです。--to "
-            "で別の名前を指定してください。"};
+            Tr("バッチファイルの保存先が分割するファイルと同じです。--to "
+               "で別の名前を指定してください。")};
     }
     switch (kind) {
         case SplitKind::Normal:
             if (options.size.empty() == options.preset.empty())
-                throw UsageError{"--size か --preset のどちらか1つを指定してください。"};
+                throw UsageError{Tr("--size か --preset のどちらか1つを指定してください。")};
             if (!options.size.empty()) {
                 if (!ParseSizeWithUnit(options.size, inputs.pieceSize))
-                    throw UsageError{"--size は整数と単位 (B, KB, MB, GB) で指定してください: " +
-                                     options.size};
+                    throw UsageError{
+                        Tr("--size は整数と単位 (B, KB, MB, GB) で指定してください: ") +
+                        options.size};
             } else {
                 inputs.pieceSize = PresetBytes(options.preset);
             }
             break;
         case SplitKind::Equal:
-            if (options.count.empty()) throw UsageError{"--count を指定してください。"};
+            if (options.count.empty()) throw UsageError{Tr("--count を指定してください。")};
             inputs.pieceCount = cli::ParseRange("--count", options.count, limits::kMinPieceCount,
                                                 limits::kMaxPieceCount);
             break;
         case SplitKind::TwoPart: {
-            if (options.offset.empty()) throw UsageError{"--offset を指定してください。"};
+            if (options.offset.empty()) throw UsageError{Tr("--offset を指定してください。")};
             if (!ParseValueAndUnit(options.offset, inputs.cutSize, inputs.cutUnit) ||
                 inputs.cutSize < 1)
                 throw UsageError{
-                    "--offset は1以上の整数と単位 (B, KB, MB, GB) で指定してください: " +
+                    Tr("--offset は1以上の整数と単位 (B, KB, MB, GB) で指定してください: ") +
                     options.offset};
             inputs.fromBack = options.fromBack;
             inputs.pieceSize = CutHurfFirstSize(GetFileSize64(options.file), inputs.cutSize,
@@ -263,7 +266,7 @@ int RunSplitKind(SplitKind kind, const char* name, int argc, char** argv) {
     TermHost host;
     host.SetOverwritePolicy(options.run.overwrite);
     host.SetResumePolicy(options.run.resume);
-    host.SetFullDestinationAdvice("空きのある保存先を --to で指定してください。");
+    host.SetFullDestinationAdvice(Tr("空きのある保存先を --to で指定してください。"));
     return RunOnTerminal(host, [&] {
         SplitRun run(kind, inputs, host);
         return run.Run();

@@ -16,6 +16,7 @@
 #include "core/text/ascii.h"
 #include "core/text/byte_sizes.h"
 #include "core/text/messages.h"
+#include "core/text/translate.h"
 
 namespace partivo {
 
@@ -47,12 +48,12 @@ std::string Trim(const std::string& text) {
 }
 
 TermStop NeedsFlag(const std::string& what, const std::string& flags) {
-    return TermStop(what + "\n端末がないので確認できません。" + flags + " を指定してください。",
+    return TermStop(what + "\n" + Fill(Tr("端末がないので確認できません。%s を指定してください。"), {flags}),
                     kExitUsage);
 }
 
 TermStop StoppedAtQuestion(const TermHost& host) {
-    return TermStop(text::kStopped, host.Interrupted() ? kExitInterrupted : kExitFailed);
+    return TermStop(Tr(text::kStopped), host.Interrupted() ? kExitInterrupted : kExitFailed);
 }
 
 }  // namespace
@@ -180,11 +181,12 @@ Answer TermHost::AskOverwrite(const std::string& path) {
     if (overwrite_ == AnswerPolicy::Yes) return Answer::Yes;
     if (overwrite_ == AnswerPolicy::No) return Answer::No;
     if (!HasTerminal())
-        throw NeedsFlag(path + " は既に存在します。", "--overwrite yes か --overwrite no");
+        throw NeedsFlag(Fill(Tr("%s は既に存在します。"), {path}),
+                        Tr("--overwrite yes か --overwrite no"));
     for (;;) {
         const auto answer = Prompt(
-            path +
-            "\r\nは既に存在します。\r\n上書きしてよろしいですか? [y:はい/n:いいえ/c:キャンセル] ");
+            Fill(Tr("%s\r\nは既に存在します。\r\n上書きしてよろしいですか? [y:はい/n:いいえ/c:キャンセル] "),
+                 {path}));
         if (!answer) return Answer::Cancel;
         const std::string a = LowerAscii(*answer);
         if (a == "y" || a == "yes") return Answer::Yes;
@@ -197,13 +199,14 @@ bool TermHost::AskResume(const std::string& path) {
     if (resume_ == AnswerPolicy::Yes) return true;
     if (resume_ == AnswerPolicy::No) return false;
     if (!HasTerminal()) {
-        throw NeedsFlag(path + " は途中まで書かれています。", "--resume yes か --resume no");
+        throw NeedsFlag(Fill(Tr("%s は途中まで書かれています。"), {path}),
+                        Tr("--resume yes か --resume no"));
     }
     for (;;) {
         const auto answer =
-            Prompt(path +
-                   "\r\nファイルサイズが小さいので\r\nレジューム(途中から再開)できます。\r\n"
-                   "レジューム機能を使用しますか? [y:はい/n:いいえ] ");
+            Prompt(Fill(Tr("%s\r\nファイルサイズが小さいので\r\nレジューム(途中から再開)できます。\r\n"
+                           "レジューム機能を使用しますか? [y:はい/n:いいえ] "),
+                        {path}));
         // Neither answer fits a user who left: No would empty the partial piece.
         if (!answer) throw StoppedAtQuestion(*this);
         const std::string a = LowerAscii(*answer);
@@ -216,11 +219,12 @@ bool TermHost::AskRepair(const std::string& setPath, const std::string& damage) 
     if (repair_ == AnswerPolicy::Yes) return true;
     if (repair_ == AnswerPolicy::No) return false;
     if (!HasTerminal())
-        throw NeedsFlag(damage + "\r\nリカバリデータ " + setPath + " で修復できます。",
-                        "--repair yes か --repair no");
+        throw NeedsFlag(damage + "\r\n" + Fill(Tr("リカバリデータ %s で修復できます。"), {setPath}),
+                        Tr("--repair yes か --repair no"));
     for (;;) {
-        const auto answer = Prompt(damage + "\r\nリカバリデータ " + setPath +
-                                   " で修復してから結合しますか? [y:はい/n:いいえ] ");
+        const auto answer =
+            Prompt(damage + "\r\n" +
+                   Fill(Tr("リカバリデータ %s で修復してから結合しますか? [y:はい/n:いいえ] "), {setPath}));
         if (!answer) throw StoppedAtQuestion(*this);
         const std::string a = LowerAscii(*answer);
         if (a == "y" || a == "yes") return true;
@@ -235,10 +239,11 @@ DiskChangeResult TermHost::ShowDiskChange(const DiskChangeRequest& request) {
     const std::string free =
         FormatByteSizeJoined(DriveFreeSpace(shownFolder), SizePattern::UpToTwoDecimals, " ");
     if (!HasTerminal()) {
-        throw TermStop("保存先のディスクがいっぱいです。\n" + shownFolder + " の空き容量 (" + free +
-                           ") では " + request.fileName + " (" + request.sizeText +
-                           ") を作成できません。\n" + fullAdvice_ + "端末から実行すると、" +
-                           "ディスクの取り替えや別の保存先の指定ができます。",
+        throw TermStop(Fill(Tr("保存先のディスクがいっぱいです。\n%s の空き容量 (%s) では %s (%s) "
+                               "を作成できません。\n"),
+                            {shownFolder, free, request.fileName, request.sizeText}) +
+                           fullAdvice_ +
+                           Tr("端末から実行すると、ディスクの取り替えや別の保存先の指定ができます。"),
                        kExitFailed);
     }
     std::string folder = request.folder;  // Enter keeps it: the medium was swapped
@@ -246,25 +251,25 @@ DiskChangeResult TermHost::ShowDiskChange(const DiskChangeRequest& request) {
         const std::string where = folder.empty() ? "./" : folder;
         const std::string shown =
             FormatByteSizeJoined(DriveFreeSpace(where), SizePattern::UpToTwoDecimals, " ");
-        const auto answer = Prompt(
-            "保存先のディスクがいっぱいになりました。\r\n"
-            "ディスクを取り替えるか、別の保存先を指定してください。\r\n"
-            "  [作成するファイル] " +
-            request.fileName + " (" + request.sizeText + ")\r\n" + "  [保存先ディレクトリ] " +
-            where + " (空き容量 " + shown + ")\r\n" +
-            "新しい保存先ディレクトリ (Enter: このまま再試行, q: 中止): ");
+        const auto answer =
+            Prompt(Fill(Tr("保存先のディスクがいっぱいになりました。\r\n"
+                           "ディスクを取り替えるか、別の保存先を指定してください。\r\n"
+                           "  [作成するファイル] %s (%s)\r\n"
+                           "  [保存先ディレクトリ] %s (空き容量 %s)\r\n"
+                           "新しい保存先ディレクトリ (Enter: このまま再試行, q: 中止): "),
+                        {request.fileName, request.sizeText, where, shown}));
         if (!answer || LowerAscii(*answer) == "q") return DiskChangeResult{};
         if (!answer->empty()) {
             if (!DirectoryExists(*answer)) {
-                Prompt("有効なディレクトリではありません。(Enter) ");
+                Prompt(Tr("有効なディレクトリではありません。(Enter) "));
                 continue;
             }
             folder = *answer;
         }
         if (request.sizeOptionEnabled) {
             const auto same =
-                Prompt(std::string("分割サイズをディスクの空き容量に合わせますか? [y/n] (") +
-                       (sameDiskSize_ ? "y" : "n") + ") ");
+                Prompt(Fill(Tr("分割サイズをディスクの空き容量に合わせますか? [y/n] (%s) "),
+                            {sameDiskSize_ ? "y" : "n"}));
             if (!same) return DiskChangeResult{};
             const std::string a = LowerAscii(*same);
             if (a == "y" || a == "yes") sameDiskSize_ = true;
@@ -280,8 +285,8 @@ DiskChangeResult TermHost::ShowDiskChange(const DiskChangeRequest& request) {
 
 std::optional<std::string> TermHost::AskSaveFile(const std::string& initialName) {
     if (saveAnswer_) return saveAnswer_;
-    if (!HasTerminal()) throw NeedsFlag("保存するファイル名が必要です。", saveFlag_);
-    const auto answer = Prompt("保存するファイル名 [" + initialName + "]: ");
+    if (!HasTerminal()) throw NeedsFlag(Tr("保存するファイル名が必要です。"), saveFlag_);
+    const auto answer = Prompt(Fill(Tr("保存するファイル名 [%s]: "), {initialName}));
     if (!answer) return std::nullopt;
     return answer->empty() ? initialName : *answer;
 }
@@ -289,10 +294,10 @@ std::optional<std::string> TermHost::AskSaveFile(const std::string& initialName)
 std::optional<std::string> TermHost::BrowseForFolder() {
     if (!HasTerminal()) return std::nullopt;
     for (;;) {
-        const auto answer = Prompt("フォルダを選択してください。: ");
+        const auto answer = Prompt(Tr("フォルダを選択してください。: "));
         if (!answer || answer->empty()) return std::nullopt;
         if (DirectoryExists(*answer)) return *answer;
-        Prompt("有効なディレクトリではありません。(Enter) ");
+        Prompt(Tr("有効なディレクトリではありません。(Enter) "));
     }
 }
 
@@ -312,7 +317,7 @@ int RunOnTerminal(TermHost& host, const std::function<RunEnding()>& run) {
         return stop.ExitCode();
     } catch (const RunError& error) {
         if (host.Interrupted()) {
-            host.AddLog(text::kStopped);
+            host.AddLog(Tr(text::kStopped));
             return kExitInterrupted;
         }
         host.PrintError(error.what());

@@ -12,6 +12,7 @@
 
 #include "core/io/mounts.h"
 #include "core/run/host.h"
+#include "core/text/translate.h"
 
 namespace partivo {
 
@@ -101,7 +102,7 @@ class TermHost : public Host {
     LargestFileSizes largestFiles_;
     std::optional<std::string> saveAnswer_;
     std::string saveFlag_ = "--to FILE";
-    std::string fullAdvice_ = "空きのある保存先を指定してください。";
+    std::string fullAdvice_ = Tr("空きのある保存先を指定してください。");
     bool bar_ = false;
     bool barShown_ = false;
     bool sameDiskSize_ = false;  // the disk-change size option keeps its state between showings

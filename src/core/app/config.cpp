@@ -33,6 +33,17 @@ std::string ExecutableDirectory() {
     return DirectoryPart(std::string(buffer.data(), static_cast<size_t>(n)));
 }
 
+std::string LocaleDirectory(const std::string& executableDir) {
+    const std::string catalog = "/en/LC_MESSAGES/partivo.mo";
+    if (!executableDir.empty()) {
+        const std::string beside = WithTrailingSlash(executableDir) + "../share/locale";
+        if (IsRegularFile(beside + catalog)) return beside;
+    }
+    if (IsRegularFile(std::string(PARTIVO_LOCALE_BUILD_DIR) + catalog))
+        return PARTIVO_LOCALE_BUILD_DIR;
+    return PARTIVO_LOCALE_INSTALL_DIR;
+}
+
 bool MakeDirectories(const std::string& path) {
     if (path.empty()) return false;
     if (DirectoryExists(path)) return true;

@@ -12,12 +12,13 @@
 #include "core/text/encoding.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
+#include "core/text/translate.h"
 
 namespace partivo {
 
 namespace text {
 std::string ChecksumFileTooLarge(const std::string& path) {
-    return "ファイル " + path + " はチェックサムファイルとして大きすぎます。";
+    return Fill(Tr("ファイル %s はチェックサムファイルとして大きすぎます。"), {path});
 }
 }  // namespace text
 

@@ -6,12 +6,13 @@
 #include "core/io/run_error.h"
 #include "core/io/slice_hasher.h"
 #include "core/text/messages.h"
+#include "core/text/translate.h"
 
 namespace partivo {
 
 namespace {
 const char* const kOutOfMemory =
-    "メモリが不足しています。\r\n分割/結合に使用するメモリのサイズを小さくしてください。";
+    TrNoop("メモリが不足しています。\r\n分割/結合に使用するメモリのサイズを小さくしてください。");
 }  // namespace
 
 TransferBuffer::TransferBuffer(int64_t bufferSize) : bufferSize_(bufferSize < 1 ? 1 : bufferSize) {}
@@ -26,7 +27,7 @@ char* Reserve(std::unique_ptr<char[]>& buffer, int64_t& capacity, int64_t count)
         try {
             buffer.reset(new char[static_cast<size_t>(count)]);
         } catch (const std::bad_alloc&) {
-            throw RunError(kOutOfMemory);
+            throw RunError(Tr(kOutOfMemory));
         }
         capacity = count;
     }

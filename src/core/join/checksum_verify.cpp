@@ -12,24 +12,26 @@
 #include "core/io/slice_hasher.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
+#include "core/text/translate.h"
 
 namespace partivo {
 
 namespace text {
-std::string Verified(const std::string& name) { return "検証済み... " + name; }
+std::string Verified(const std::string& name) { return Tr("検証済み... ") + name; }
 std::string DiffersFromChecksum(const std::string& name) {
-    return "ファイル " + name + " はチェックサムと一致しません。";
+    return Fill(Tr("ファイル %s はチェックサムと一致しません。"), {name});
 }
 std::string NotCheckedMissing(const std::string& name) {
-    return "ファイル " + name + " がないので、検査していません。";
+    return Fill(Tr("ファイル %s がないので、検査していません。"), {name});
 }
 std::string NotCheckedUnreadable(const std::string& name) {
-    return "ファイル " + name + " を読み込めないので、検査していません。";
+    return Fill(Tr("ファイル %s を読み込めないので、検査していません。"), {name});
 }
 std::string ChecksumLinesUnread(const std::string& path, int64_t lines) {
-    return "チェックサムファイル " + path + " に読み取れない行が " + std::to_string(lines) +
-           " 行あります。" + "\r\n" +
-           "壊れているか途中で切れている可能性があり、すべてのファイルを検査できたとは言えません。";
+    return Fill(Tr("チェックサムファイル %s に読み取れない行が %s 行あります。\r\n"
+                   "壊れているか途中で切れている可能性があり、すべてのファイルを検査できたとは言えま"
+                   "せん。"),
+                {path, std::to_string(lines)});
 }
 }  // namespace text
 
@@ -97,7 +99,7 @@ RunEnding VerifyChecksumFile(const std::string& path, Host& host, VerifyOutcome&
     outcome.badLines = list.badLines;
     const std::string folder = DirectoryPart(path);
 
-    host.AddLog("チェックサムファイル: " + path);
+    host.AddLog(Tr("チェックサムファイル: ") + path);
     int64_t total = 0;
     for (const ChecksumEntry& entry : list.entries) total += GetFileSize64(folder + entry.name);
 
@@ -119,7 +121,7 @@ RunEnding VerifyChecksumFile(const std::string& path, Host& host, VerifyOutcome&
         SliceHasher hasher(kHashSlice, false);
         const FileCheck check = HashFile(host, file.get(), hasher, total, done);
         if (check == FileCheck::Stopped) {
-            host.AddLog(text::kStopped);
+            host.AddLog(Tr(text::kStopped));
             return RunEnding::Stopped;
         }
         if (check == FileCheck::Unreadable) {

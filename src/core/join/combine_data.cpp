@@ -10,12 +10,13 @@
 #include "core/text/encoding.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
+#include "core/text/translate.h"
 
 namespace partivo {
 
 namespace {
 
-const char* const kCannotWriteIni = "INIファイルを作成できません";
+const char* const kCannotWriteIni = TrNoop("INIファイルを作成できません");
 
 }  // namespace
 
@@ -24,7 +25,7 @@ std::string CombineDataPath(const std::string& target) { return ChangeExtension(
 bool WriteCombineData(Host& host, const std::string& target, int64_t total,
                       const std::vector<JoinRow>& rows, bool makeCombineData) {
     if (!makeCombineData) return true;
-    host.AddLog("結合元データを作成しています...");
+    host.AddLog(Tr("結合元データを作成しています..."));
     const std::string path = CombineDataPath(target);
     bool clash = path == target || SameFile(path, target);
     for (const JoinRow& row : rows) clash = clash || SameFile(path, row.path);
@@ -32,7 +33,7 @@ bool WriteCombineData(Host& host, const std::string& target, int64_t total,
     // An existing file that cannot be read in full is not replaced by one holding only our keys.
     const bool unreadable = FileExists(path) && !ini.Load(kMaxCombineDataBytes);
     if (clash || unreadable || DirectoryExists(path)) {
-        host.AddLog(kCannotWriteIni);
+        host.AddLog(Tr(kCannotWriteIni));
         return false;
     }
     // A name that is no UTF-8 text has no faithful form in the file; a list without it would cut
@@ -40,7 +41,7 @@ bool WriteCombineData(Host& host, const std::string& target, int64_t total,
     bool readable = IsValidUtf8(FileNamePart(target));
     for (const JoinRow& row : rows) readable = readable && IsValidUtf8(row.Name());
     if (!readable) {
-        host.AddLog(text::kCombineDataNameNotText);
+        host.AddLog(Tr(text::kCombineDataNameNotText));
         return false;
     }
     bool written = ini.WriteString("Target", "Name", FileNamePart(target)) &&
@@ -54,7 +55,7 @@ bool WriteCombineData(Host& host, const std::string& target, int64_t total,
     // The combine-data file is an output of the join: a link at its path is replaced, never
     // written through.
     if (written && ini.Save(LinkAtTarget::Replace)) return true;
-    host.AddLog(kCannotWriteIni);
+    host.AddLog(Tr(kCannotWriteIni));
     // The file of an earlier join of this name would now describe parts that are not in the
     // target: a restore would cut at the wrong places and report success.
     CombineData earlier;

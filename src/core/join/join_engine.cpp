@@ -18,19 +18,21 @@
 #include "core/run/transfer_loop.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
+#include "core/text/translate.h"
 
 namespace partivo {
 
 namespace text {
 std::string TargetIsInput(const std::string& path) {
-    return "ファイル " + path + " は読み込み元のファイルなので、保存先にできません。";
+    return Fill(Tr("ファイル %s は読み込み元のファイルなので、保存先にできません。"), {path});
 }
 std::string InvalidSizeText(const std::string& sizeText) {
-    return "'" + sizeText + "' は正しいファイルサイズではありません。";
+    return Fill(Tr("'%s' は正しいファイルサイズではありません。"), {sizeText});
 }
 std::string SameNameJoined(const std::string& name) {
-    return "同じ名前のファイル " + name + " が複数あるので、この結合元データで特殊復元すると " +
-           name + " のところで中止します。";
+    return Fill(Tr("同じ名前のファイル %1$s が複数あるので、この結合元データで特殊復元すると %1$s "
+                   "のところで中止します。"),
+                {name});
 }
 }  // namespace text
 
@@ -71,12 +73,12 @@ void CutBackToVerified(Host& host, Stream& out, const std::string& target, int64
         if (verified > 0) {
             out.Truncate(verified);
             out.Close();
-            host.AddLog("結合先 " + target + " を検証済みの " + std::to_string(verified) +
-                        " バイトまでに切り詰めました。");
+            host.AddLog(Fill(Tr("結合先 %s を検証済みの %s バイトまでに切り詰めました。"),
+                             {target, std::to_string(verified)}));
         } else {
             out.Close();
             if (::unlink(target.c_str()) == 0)
-                host.AddLog("結合先 " + target + " を削除しました。");
+                host.AddLog(Fill(Tr("結合先 %s を削除しました。"), {target}));
         }
     } catch (const RunError&) {
     }
@@ -146,13 +148,14 @@ class JoinRun {
         plan->size = total_;
         const Placement placement = PlaceTarget(host_, *plan);
         if (placement.decision != PlacementDecision::Write) {
-            host_.AddLog(text::kStopped);
+            host_.AddLog(Tr(text::kStopped));
             return RunEnding::Stopped;
         }
         target_ = plan->Path();
         std::unique_ptr<Stream> out = OpenTarget(streams_, target_, placement.mode);
-        host_.AddLog(std::to_string(rows_.size()) + "ファイル＋結合");
-        host_.AddLog(text::kSaveTo + target_);
+        const unsigned long count = static_cast<unsigned long>(rows_.size());
+        host_.AddLog(Fill(TrN("%sファイル＋結合", "%sファイル＋結合", count), {std::to_string(count)}));
+        host_.AddLog(Tr(text::kSaveTo) + target_);
 
         Appending appending(inputs_.bufferSize);
         StartAppending(placement.mode, appending);
@@ -203,7 +206,7 @@ class JoinRun {
     // agrees, before anything is joined. False when the run stopped there.
     bool RepairFirst(const TargetPlan& plan) {
         if (RepairBeforeJoin(host_, rows_, inputs_.recoveryRequired) == RunEnding::Stopped) {
-            host_.AddLog(text::kStopped);
+            host_.AddLog(Tr(text::kStopped));
             return false;
         }
         // A repaired piece may now stand where the target was to go.
@@ -225,7 +228,7 @@ class JoinRun {
     // when the run stopped.
     bool AppendRow(size_t index, Stream& out, int64_t existing, Appending& appending) {
         const JoinRow& row = rows_[index];
-        host_.AddLog("結合中... " + FileNamePart(row.path));
+        host_.AddLog(Tr("結合中... ") + FileNamePart(row.path));
         std::unique_ptr<Stream> in = streams_.OpenRead(row.path);
         const int64_t size = in->Size();
         const FileSnapshot opened = TakeSnapshot(row.path);
@@ -307,7 +310,7 @@ class JoinRun {
         }
         outcome.combineDataFailed = !WriteCombineData(host_, target_, appending.copiedTotal,
                                                       appending.copied, inputs_.writeCombineData);
-        host_.AddLog(text::kFinished);
+        host_.AddLog(Tr(text::kFinished));
     }
 
     const JoinInputs& inputs_;

@@ -8,20 +8,23 @@
 #include "core/io/run_error.h"
 #include "core/recovery/recovery_set.h"
 #include "core/text/paths.h"
+#include "core/text/translate.h"
 
 namespace partivo {
 
 namespace text {
 std::string JoinNotRepairable(const std::string& setName) {
-    return "分割ファイルが欠けているか壊れていて、リカバリデータ " + setName +
-           " でも修復できないので、結合しません。\r\nファイルは削除も変更もしていません。";
+    return Fill(Tr("分割ファイルが欠けているか壊れていて、リカバリデータ %s "
+                   "でも修復できないので、結合しません。\r\nファイルは削除も変更もしていません。"),
+                {setName});
 }
 std::string JoinSetRefused(const std::string& setName) {
-    return "結合しませんでした。リカバリデータを使わずに結合するときは、" + setName +
-           " を別のフォルダに移してください。";
+    return Fill(Tr("結合しませんでした。リカバリデータを使わずに結合するときは、%s "
+                   "を別のフォルダに移してください。"),
+                {setName});
 }
 std::string PieceAddedToJoin(const std::string& name) {
-    return "修復した分割ファイル " + name + " を結合に加えます。";
+    return Fill(Tr("修復した分割ファイル %s を結合に加えます。"), {name});
 }
 }  // namespace text
 
@@ -106,7 +109,7 @@ RunEnding RepairBeforeJoin(Host& host, std::vector<JoinRow>& rows, bool required
     const std::string setName = FileNamePart(setPath);
     if (FindPar2().empty()) {
         if (required) throw RunError(text::Par2MissingForRepair());
-        host.AddLog("リカバリデータ " + setName + " がありますが、par2 がないので使いません。");
+        host.AddLog(Fill(Tr("リカバリデータ %s がありますが、par2 がないので使いません。"), {setName}));
         return RunEnding::Finished;
     }
     // A set whose files cannot be trusted (a piece that is a link, a FIFO) stops the join before
@@ -132,7 +135,7 @@ RunEnding RepairBeforeJoin(Host& host, std::vector<JoinRow>& rows, bool required
     if (check.AllWhole()) return RunEnding::Finished;
     if (!check.repairPossible) throw RunError(text::JoinNotRepairable(setName));
     if (!host.AskRepair(setPath, DamageLines(check))) {
-        host.AddLog("修復せずに結合します。");
+        host.AddLog(Tr("修復せずに結合します。"));
         return RunEnding::Finished;
     }
     SetCheck repair;

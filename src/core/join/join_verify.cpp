@@ -6,12 +6,13 @@
 #include "core/io/run_error.h"
 #include "core/join/checksum_verify.h"
 #include "core/text/paths.h"
+#include "core/text/translate.h"
 
 namespace partivo {
 
 namespace text {
 std::string JoinDiffersFromChecksum(const std::string& name) {
-    return DiffersFromChecksum(name) + "\r\n" + "結合を中止しました。";
+    return DiffersFromChecksum(name) + "\r\n" + Tr("結合を中止しました。");
 }
 }  // namespace text
 
@@ -27,7 +28,7 @@ std::unique_ptr<JoinVerification> JoinVerification::Find(Host& host,
     try {
         list = ReadChecksumFile(path);
     } catch (const RunError&) {
-        host.AddLog("チェックサムファイル " + name + " を読み込めないので、検証しません。");
+        host.AddLog(Fill(Tr("チェックサムファイル %s を読み込めないので、検証しません。"), {name}));
         return nullptr;
     }
     std::unique_ptr<JoinVerification> verification(new JoinVerification());
@@ -41,8 +42,8 @@ std::unique_ptr<JoinVerification> JoinVerification::Find(Host& host,
         // A file of that name in another folder is not the one the list describes.
         if (found != nullptr && !SameFile(folder + found->name, row.path)) found = nullptr;
         if (found == nullptr) {
-            host.AddLog("チェックサムファイル " + name +
-                        " にないファイルがあるので、検証しません。");
+            host.AddLog(
+                Fill(Tr("チェックサムファイル %s にないファイルがあるので、検証しません。"), {name}));
             return nullptr;
         }
         verification->names_.push_back(FileNamePart(row.path));
@@ -54,7 +55,7 @@ std::unique_ptr<JoinVerification> JoinVerification::Find(Host& host,
         if (entry.name == verification->target_) verification->targetExpected_ = entry.digest;
     }
     verification->hasher_.reset(new SliceHasher(sliceSize, !verification->targetExpected_.empty()));
-    host.AddLog("チェックサムファイル " + name + " で検証します。");
+    host.AddLog(Fill(Tr("チェックサムファイル %s で検証します。"), {name}));
     return verification;
 }
 

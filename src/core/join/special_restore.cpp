@@ -13,18 +13,20 @@
 #include "core/run/transfer_loop.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
+#include "core/text/translate.h"
 
 namespace partivo {
 
 namespace text {
 std::string JoinedFileTooShort(const std::string& joinedPath, const std::string& partName) {
-    return "ファイル " + joinedPath + " が途中で終わっています。" + std::string("\r\n") + partName +
-           " を復元するデータが足りないため、処理を中止しました。";
+    return Fill(Tr("ファイル %s が途中で終わっています。\r\n"
+                   "%s を復元するデータが足りないため、処理を中止しました。"),
+                {joinedPath, partName});
 }
 std::string RestoreWouldReplaceOwn(const std::string& path) {
-    return "ファイル " + path + " はこの復元で書き出したばかりなので、上書きできません。" +
-           std::string("\r\n") +
-           "結合元データに同じ名前のファイルが複数あるため、処理を中止しました。";
+    return Fill(Tr("ファイル %s はこの復元で書き出したばかりなので、上書きできません。\r\n"
+                   "結合元データに同じ名前のファイルが複数あるため、処理を中止しました。"),
+                {path});
 }
 }  // namespace text
 
@@ -39,7 +41,13 @@ FileIdentity FileIdentityOf(const std::string& path) {
     return FileIdentity(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
 }
 
-const char* const kCannotProcess = "処理できません";
+const char* const kCannotProcess = TrNoop("処理できません");
+
+// The log's first line: how many files the restore writes or reads.
+std::string RestoreHeading(size_t count) {
+    const unsigned long n = static_cast<unsigned long>(count);
+    return Fill(TrN("%sファイル特殊復元", "%sファイル特殊復元", n), {std::to_string(n)});
+}
 
 // Every stored name reduced to its file-name part; false when one leaves nothing usable.
 bool UsableNames(const std::vector<std::string>& stored, std::vector<std::string>& names) {
@@ -94,15 +102,16 @@ void FillRestoreList(std::vector<RestoreRow>& rows, const std::string& dataFile,
 
 RestorePreview PreviewRestore(const std::string& dataFile) {
     RestorePreview preview;
-    preview.informationLine = kCannotProcess;
+    preview.informationLine = Tr(kCannotProcess);
     const RestoreData data = ReadRestoreData(dataFile);
     if (data.kind == RestoreData::Kind::None) return preview;
     FillRestoreList(preview.rows, dataFile, data.storedNames, data.names);
     if (data.kind == RestoreData::Kind::PieceList) {
         preview.informationLine = data.text1;
     } else {
-        preview.informationLine =
-            data.joinedName + "を" + std::to_string(data.names.size()) + "個に分割";
+        const unsigned long count = static_cast<unsigned long>(data.names.size());
+        preview.informationLine = Fill(TrN("%sを%s個に分割", "%sを%s個に分割", count),
+                                       {data.joinedName, std::to_string(count)});
     }
     return preview;
 }
@@ -150,13 +159,13 @@ RunEnding JoinPieces(const RestoreInputs& inputs, const RestoreData& data, Host&
         total = size > INT64_MAX - total ? INT64_MAX : total + size;
     }
     std::unique_ptr<Stream> out = streams.Create(target);
-    host.AddLog(std::to_string(data.names.size()) + "ファイル特殊復元");
-    host.AddLog(text::kSaveTo + target);
+    host.AddLog(RestoreHeading(data.names.size()));
+    host.AddLog(Tr(text::kSaveTo) + target);
 
     TransferBuffer buffer(inputs.bufferSize);
     int64_t done = 0;
     for (const std::string& name : data.names) {
-        host.AddLog("結合中... " + name);
+        host.AddLog(Tr("結合中... ") + name);
         std::unique_ptr<Stream> in = streams.OpenRead(folder + name);
         const int64_t size = in->Size();
         int64_t s = 0;
@@ -167,7 +176,7 @@ RunEnding JoinPieces(const RestoreInputs& inputs, const RestoreData& data, Host&
         done += s;
     }
     out->Close();
-    host.AddLog(text::kFinished);
+    host.AddLog(Tr(text::kFinished));
     return RunEnding::Finished;
 }
 
@@ -183,8 +192,8 @@ RunEnding RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreData& 
     const std::string joinedPath = DirectoryPart(inputs.dataFile) + data.joinedName;
     std::unique_ptr<Stream> joined = streams.OpenRead(joinedPath);
     const int64_t joinedSize = joined->Size();
-    host.AddLog(std::to_string(data.names.size()) + "ファイル特殊復元");
-    host.AddLog(text::kSaveTo + *chosen);
+    host.AddLog(RestoreHeading(data.names.size()));
+    host.AddLog(Tr(text::kSaveTo) + *chosen);
 
     TransferBuffer buffer(inputs.bufferSize);
     // The files this run has written: two entries of the same name would make the second replace
@@ -223,7 +232,7 @@ RunEnding RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreData& 
                 first == Answer::No ? PlacementDecision::Skip : PlacementDecision::Stop;
         }
         if (placement.decision == PlacementDecision::Stop) {
-            host.AddLog(text::kStopped);
+            host.AddLog(Tr(text::kStopped));
             return RunEnding::Stopped;
         }
         if (placement.decision == PlacementDecision::Skip) {
@@ -235,7 +244,7 @@ RunEnding RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreData& 
             continue;
         }
         int64_t partDone = 0;
-        host.AddLog("分割中... " + partName);
+        host.AddLog(Tr("分割中... ") + partName);
         std::unique_ptr<Stream> out = OpenTarget(streams, plan.Path(), placement.mode);
         if (!SeekForResume(host, placement.mode, partDone, placement.existing, *out, *joined,
                            srcPos, joinedSize, buffer) ||
@@ -246,7 +255,7 @@ RunEnding RestoreFromJoinedFile(const RestoreInputs& inputs, const RestoreData& 
         written.insert(FileIdentityOf(plan.Path()));
     }
     joined->Close();
-    host.AddLog(text::kFinished);
+    host.AddLog(Tr(text::kFinished));
     return RunEnding::Finished;
 }
 

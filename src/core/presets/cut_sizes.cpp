@@ -1,21 +1,22 @@
 #include "core/presets/cut_sizes.h"
 
 #include "core/text/byte_sizes.h"
+#include "core/text/translate.h"
 
 namespace partivo {
 
 const BuiltInCutSize kBuiltInCutSizes[kBuiltInCutSizeCount] = {
-    {"1.22MB フロッピーディスク [1,250,304Byte]", 1250304},
-    {"1.44MB フロッピーディスク [1,457,664Byte]", 1457664},
-    {"230MB MOディスク(FAT) [226250752Byte]", 226250752},
-    {"640MB MOディスク(FAT) [635,420,672Byte]", 635420672},
-    {"1.3GB MOディスク(FAT) [1,240,596,480Byte]", 1240596480},
+    {TrNoop("1.22MB フロッピーディスク [1,250,304Byte]"), 1250304},
+    {TrNoop("1.44MB フロッピーディスク [1,457,664Byte]"), 1457664},
+    {TrNoop("230MB MOディスク(FAT) [226250752Byte]"), 226250752},
+    {TrNoop("640MB MOディスク(FAT) [635,420,672Byte]"), 635420672},
+    {TrNoop("1.3GB MOディスク(FAT) [1,240,596,480Byte]"), 1240596480},
     {"650MB CD-R [681,574,400Byte]", 681574400},
     {"700MB CD-R [734,003,200Byte]", 734003200},
 };
 
 const typCutSize kCommonCutSizes[kCommonCutSizeCount] = {
-    {"4GB FAT32の上限", 4294967295, 0},
+    {TrNoop("4GB FAT32の上限"), 4294967295, 0},
     {"4.7GB DVD±R", 4590208, 1},
     {"8.5GB DVD±R DL", 8343424, 1},
     {"25GB BD-R", 23866, 2},
@@ -24,10 +25,10 @@ const typCutSize kCommonCutSizes[kCommonCutSizeCount] = {
     {"2000MB Telegram", 2000, 2},
     {"4000MB Telegram Premium", 4000, 2},
     {"10MB Discord", 10, 2},
-    {"25MB メール", 25, 2},
+    {TrNoop("25MB メール"), 25, 2},
     // A 25MB mail limit counts the attachment after base64, which makes it 4/3 as large.
-    {"18MB メール (25MB上限)", 18, 2},
-    {"10MB メール", 10, 2},
+    {TrNoop("18MB メール (25MB上限)"), 18, 2},
+    {TrNoop("10MB メール"), 10, 2},
 };
 
 int64_t CutSizeBytes(const typCutSize& record) {
@@ -40,7 +41,9 @@ std::string FormatCutSizeLine(const typCutSize& record, const std::string& thous
     return record.Name + " [" + FormatThousands(CutSizeBytes(record), thousandsSeparator) + "Byte]";
 }
 
-std::string DefaultCutSizeName(int64_t n) { return "ユーザー定義" + std::to_string(n); }
+std::string DefaultCutSizeName(int64_t n) {
+    return Fill(Tr("ユーザー定義%s"), {std::to_string(n)});
+}
 
 namespace {
 

@@ -24,72 +24,84 @@ namespace partivo {
 
 namespace text {
 std::string Par2Missing() {
-    return std::string("リカバリデータを作成するには par2 が必要ですが、見つかりません。\r\n") +
-           kPar2Package + " パッケージをインストールしてください (例: sudo apt install " +
-           kPar2Package + ")。\r\n何も書き込まずに中止しました。";
+    return Fill(Tr("リカバリデータを作成するには par2 が必要ですが、見つかりません。\r\n"
+                   "%1$s パッケージをインストールしてください (例: sudo apt install %1$s)。\r\n"
+                   "何も書き込まずに中止しました。"),
+                {kPar2Package});
 }
 std::string Par2MissingForRepair() {
-    return std::string(
-               "リカバリデータで検査・修復するには par2 が必要ですが、見つかりません。\r\n") +
-           kPar2Package + " パッケージをインストールしてください (例: sudo apt install " +
-           kPar2Package + ")。";
+    return Fill(Tr("リカバリデータで検査・修復するには par2 が必要ですが、見つかりません。\r\n"
+                   "%1$s パッケージをインストールしてください (例: sudo apt install %1$s)。"),
+                {kPar2Package});
 }
 std::string RecoveryCreating(const std::string& setName) {
-    return "リカバリデータを作成しています... " + setName;
+    return Tr("リカバリデータを作成しています... ") + setName;
 }
 std::string RecoveryNotMadeSkipped(const std::string& pieceName) {
-    return "分割ファイル " + pieceName +
-           " はこの処理で書き込んでいないので、リカバリデータは作成しません。";
+    return Fill(
+        Tr("分割ファイル %s はこの処理で書き込んでいないので、リカバリデータは作成しません。"),
+        {pieceName});
 }
 std::string RecoveryFailed(const std::string& what, const ChildResult& result,
                            const std::string& reason) {
-    const std::string how =
-        result.signal != 0 ? "シグナル " + std::to_string(result.signal) + " で止められました"
-                           : "終了コード " + std::to_string(result.exitCode) + " で終わりました";
-    return what + "\r\npar2 が" + how + (reason.empty() ? "。" : ": " + reason);
+    std::string how;
+    if (result.signal != 0)
+        how = reason.empty() ? Tr("par2 がシグナル %s で止められました。")
+                             : Tr("par2 がシグナル %s で止められました: %s");
+    else
+        how = reason.empty() ? Tr("par2 が終了コード %s で終わりました。")
+                             : Tr("par2 が終了コード %s で終わりました: %s");
+    const int number = result.signal != 0 ? result.signal : result.exitCode;
+    return what + "\r\n" + Fill(how, {std::to_string(number), reason});
 }
-std::string PieceWhole(const std::string& name) { return "分割ファイル " + name + " は正常です。"; }
+std::string PieceWhole(const std::string& name) {
+    return Fill(Tr("分割ファイル %s は正常です。"), {name});
+}
 std::string PieceMissing(const std::string& name) {
-    return "分割ファイル " + name + " がありません。";
+    return Fill(Tr("分割ファイル %s がありません。"), {name});
 }
 std::string PieceDamaged(const std::string& name) {
-    return "分割ファイル " + name + " は壊れています。";
+    return Fill(Tr("分割ファイル %s は壊れています。"), {name});
 }
 std::string PieceRepaired(const std::string& name) {
-    return "分割ファイル " + name + " を修復しました。";
+    return Fill(Tr("分割ファイル %s を修復しました。"), {name});
 }
 std::string RepairImpossible(int64_t blocksMissing) {
-    std::string message = "リカバリデータが足りないので修復できません";
     if (blocksMissing > 0)
-        message += " (あと " + std::to_string(blocksMissing) + " ブロック必要です)";
-    return message + "。ファイルは削除も変更もしていません。";
+        return Fill(Tr("リカバリデータが足りないので修復できません (あと %s "
+                       "ブロック必要です)。ファイルは削除も変更もしていません。"),
+                    {std::to_string(blocksMissing)});
+    return Tr("リカバリデータが足りないので修復できません。ファイルは削除も変更もしていません。");
 }
 std::string SetMixed(const std::string& path) {
-    return "リカバリデータ " + path +
-           " には複数のセットのデータが混ざっているので、検査・修復には使いません。";
+    return Fill(
+        Tr("リカバリデータ %s には複数のセットのデータが混ざっているので、検査・修復には使いません。"),
+        {path});
 }
 std::string SetNameOutside(const std::string& path, const std::string& name) {
-    return "リカバリデータ " + path + " にはフォルダの外を指す名前 (" + name +
-           ") があるので、使いません。";
+    return Fill(Tr("リカバリデータ %s にはフォルダの外を指す名前 (%s) があるので、使いません。"),
+                {path, name});
 }
 std::string VolumeTooLarge(const std::string& name, int64_t size) {
-    return "ファイル " + name + " はこのリカバリデータのものとしては大きすぎる (" +
-           std::to_string(size) + " バイト) ので、読まずに除きます。";
+    return Fill(Tr("ファイル %s はこのリカバリデータのものとしては大きすぎる (%s バイト) ので、読まずに"
+                   "除きます。"),
+                {name, std::to_string(size)});
 }
 std::string VolumeOfAnotherSet(const std::string& name) {
-    return "ファイル " + name + " は別のリカバリデータのものなので、使いません。";
+    return Fill(Tr("ファイル %s は別のリカバリデータのものなので、使いません。"), {name});
 }
 std::string VolumeUnreadable(const std::string& name) {
-    return "ファイル " + name + " はリカバリデータとして読み取れないので、使いません。";
+    return Fill(Tr("ファイル %s はリカバリデータとして読み取れないので、使いません。"), {name});
 }
 std::string RepairLeftStranger(const std::string& name) {
-    return "修復のあと、リカバリデータにない名前のファイル " + name +
-           " がフォルダにできていました。リカバリデータが正しいか確認してください。";
+    return Fill(Tr("修復のあと、リカバリデータにない名前のファイル %s "
+                   "がフォルダにできていました。リカバリデータが正しいか確認してください。"),
+                {name});
 }
 std::string SetFileRefused(const std::string& path) {
-    return "ファイル " + path +
-           " は通常のファイルではない (シンボリックリンク、FIFO など) ので、リカバリデータでの"
-           "検査・修復はしません。";
+    return Fill(Tr("ファイル %s は通常のファイルではない (シンボリックリンク、FIFO など) "
+                   "ので、リカバリデータでの検査・修復はしません。"),
+                {path});
 }
 }  // namespace text
 
@@ -347,7 +359,7 @@ bool CreateSet(Host& host, const std::string& par2, const RecoveryPlan& plan,
     if (result.stopped) return false;
     if (!result.Succeeded())
         throw RunError(text::RecoveryFailed(
-            "リカバリデータ " + FileNamePart(setPathThere) + " を作成できません。", result,
+            Fill(Tr("リカバリデータ %s を作成できません。"), {FileNamePart(setPathThere)}), result,
             Reason(result)));
     host.UpdateProgress(total, total);
     return true;
@@ -363,7 +375,7 @@ size_t MoveSetIntoPlace(Host& host, const TemporaryFolder& temporary, const std:
         if (!IsVolumeOf(name, base) || std::find(made.begin(), made.end(), name) != made.end())
             continue;
         if (::unlink((folder + name).c_str()) == 0)
-            host.AddLog("古いリカバリデータ " + name + " を削除しました。");
+            host.AddLog(Fill(Tr("古いリカバリデータ %s を削除しました。"), {name}));
     }
     // The index last: a set whose index is there is whole.
     std::vector<std::string> order;
@@ -389,14 +401,14 @@ RecoveryMade MakeRecoverySet(Host& host, const RecoveryRequest& request) {
     const std::string base = setName.substr(0, setName.size() - ExtensionPart(setName).size());
     RecoveryPlan plan;
     if (!PlanRecovery(request.pieceSizes, request.pieces, plan)) {
-        host.AddLog("分割ファイルが空か多すぎるので、リカバリデータは作成しません。");
+        host.AddLog(Tr("分割ファイルが空か多すぎるので、リカバリデータは作成しません。"));
         return RecoveryMade::NotMade;
     }
     host.AddLog(text::RecoveryCreating(setName));
     const Answer answer = ConfirmOverwrite(host, request.setPath);
     if (answer == Answer::Cancel) return RecoveryMade::Stopped;
     if (answer == Answer::No) {
-        host.AddLog("リカバリデータ " + setName + " は作成しません。");
+        host.AddLog(Fill(Tr("リカバリデータ %s は作成しません。"), {setName}));
         return RecoveryMade::NotMade;
     }
 
@@ -405,15 +417,17 @@ RecoveryMade MakeRecoverySet(Host& host, const RecoveryRequest& request) {
     if (!CreateSet(host, par2, plan, request, folder, temporary.Path() + setName))
         return RecoveryMade::Stopped;
     const size_t moved = MoveSetIntoPlace(host, temporary, folder, base, setName);
-    host.AddLog("リカバリデータを作成しました: " + setName + " ほか " + std::to_string(moved - 1) +
-                " ファイル (分割ファイル " + std::to_string(plan.pieces) + " 個まで修復できます)");
+    host.AddLog(Fill(Tr("リカバリデータを作成しました: %s ほか %s ファイル (分割ファイル %s "
+                        "個まで修復できます)"),
+                     {setName, std::to_string(moved - 1), std::to_string(plan.pieces)}));
     if (request.check) {
         SetCheck check;
         if (CheckRecoverySet(host, request.setPath, false, check) == RunEnding::Stopped)
             return RecoveryMade::Stopped;
         if (!check.AllWhole())
-            throw RunError("作成したリカバリデータ " + setName +
-                           " の検査で問題が見つかったので、元ファイルは削除しません。");
+            throw RunError(Fill(
+                Tr("作成したリカバリデータ %s の検査で問題が見つかったので、元ファイルは削除しません。"),
+                {setName}));
     }
     return RecoveryMade::Made;
 }
@@ -435,10 +449,10 @@ Par2Listing ReadSetIndex(const std::string& setPath, int64_t& indexSize) {
         case Par2IndexStatus::Unreadable:
             throw RunError(text::CannotRead(setPath, errno));
         case Par2IndexStatus::NotASet:
-            throw RunError(
-                "ファイル " + setPath +
-                " はリカバリデータ (PAR2) として読み取れません。壊れている場合は par2 r " +
-                "で直接修復を試してください。");
+            throw RunError(Fill(Tr("ファイル %s はリカバリデータ (PAR2) "
+                                   "として読み取れません。壊れている場合は par2 r "
+                                   "で直接修復を試してください。"),
+                                {setPath}));
         case Par2IndexStatus::UnsafeName:
             throw RunError(text::SetNameOutside(setPath, unsafe));
         case Par2IndexStatus::MixedSets:
@@ -528,7 +542,7 @@ class CheckLines {
             // nothing more in a progress line
         } else if (line == "Verifying repaired files:") {
             afterRepair_ = true;
-            host_.AddLog("修復したファイルを検査しています...");
+            host_.AddLog(Tr("修復したファイルを検査しています..."));
         } else if (TargetLine(line, name, state)) {
             NoteState(name, state);
         } else if (line == "Repair is required.") {
@@ -636,8 +650,8 @@ RunEnding CheckRecoverySet(Host& host, const std::string& setPath, bool repair, 
     const SetFiles setFiles = CheckSetFiles(setPath);
     const std::vector<std::string>& listed = setFiles.listed;
     const std::string setName = FileNamePart(setPath);
-    host.AddLog((repair ? "リカバリデータで検査・修復しています... "
-                        : "リカバリデータで検査しています... ") +
+    host.AddLog((repair ? Tr("リカバリデータで検査・修復しています... ")
+                        : Tr("リカバリデータで検査しています... ")) +
                 setName);
     for (const std::string& note : setFiles.notes) host.AddLog(note);
     // par2 is told where the set's files are.
@@ -666,7 +680,9 @@ RunEnding CheckRecoverySet(Host& host, const std::string& setPath, bool repair, 
         !check.files.empty();
     if (!understood)
         throw RunError(text::RecoveryFailed(
-            "リカバリデータ " + setName + " で" + (repair ? "修復" : "検査") + "できません。",
+            Fill(repair ? Tr("リカバリデータ %s で修復できません。")
+                        : Tr("リカバリデータ %s で検査できません。"),
+                 {setName}),
             result, Reason(result)));
     host.UpdateProgress(total, total);
     LogStates(host, check);

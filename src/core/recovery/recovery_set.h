@@ -11,6 +11,7 @@
 
 #include "core/run/child_process.h"
 #include "core/run/host.h"
+#include "core/text/translate.h"
 
 namespace partivo {
 
@@ -113,9 +114,9 @@ std::string Par2MissingForRepair();  // repair
 std::string RecoveryCreating(const std::string& setName);
 std::string RecoveryNotMadeSkipped(const std::string& pieceName);
 inline const char* const kRecoveryNotMadeFolders =
-    "分割ファイルが複数のフォルダに分かれたので、リカバリデータは作成しません。";
+    TrNoop("分割ファイルが複数のフォルダに分かれたので、リカバリデータは作成しません。");
 inline const char* const kSourceKeptWithoutRecovery =
-    "リカバリデータを作成していないので、元ファイルは削除しません。";
+    TrNoop("リカバリデータを作成していないので、元ファイルは削除しません。");
 // par2 failed: how it ended (its exit code, or the signal that stopped it) and what it said last.
 std::string RecoveryFailed(const std::string& what, const ChildResult& result,
                            const std::string& reason);

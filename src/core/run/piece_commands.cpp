@@ -14,6 +14,7 @@
 #include "core/io/run_error.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
+#include "core/text/translate.h"
 
 extern char** environ;
 
@@ -314,35 +315,38 @@ void PieceCommands::EndChild(Child& child) {
 namespace text {
 
 std::string PieceCommandRunning(const std::string& name, int64_t index, int64_t count) {
-    if (index == 0) return "コマンド実行中... " + name;
-    return "コマンド実行中 (" + std::to_string(index) + "/" + std::to_string(count) + ")... " +
+    if (index == 0) return Tr("コマンド実行中... ") + name;
+    return Fill(Tr("コマンド実行中 (%s/%s)... "), {std::to_string(index), std::to_string(count)}) +
            name;
 }
 std::string PieceCommandStopped(const std::string& name) {
-    return "コマンドを中止しました: " + name;
+    return Tr("コマンドを中止しました: ") + name;
 }
 std::string PieceDeletedAfterCommand(const std::string& name) {
-    return "コマンドが終わったので削除しました: " + name;
+    return Tr("コマンドが終わったので削除しました: ") + name;
 }
 std::string PieceNotDeleted(const std::string& path, int error) {
-    return "ファイル " + path + " を削除できません。" + ErrorReason(error);
+    return Fill(Tr("ファイル %s を削除できません。"), {path}) + ErrorReason(error);
 }
 std::string PieceCommandFailed(const std::string& path, int exitCode, int signal,
                                const std::deque<std::string>& errorLines) {
-    std::string message = "ファイル " + path + " のコマンドが";
-    if (signal != 0)
-        message += "シグナル " + std::to_string(signal) + " で終了しました。";
-    else
-        message += "終了コード " + std::to_string(exitCode) + " で終わりました。";
-    message += "\r\nファイルは残して、処理を中止しました。";
+    std::string message =
+        signal != 0
+            ? Fill(Tr("ファイル %s のコマンドがシグナル %s で終了しました。"),
+                   {path, std::to_string(signal)})
+            : Fill(Tr("ファイル %s のコマンドが終了コード %s で終わりました。"),
+                   {path, std::to_string(exitCode)});
+    message += "\r\n";
+    message += Tr("ファイルは残して、処理を中止しました。");
     if (!errorLines.empty()) {
-        message += "\r\nエラー出力:";
+        message += "\r\n";
+        message += Tr("エラー出力:");
         for (const std::string& line : errorLines) message += "\r\n" + line;
     }
     return message;
 }
 std::string PieceCommandNotStarted(const std::string& path, int error) {
-    return "ファイル " + path + " のコマンドを開始できません。" + ErrorReason(error);
+    return Fill(Tr("ファイル %s のコマンドを開始できません。"), {path}) + ErrorReason(error);
 }
 
 }  // namespace text

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/run/host.h"
+#include "core/text/translate.h"
 
 namespace partivo {
 
@@ -130,8 +131,8 @@ std::string PieceCommandFailed(const std::string& path, int exitCode, int signal
 std::string PieceCommandNotStarted(const std::string& path, int error);
 // Recovery data is made from every piece at the end: pieces deleted on the way cannot be in it.
 inline const char* const kDeleteAfterCommandWithRecovery =
-    "分割ファイルをコマンドの後に削除すると、リカバリデータは作成できません。\r\n"
-    "何も書き込まずに中止しました。";
+    TrNoop("分割ファイルをコマンドの後に削除すると、リカバリデータは作成できません。\r\n"
+           "何も書き込まずに中止しました。");
 }  // namespace text
 
 }  // namespace partivo

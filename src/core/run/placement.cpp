@@ -94,7 +94,7 @@ std::optional<std::string> AskForAnotherFolder(Host& host, const std::string& fo
     if (sameDiskSize != nullptr) *sameDiskSize = result.sameDiskSize;
     const std::string chosen = WithTrailingSlash(result.folder);
     if (chosen.empty()) return folder;
-    if (chosen != folder) host.AddLog(text::kSaveTo + chosen);
+    if (chosen != folder) host.AddLog(Tr(text::kSaveTo) + chosen);
     return chosen;
 }
 

@@ -11,6 +11,7 @@
 #include "core/io/slice_hasher.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
+#include "core/text/translate.h"
 
 namespace partivo {
 
@@ -21,7 +22,7 @@ namespace {
 bool AfterChunk(Host& host, int64_t Done, int64_t total) {
     host.Pump();
     if (host.AbortRequested()) {
-        host.AddLog(text::kStopped);
+        host.AddLog(Tr(text::kStopped));
         return false;
     }
     host.UpdateProgress(total, Done);
@@ -166,7 +167,7 @@ bool CompareLoop(Host& host, int64_t& Done, int64_t& PieceDone, int64_t limit, i
 }
 
 bool DeleteSourceFile(Host& host, const std::string& path) {
-    host.AddLog("元ファイルを削除しています..." + FileNamePart(path));
+    host.AddLog(Tr("元ファイルを削除しています...") + FileNamePart(path));
     // Another run that reads the file (or is about to delete it itself) keeps it.
     if (DeleteUnlessLocked(path)) return true;
     if (errno == EWOULDBLOCK) host.AddLog(text::InUseNotDeleted(path));

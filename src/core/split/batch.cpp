@@ -6,6 +6,7 @@
 #include "core/run/placement.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
+#include "core/text/translate.h"
 
 namespace partivo {
 
@@ -122,13 +123,13 @@ void RestoreBatch::WriteBatchFile(Host& host, bool makeBat, const std::string& s
         pieces_.clear();
         return;
     }
-    host.AddLog("バッチファイルを作成しています... ");
+    host.AddLog(Tr("バッチファイルを作成しています... "));
     const std::string targetName = FileNamePart(sourceFileName);
     bool safe = FitsBatchLine(targetName) && FitsBatchLine(recoverySet_);
     for (const std::string& piece : pieces_) safe = safe && FitsBatchLine(piece);
     if (!safe) {
         pieces_.clear();
-        host.AddLog(text::kBatchNameUnsafe);
+        host.AddLog(Tr(text::kBatchNameUnsafe));
         return;
     }
     // A name that is no UTF-8 text has no faithful form in either encoding of the file.
@@ -136,7 +137,7 @@ void RestoreBatch::WriteBatchFile(Host& host, bool makeBat, const std::string& s
     for (const std::string& piece : pieces_) readable = readable && IsValidUtf8(piece);
     if (!readable) {
         pieces_.clear();
-        host.AddLog(text::kBatchNameNotText);
+        host.AddLog(Tr(text::kBatchNameNotText));
         return;
     }
     const std::string bytes = BatchFileBytes(targetName);

@@ -5,13 +5,15 @@
 #include "core/run/placement.h"
 #include "core/split/shell_script.h"
 #include "core/text/paths.h"
+#include "core/text/translate.h"
 
 namespace partivo {
 
 namespace text {
 std::string ChecksumPieceNotWritten(const std::string& pieceName) {
-    return "分割ファイル " + pieceName +
-           " はこの処理で書き込んでいないので、チェックサムファイルは作成しません。";
+    return Fill(Tr("分割ファイル %s はこの処理で書き込んでいないので、チェックサムファイルは作成しま"
+                   "せん。"),
+                {pieceName});
 }
 }  // namespace text
 
@@ -22,7 +24,8 @@ void WriteTextFile(Host& host, const std::string& path, const std::string& bytes
     if (ConfirmOverwrite(host, path) != Answer::Yes) return;
     // Writing it would replace the source that the pieces were cut from.
     if (SameFile(path, sourceFileName)) {
-        host.AddLog("ファイル " + FileNamePart(path) + " は分割元のファイルなので、作成しません。");
+        host.AddLog(
+            Fill(Tr("ファイル %s は分割元のファイルなので、作成しません。"), {FileNamePart(path)}));
         return;
     }
     WriteWholeFile(path, bytes, LinkAtTarget::Replace, streams);
@@ -33,14 +36,14 @@ void WriteTextFile(Host& host, const std::string& path, const std::string& bytes
 void WriteChecksumFile(Host& host, const std::string& path,
                        const std::vector<ChecksumEntry>& entries, const std::string& sourceFileName,
                        StreamFactory& streams) {
-    host.AddLog("チェックサムファイルを作成しています... ");
+    host.AddLog(Tr("チェックサムファイルを作成しています... "));
     WriteTextFile(host, path, ChecksumFileText(entries), sourceFileName, streams);
 }
 
 void WriteRestoreScript(Host& host, const std::string& path, const std::vector<std::string>& pieces,
                         const std::string& sourceFileName, const std::string& checksumPath,
                         const std::string& recoverySetName, StreamFactory& streams) {
-    host.AddLog("復元用スクリプトを作成しています... ");
+    host.AddLog(Tr("復元用スクリプトを作成しています... "));
     const std::string text = RestoreScriptText(pieces, FileNamePart(sourceFileName),
                                                FileNamePart(checksumPath), recoverySetName);
     WriteTextFile(host, path, text, sourceFileName, streams);

@@ -19,6 +19,7 @@
 #include "core/text/byte_sizes.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
+#include "core/text/translate.h"
 
 namespace partivo {
 
@@ -27,11 +28,11 @@ namespace {
 const char* RunName(SplitKind kind) {
     switch (kind) {
         case SplitKind::Normal:
-            return "ノーマル分割";
+            return Tr("ノーマル分割");
         case SplitKind::Equal:
-            return "等分割";
+            return Tr("等分割");
         case SplitKind::TwoPart:
-            return "2分割";
+            return Tr("2分割");
     }
     return "";
 }
@@ -120,8 +121,8 @@ RunEnding SplitRun::Run() {
         return RunEnding::Refused;
     }
     host_.AddLog(std::to_string(outcome_.pieceSize) + "Byte" + RunName(kind_));
-    host_.AddLog(text::kReadFrom + inputs_.sourceFileName);
-    host_.AddLog(text::kSaveTo + DirectoryPart(inputs_.batchPath));
+    host_.AddLog(Tr(text::kReadFrom) + inputs_.sourceFileName);
+    host_.AddLog(Tr(text::kSaveTo) + DirectoryPart(inputs_.batchPath));
 
     Pieces pieces(inputs_.bufferSize, inputs_.writeChecksumFile);
     const bool cut = CutPieces(*source, sizing, pieces);
@@ -158,7 +159,7 @@ bool SplitRun::CheckInputs(int64_t& offset, int64_t& largest) {
     // Recovery data is made from every piece at the end; pieces already sent and deleted would
     // be missing from it.
     if (inputs_.eachPiece.Enabled() && inputs_.eachPiece.deleteAfter && inputs_.recoveryPieces > 0)
-        throw RunError(text::kDeleteAfterCommandWithRecovery);
+        throw RunError(Tr(text::kDeleteAfterCommandWithRecovery));
     // Recovery data needs par2: without it the run stops before it writes anything.
     if (inputs_.recoveryPieces > 0) {
         if (FindPar2().empty()) throw RunError(text::Par2Missing());
@@ -216,7 +217,7 @@ bool SplitRun::CutPieces(Stream& source, Sizing& sizing, Pieces& pieces) {
 
         const Placement placement = PlacePiece(pieceName, thisSize);
         if (placement.decision == PlacementDecision::Stop) {
-            host_.AddLog(text::kStopped);
+            host_.AddLog(Tr(text::kStopped));
             return false;
         }
         const bool goOn = placement.decision == PlacementDecision::Skip
@@ -224,7 +225,7 @@ bool SplitRun::CutPieces(Stream& source, Sizing& sizing, Pieces& pieces) {
                               : WritePiece(pieceName, placement, thisSize, source, pieces);
         if (!goOn) return false;
         if (!StartPieceCommand(pieceName, static_cast<int64_t>(pieces.names.size()), pieces)) {
-            host_.AddLog(text::kStopped);
+            host_.AddLog(Tr(text::kStopped));
             return false;
         }
 
@@ -273,7 +274,7 @@ bool SplitRun::WritePiece(const std::string& pieceName, const Placement& placeme
     pieces.writtenPaths.push_back(piecePath);
     pieces.writtenSizes.push_back(size);
     int64_t pieceDone = 0;
-    host_.AddLog("分割中... " + pieceName);
+    host_.AddLog(Tr("分割中... ") + pieceName);
     std::unique_ptr<Stream> target = OpenTarget(streams_, piecePath, placement.mode);
     // The first piece stays locked for the whole run: another run that cuts the same set meets it
     // first and stops before it mixes its pieces with these.
@@ -303,7 +304,7 @@ bool SplitRun::WritePiece(const std::string& pieceName, const Placement& placeme
 RunEnding SplitRun::Finish(const Pieces& pieces, const FileSnapshot& sourceAtStart) {
     // The pieces' commands end before anything of the set is made from the pieces.
     if (!commands_.WaitAll()) {
-        host_.AddLog(text::kStopped);
+        host_.AddLog(Tr(text::kStopped));
         commands_.StopAll();
         outcome_.ending = RunEnding::Stopped;
         return RunEnding::Stopped;
@@ -314,7 +315,7 @@ RunEnding SplitRun::Finish(const Pieces& pieces, const FileSnapshot& sourceAtSta
     if (inputs_.recoveryPieces > 0) {
         switch (MakeRecoveryData(pieces, recoverySetName)) {
             case RecoveryMade::Stopped:
-                host_.AddLog(text::kStopped);
+                host_.AddLog(Tr(text::kStopped));
                 outcome_.ending = RunEnding::Stopped;
                 return RunEnding::Stopped;
             case RecoveryMade::NotMade:
@@ -326,7 +327,7 @@ RunEnding SplitRun::Finish(const Pieces& pieces, const FileSnapshot& sourceAtSta
     }
     WriteSetFiles(pieces, recoverySetName);
     if (!FinishCommands(pieces)) {
-        host_.AddLog(text::kStopped);
+        host_.AddLog(Tr(text::kStopped));
         commands_.StopAll();
         outcome_.ending = RunEnding::Stopped;
         return RunEnding::Stopped;
@@ -338,7 +339,7 @@ RunEnding SplitRun::Finish(const Pieces& pieces, const FileSnapshot& sourceAtSta
     outcome_.ending = RunEnding::Finished;
     // The set is written, but it does not give the source back: the run ends with a warning.
     if (!pieces.differing.empty()) throw RunWarning(text::KeptPieceBreaksSet(pieces.differing));
-    host_.AddLog(text::kFinished);
+    host_.AddLog(Tr(text::kFinished));
     return RunEnding::Finished;
 }
 
@@ -349,7 +350,7 @@ RecoveryMade SplitRun::MakeRecoveryData(const Pieces& pieces, std::string& setNa
         return RecoveryMade::NotMade;
     }
     if (!pieces.oneFolder) {
-        host_.AddLog(text::kRecoveryNotMadeFolders);
+        host_.AddLog(Tr(text::kRecoveryNotMadeFolders));
         return RecoveryMade::NotMade;
     }
     const RecoveryRequest request{setPath, pieces.writtenPaths, pieces.writtenSizes,
@@ -384,9 +385,9 @@ void SplitRun::DeleteSourceWhenWhole(const Pieces& pieces, bool recoveryMissing,
                                      const FileSnapshot& sourceAtStart) {
     const std::string& source = inputs_.sourceFileName;
     if (pieces.skipped) {
-        host_.AddLog(text::kSourceKeptForSkippedPiece);
+        host_.AddLog(Tr(text::kSourceKeptForSkippedPiece));
     } else if (recoveryMissing) {
-        host_.AddLog(text::kSourceKeptWithoutRecovery);
+        host_.AddLog(Tr(text::kSourceKeptWithoutRecovery));
     } else if (sourceAtStart.size != total_ || !Unchanged(sourceAtStart, source)) {
         host_.AddLog(text::ChangedWhileRead(source));
     } else {

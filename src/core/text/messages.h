@@ -1,11 +1,14 @@
 // The program's messages that more than one file needs: the input problems, the errors of files
 // that cannot be opened, created, read or written and why, and the log lines and refusals that
 // several engines share. A message that only one engine gives stays with that engine. Line breaks
-// inside a message are CR LF.
+// inside a message are CR LF. Each is in the language in use (core/text/translate.h); the
+// constants are message ids, shown through Tr.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "core/text/translate.h"
 
 namespace partivo {
 
@@ -33,20 +36,20 @@ std::string InputErrorMessage(InputError kind, const std::string& source = std::
 
 // The program's texts that several engines share.
 namespace text {
-inline const char* const kStopped = "ユーザーによって中断されました。";
-inline const char* const kFinished = "処理が終了しました。";
-inline const char* const kSaveTo = "保存先:";
-inline const char* const kReadFrom = "読み取り元:";
+inline const char* const kStopped = TrNoop("ユーザーによって中断されました。");
+inline const char* const kFinished = TrNoop("処理が終了しました。");
+inline const char* const kSaveTo = TrNoop("保存先:");
+inline const char* const kReadFrom = TrNoop("読み取り元:");
 // A file name that a batch line cannot hold safely: no batch file is written, the split stands.
 inline const char* const kBatchNameUnsafe =
-    "ファイル名に「\"」や改行などバッチファイルで使えない文字があるので、バッチファイルは作成しませ"
-    "ん。";
+    TrNoop("ファイル名に「\"」や改行などバッチファイルで使えない文字があるので、バッチファイルは作成"
+           "しません。");
 // A file name that is no UTF-8 text (Linux allows any bytes) cannot be written faithfully in a
 // batch or combine-data file: the file is not written, the run stands.
 inline const char* const kBatchNameNotText =
-    "ファイル名に文字として読めないバイト列があるので、バッチファイルは作成しません。";
+    TrNoop("ファイル名に文字として読めないバイト列があるので、バッチファイルは作成しません。");
 inline const char* const kCombineDataNameNotText =
-    "ファイル名に文字として読めないバイト列があるので、結合元データは作成しません。";
+    TrNoop("ファイル名に文字として読めないバイト列があるので、結合元データは作成しません。");
 // With the system's error number (errno) the message gets a second line saying why.
 std::string CannotOpen(const std::string& path, int error = 0);  // "ファイル %s は開けません"
 std::string CannotCreate(const std::string& path, int error = 0);  // "ファイル %s を作成できません"
@@ -62,7 +65,7 @@ std::string TooLargeForFileSystem(const std::string& path, int64_t largest);
 std::string BatchIsPiece(const std::string& path);
 // The source stays when a piece was skipped: the file left there need not hold its bytes.
 inline const char* const kSourceKeptForSkippedPiece =
-    "既存のファイルをそのまま残した分割ファイルがあるので、元ファイルは削除しません。";
+    TrNoop("既存のファイルをそのまま残した分割ファイルがあるので、元ファイルは削除しません。");
 // A piece left as it was found whose bytes are not the source's at its place (logged), and the
 // warning that ends such a run: the batch file does not give the source back.
 std::string KeptPieceDiffers(const std::string& path);

@@ -232,7 +232,7 @@ void GuiHost::NoticeEnd(bool failed, const std::string& message) {
     if (failed) {
         summary = name + QStringLiteral("でエラーが発生しました");
         how = FromUtf8(message);
-    } else if (lastLine == text::kStopped) {
+    } else if (lastLine == Tr(text::kStopped)) {
         summary = name + QStringLiteral("を中断しました");
         how = FromUtf8(lastLine);
     } else {
