@@ -27,9 +27,13 @@ struct CliResult {
 
 // whileRunning, when given, is called with the child's id once it runs (to send it signals).
 // folder, when given, is the program's current folder (relative paths in args start there).
+// The program speaks Japanese whatever the test's own locale says (LANGUAGE=ja decides before
+// LC_ALL and LANG); environment, when given, replaces that: "NAME=VALUE" sets a variable,
+// "NAME" alone removes it.
 inline CliResult RunCli(const std::vector<std::string>& args,
                         const std::function<void(pid_t)>& whileRunning = nullptr,
-                        const std::string& folder = std::string()) {
+                        const std::string& folder = std::string(),
+                        const std::vector<std::string>& environment = {"LANGUAGE=ja"}) {
     TempDir capture;
     const std::string outPath = capture / "stdout";
     const std::string errPath = capture / "stderr";
@@ -43,6 +47,13 @@ inline CliResult RunCli(const std::vector<std::string>& args,
     if (pid == 0) {
         ::setsid();  // no controlling terminal: /dev/tty cannot be opened
         if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
+        for (const std::string& entry : environment) {
+            const size_t equals = entry.find('=');
+            if (equals == std::string::npos)
+                ::unsetenv(entry.c_str());
+            else
+                ::setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
+        }
         const int in = ::open("/dev/null", O_RDONLY);
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
