@@ -5,6 +5,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    partivo::gui::ChooseLanguage();
     partivo::gui::SetUpApplication();
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

@@ -69,6 +69,7 @@ const Key kKeys[] = {
     {kExecute, "EachThenDelete", &Settings::EachThenDelete, Rule::Bool},
     {kWindow, "FileDialogWidth", &Settings::FileDialogWidth, Rule::Integer},
     {kWindow, "FileDialogHeight", &Settings::FileDialogHeight, Rule::Integer},
+    {kWindow, "Language", &Settings::Language, Rule::Index, 3},
 };
 
 void Read(const IniFile& ini, const Key& k, Settings& s) {

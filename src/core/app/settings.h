@@ -53,6 +53,9 @@ struct Settings {
     // own size, at which names, sizes and dates show whole.
     int64_t FileDialogWidth = 0;
     int64_t FileDialogHeight = 0;
+    // The window's language: 0 automatic (the environment decides), 1 Japanese, 2 English
+    // (UiLanguage); read once at start-up.
+    int Language = 0;
 };
 
 // Reads every key; a missing file or key gives its default. A list index outside its list (unit,

@@ -1,5 +1,7 @@
 #include "gui/app/application.h"
 
+#include <vector>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -12,6 +14,10 @@
 #include <QTextEdit>
 #include <QTranslator>
 
+#include "core/app/config.h"
+#include "core/app/settings.h"
+#include "core/io/inifile.h"
+#include "core/text/translate.h"
 #include "gui/app/main_window.h"
 #include "gui/controls/focus_style.h"
 #include "gui/run/disk_change_window.h"
@@ -59,19 +65,32 @@ class AltLetterFilter : public QObject {
 
 }  // namespace
 
+void ChooseLanguage() {
+    IniFile ini(ConfigDirectory(ExecutableDirectory()) + "partivo.ini");
+    ini.Load();
+    const Settings settings = ReadSettings(ini);
+    UseLanguage(static_cast<UiLanguage>(settings.Language), LocaleDirectory(ExecutableDirectory()));
+}
+
 void LoadQtTranslations() {
-    static bool loaded = false;
-    if (loaded) return;
-    loaded = true;
+    static std::vector<QTranslator*> installed;
+    for (QTranslator* translator : installed) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    installed.clear();
+    if (CurrentLanguage() != UiLanguage::Japanese) return;
     // Qt's own texts (file dialogs, a field's menu, the buttons Qt adds) in Japanese, from the
     // catalogues installed with Qt. Without them Qt's texts stay English; nothing else changes.
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const QString& catalogue : {QStringLiteral("qtbase_ja"), QStringLiteral("qt_ja")}) {
         auto* translator = new QTranslator(QCoreApplication::instance());
-        if (translator->load(catalogue, folder))
+        if (translator->load(catalogue, folder)) {
             QCoreApplication::installTranslator(translator);
-        else
+            installed.push_back(translator);
+        } else {
             delete translator;
+        }
     }
 }
 

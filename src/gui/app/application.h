@@ -13,11 +13,18 @@ class TfrmCutSize;
 
 namespace partivo::gui {
 
-// Application name "Partivo", Qt's Japanese texts, the Japanese user-interface font (12 pixels)
+// Application name "Partivo", Qt's texts in the language in use, the Japanese user-interface font (12 pixels)
 // and the application-wide rule that Alt plus a letter never types.
 void SetUpApplication();
 
-// Installs Qt's Japanese catalogues once.
+// The language of the window (and of the core's messages it shows) from partivo.ini's Language
+// (自動, 日本語, English), 自動 following the environment (partivo::LanguageFromEnvironment).
+// Called once after the QApplication is made (Qt sets the process's locale there) and before any
+// window is.
+void ChooseLanguage();
+
+// Installs Qt's own catalogues for the language in use: Japanese from the catalogues installed
+// with Qt, none for English (Qt's own texts are English). A second call replaces the first's.
 void LoadQtTranslations();
 
 // The windows of one run of the program, created in order (main window, progress, disk change,

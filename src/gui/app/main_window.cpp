@@ -20,6 +20,7 @@
 #include "gui/app/settings_binding.h"
 #include "gui/app/window_slot.h"
 #include "gui/common/dialogs.h"
+#include "gui/common/ui_text.h"
 #include "gui/controls/drop_target.h"
 #include "gui/controls/elided_label.h"
 #include "gui/controls/enter_key.h"
@@ -36,6 +37,7 @@ using partivo::gui::EqualSplitPage;
 using partivo::gui::JoinPage;
 using partivo::gui::LoadControls;
 using partivo::gui::NormalSplitPage;
+using partivo::gui::QTr;
 using partivo::gui::RestorePage;
 using partivo::gui::SaveControls;
 using partivo::gui::Session;
@@ -100,12 +102,12 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
         const char* name;
         QString caption;
     } tabs[] = {
-        {normalPage_, "tbsCutNorm", QStringLiteral("単純分割")},
-        {equalPage_, "tbsCutN", QStringLiteral("等分割")},
-        {twoPartPage_, "tbsCutHurf", QStringLiteral("2分割")},
-        {restorePage_, "tbsJoinNorm", QStringLiteral("特殊復元")},
-        {joinPage_, "tbsJoinPlus", QStringLiteral("＋結合")},
-        {settingsPage_, "tbsSetting", QStringLiteral("設定")},
+        {normalPage_, "tbsCutNorm", QTr("単純分割")},
+        {equalPage_, "tbsCutN", QTr("等分割")},
+        {twoPartPage_, "tbsCutHurf", QTr("2分割")},
+        {restorePage_, "tbsJoinNorm", QTr("特殊復元")},
+        {joinPage_, "tbsJoinPlus", QTr("＋結合")},
+        {settingsPage_, "tbsSetting", QTr("設定")},
     };
     for (const auto& tab : tabs) {
         tab.page->setObjectName(QLatin1String(tab.name));
@@ -113,8 +115,8 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     }
     session_.SetDefaultFolderSource([this] { return settingsPage_->DefaultFolderForNewSource(); });
 
-    const QString outputHint = QStringLiteral("処理の予測や情報");
-    auto* label = new QLabel(QStringLiteral("[情報]"), client);
+    const QString outputHint = QTr("処理の予測や情報");
+    auto* label = new QLabel(QTr("[情報]"), client);
     label->setObjectName(QStringLiteral("lblOutPut"));
     label->setGeometry(8, 259, 44, 18);
     label->setToolTip(outputHint);
@@ -123,15 +125,15 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     information_->setObjectName(QStringLiteral("lblVirtual"));
     information_->setGeometry(54, 259, 206, 18);
     information_->setToolTip(outputHint);
-    execute_ = new QPushButton(QStringLiteral("処理実行(&E)"), client);
+    execute_ = new QPushButton(QTr("処理実行(&E)"), client);
     execute_->setObjectName(QStringLiteral("btnCut"));
     execute_->setGeometry(264, 255, 94, 26);
-    execute_->setToolTip(QStringLiteral("分割・結合処理を実行します"));
+    execute_->setToolTip(QTr("分割・結合処理を実行します"));
     execute_->setDefault(true);
-    auto* exit = new QPushButton(QStringLiteral("終了(&X)"), client);
+    auto* exit = new QPushButton(QTr("終了(&X)"), client);
     exit->setObjectName(QStringLiteral("btnExit"));
     exit->setGeometry(362, 255, 74, 26);
-    exit->setToolTip(QStringLiteral("プログラムを終了します"));
+    exit->setToolTip(QTr("プログラムを終了します"));
 
     // Files dropped on the join list join it (the join page's own target); files dropped anywhere
     // else on the pages become the source.
@@ -209,7 +211,7 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
 }
 
 QString TfrmMain::MissingFilesMessage(const QStringList& names) {
-    return QStringLiteral("次のファイルが見つかりません:\r\n") + names.join(QStringLiteral("\r\n"));
+    return QTr("次のファイルが見つかりません:\r\n") + names.join(QStringLiteral("\r\n"));
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

@@ -7,12 +7,15 @@
 #include "core/join/special_restore.h"
 #include "core/split/split_engine.h"
 #include "gui/app/main_window.h"
+#include "gui/common/ui_text.h"
 #include "gui/join/join_page.h"
 #include "gui/join/restore_page.h"
 #include "gui/run/gui_host.h"
 #include "gui/settings/settings_page.h"
 #include "gui/split/equal_split_page.h"
 #include "gui/split/two_part_page.h"
+
+using partivo::gui::QTr;
 
 namespace {
 
@@ -43,7 +46,7 @@ partivo::SplitInputs CommonInputs(const partivo::gui::Session& session,
 // when the run returns, however it ended.
 void RunSplit(TfrmMain& main, partivo::SplitKind kind, const partivo::SplitInputs& inputs) {
     partivo::gui::GuiHost host(main);
-    host.SetRunTitle(QStringLiteral("分割"), QString::fromStdString(inputs.sourceFileName));
+    host.SetRunTitle(QTr("分割"), QString::fromStdString(inputs.sourceFileName));
     partivo::SplitRun run(kind, inputs, host);
     host.Run([&run](partivo::gui::GuiHost&) { run.Run(); });
     const partivo::SplitOutcome& outcome = run.Outcome();
@@ -82,7 +85,7 @@ void TfrmMain::RunSpecialRestore() {
     inputs.useDefaultFolder = options.useDefaultFolder;
     inputs.defaultFolder = options.defaultFolder;
     partivo::gui::GuiHost host(*this);
-    host.SetRunTitle(QStringLiteral("特殊復元"), QString::fromStdString(inputs.dataFile));
+    host.SetRunTitle(QTr("特殊復元"), QString::fromStdString(inputs.dataFile));
     host.Run(
         [&inputs](partivo::gui::GuiHost& runHost) { partivo::RunSpecialRestore(inputs, runHost); });
 }
@@ -99,7 +102,7 @@ void TfrmMain::RunJoin() {
     inputs.deleteInputsAfterJoin = options.deleteInputsAfterJoin;
     inputs.writeCombineData = options.writeCombineData;
     partivo::gui::GuiHost host(*this);
-    host.SetRunTitle(QStringLiteral("結合"), QString());
+    host.SetRunTitle(QTr("結合"), QString());
     host.Run([&inputs](partivo::gui::GuiHost& runHost) { partivo::RunJoin(inputs, runHost); });
     joinPage_->RefreshSizes();
 }

@@ -55,6 +55,7 @@ const Binding kBindings[] = {
     {"chkShowWarning", &Settings::ShowWarning},
     {"chkAfterDelete", &Settings::CutAfterDelete},
     {"chkAfterDeletePlus", &Settings::CombineAfterDelete},
+    {"cboLanguage", &Settings::Language},
 };
 
 // A stored line index: -1 selects nothing, an index past the list the first line.

@@ -12,6 +12,8 @@
 #include <QSplitter>
 #include <QTreeView>
 
+#include "gui/common/ui_text.h"
+
 namespace partivo::gui {
 namespace {
 
@@ -45,10 +47,10 @@ DialogAnswer Ask(QWidget* parent, const QString& text, bool withCancel) {
     QMessageBox box(QMessageBox::Question, MessageCaption(MessageKind::Confirmation),
                     QtLineBreaks(text), QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
-    QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+    QPushButton* yes = box.addButton(QTr("はい(&Y)"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QTr("いいえ(&N)"), QMessageBox::NoRole);
     QPushButton* cancel =
-        withCancel ? box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole) : nullptr;
+        withCancel ? box.addButton(QTr("キャンセル"), QMessageBox::RejectRole) : nullptr;
     box.setDefaultButton(yes);
     // Closing the box (title bar or Esc) is the last choice: Cancel, or No without one.
     box.setEscapeButton(cancel != nullptr ? cancel : no);
@@ -83,13 +85,13 @@ Dialogs* Dialogs::Install(Dialogs* dialogs) {
 QString MessageCaption(MessageKind kind) {
     switch (kind) {
         case MessageKind::Error:
-            return QStringLiteral("エラー");
+            return QTr("エラー");
         case MessageKind::Warning:
-            return QStringLiteral("警告");
+            return QTr("警告");
         case MessageKind::Information:
-            return QStringLiteral("情報");
+            return QTr("情報");
         case MessageKind::Confirmation:
-            return QStringLiteral("確認");
+            return QTr("確認");
     }
     return QString();
 }

@@ -4,14 +4,15 @@
 
 #include "core/io/file_status.h"
 #include "core/text/paths.h"
+#include "gui/common/ui_text.h"
 
 namespace partivo::gui {
 
 Session::Session(QObject* parent) : QObject(parent) {
-    openDialog_.filter = QStringLiteral("全てのファイル(*.*)|*.*");
-    saveDialog_.filter = QStringLiteral("バッチファイル(*.bat)|*.bat");
+    openDialog_.filter = QTr("全てのファイル(*.*)|*.*");
+    saveDialog_.filter = QTr("バッチファイル(*.bat)|*.bat");
     saveDialog_.defaultExtension = QStringLiteral("bat");
-    runSaveDialog_.filter = QStringLiteral("すべてのファイル(*.*)|*.*");
+    runSaveDialog_.filter = QTr("すべてのファイル(*.*)|*.*");
 }
 
 int64_t Session::SourceFileSize() const {

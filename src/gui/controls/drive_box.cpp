@@ -4,20 +4,24 @@
 #include <QDir>
 #include <QStyle>
 
+#include "gui/common/ui_text.h"
+
+using partivo::gui::QTr;
+
 namespace {
 
 // The label a file system shows when it has none of its own.
 QString DefaultLabel(partivo::MountKind kind) {
     switch (kind) {
         case partivo::MountKind::Removable:
-            return QStringLiteral("ﾘﾑｰﾊﾞﾌﾞﾙ");
+            return QTr("ﾘﾑｰﾊﾞﾌﾞﾙ");
         case partivo::MountKind::CdRom:
             return QStringLiteral("CD-ROM");
         case partivo::MountKind::Fixed:
         case partivo::MountKind::Network:
             break;
     }
-    return QStringLiteral("ﾛｰｶﾙﾃﾞｨｽｸ");
+    return QTr("ﾛｰｶﾙﾃﾞｨｽｸ");
 }
 
 // Network shares have no picture of their own in the list and take the CD's.

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "core/text/translate.h"
 #include "gui/common/dialogs.h"
 
 namespace {
@@ -79,7 +80,7 @@ void TDropDst::SetHook(bool install) {
     }
     QWidget* window = FindHookWindow();
     if (window == nullptr) {
-        if (target_ == THookTarget::htForm) throw std::runtime_error("フック先を特定できません。");
+        if (target_ == THookTarget::htForm) throw std::runtime_error(partivo::Tr("フック先を特定できません。"));
         return;
     }
     hooked_ = window;

@@ -18,6 +18,7 @@
 #include "core/join/piece_set.h"
 #include "gui/common/dialogs.h"
 #include "gui/common/session.h"
+#include "gui/common/ui_text.h"
 #include "gui/controls/drop_target.h"
 #include "gui/controls/report_list.h"
 #include "gui/controls/themed_containers.h"
@@ -96,15 +97,15 @@ QAction* AddListAction(QMenu* menu, QWidget* list, const char* name, const QStri
 }  // namespace
 
 JoinPage::JoinPage(Session& session) : session_(session) {
-    auto* heading = new QLabel(QStringLiteral("バイナリファイルを結合します"), this);
+    auto* heading = new QLabel(QTr("バイナリファイルを結合します"), this);
     heading->setGeometry(8, 4, 380, 16);
 
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("lvCombine"));
     list_->setGeometry(8, 22, 386, 187);
     list_->setColumnCount(4);
-    list_->setHeaderLabels({QStringLiteral("ファイル名"), QStringLiteral("拡張子"),
-                            QStringLiteral("サイズ"), QStringLiteral("パス")});
+    list_->setHeaderLabels({QTr("ファイル名"), QTr("拡張子"),
+                            QTr("サイズ"), QTr("パス")});
     list_->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -121,27 +122,27 @@ JoinPage::JoinPage(Session& session) : session_(session) {
     list_->setColumnWidth(0, 80);
     list_->setColumnWidth(1, 54);
     list_->setColumnWidth(2, 65);
-    list_->setToolTip(QStringLiteral("ここにファイルをドラッグアンドドロップで追加します"));
+    list_->setToolTip(QTr("ここにファイルをドラッグアンドドロップで追加します"));
 
     auto* ppmCombine = new QMenu(list_);
     ppmCombine->setObjectName(QStringLiteral("ppmCombine"));
     QAction* ppAdd =
-        AddListAction(ppmCombine, list_, "ppAdd", QStringLiteral("ファイルを追加(&A)..."),
+        AddListAction(ppmCombine, list_, "ppAdd", QTr("ファイルを追加(&A)..."),
                       QKeySequence(Qt::Key_Insert));
     ppmCombine->setDefaultAction(ppAdd);
     QAction* ppDelete =
-        AddListAction(ppmCombine, list_, "ppDelete", QStringLiteral("選択中のアイテムを削除(&D)"),
+        AddListAction(ppmCombine, list_, "ppDelete", QTr("選択中のアイテムを削除(&D)"),
                       QKeySequence(Qt::Key_Delete));
     ppmCombine->addSeparator();
     QAction* ppItemMoveUp =
-        AddListAction(ppmCombine, list_, "ppItemMoveUp", QStringLiteral("上へ移動(&U)"),
+        AddListAction(ppmCombine, list_, "ppItemMoveUp", QTr("上へ移動(&U)"),
                       QKeySequence(Qt::CTRL | Qt::Key_Up));
     QAction* ppItemMoveDown =
-        AddListAction(ppmCombine, list_, "ppItemMoveDown", QStringLiteral("下へ移動(&W)"),
+        AddListAction(ppmCombine, list_, "ppItemMoveDown", QTr("下へ移動(&W)"),
                       QKeySequence(Qt::CTRL | Qt::Key_Down));
     ppmCombine->addSeparator();
     QAction* ppDeleteAll = AddListAction(ppmCombine, list_, "ppDeleteAll",
-                                         QStringLiteral("すべてのアイテムを削除(&L)"),
+                                         QTr("すべてのアイテムを削除(&L)"),
                                          QKeySequence(Qt::SHIFT | Qt::Key_Delete));
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QWidget::customContextMenuRequested, this,
@@ -152,24 +153,24 @@ JoinPage::JoinPage(Session& session) : session_(session) {
     QFont bold = font();
     bold.setBold(true);
     QToolButton* sbItemUp =
-        AddToolButton(this, "sbItemUp", 22, QStringLiteral("アイテムの移動(上)"));
+        AddToolButton(this, "sbItemUp", 22, QTr("アイテムの移動(上)"));
     sbItemUp->setText(QStringLiteral("↑"));
     sbItemUp->setFont(bold);
     QToolButton* sbItemDown =
-        AddToolButton(this, "sbItemDown", 53, QStringLiteral("アイテムの移動(下)"));
+        AddToolButton(this, "sbItemDown", 53, QTr("アイテムの移動(下)"));
     sbItemDown->setText(QStringLiteral("↓"));
     sbItemDown->setFont(bold);
     QToolButton* sbAddItem =
-        AddToolButton(this, "sbAddItem", 84, QStringLiteral("ファイルを追加..."));
+        AddToolButton(this, "sbAddItem", 84, QTr("ファイルを追加..."));
     sbAddItem->setIcon(DrawPicture(Picture::Add));
     QToolButton* sbSelectAll =
-        AddToolButton(this, "sbSelectAll", 115, QStringLiteral("全てのアイテムを選択"));
+        AddToolButton(this, "sbSelectAll", 115, QTr("全てのアイテムを選択"));
     sbSelectAll->setIcon(DrawPicture(Picture::SelectAll));
     QToolButton* sbDelete =
-        AddToolButton(this, "sbDelete", 146, QStringLiteral("選択中のアイテムを削除"));
+        AddToolButton(this, "sbDelete", 146, QTr("選択中のアイテムを削除"));
     sbDelete->setIcon(DrawPicture(Picture::Delete));
     QToolButton* sbDeleteAll =
-        AddToolButton(this, "sbDeleteAll", 177, QStringLiteral("アイテムを全削除"));
+        AddToolButton(this, "sbDeleteAll", 177, QTr("アイテムを全削除"));
     sbDeleteAll->setIcon(DrawPicture(Picture::DeleteAll));
 
     connect(sbItemUp, &QToolButton::clicked, this, &JoinPage::MoveUp);

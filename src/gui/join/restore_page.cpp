@@ -9,15 +9,16 @@
 #include "core/join/special_restore.h"
 #include "gui/common/dialogs.h"
 #include "gui/common/session.h"
+#include "gui/common/ui_text.h"
 #include "gui/controls/edit_text.h"
 #include "gui/controls/report_list.h"
 
 namespace partivo::gui {
 
 RestorePage::RestorePage(Session& session) : session_(session) {
-    auto* heading = new QLabel(QStringLiteral("特殊結合用の設定ファイルから復元します"), this);
+    auto* heading = new QLabel(QTr("特殊結合用の設定ファイルから復元します"), this);
     heading->setGeometry(8, 4, 400, 16);
-    auto* label = new QLabel(QStringLiteral("結合用設定ファイル(&F)"), this);
+    auto* label = new QLabel(QTr("結合用設定ファイル(&F)"), this);
     label->setGeometry(8, 22, 300, 16);
     dataFile_ = new QLineEdit(this);
     dataFile_->setObjectName(QStringLiteral("EditReadFrom4"));
@@ -26,14 +27,14 @@ RestorePage::RestorePage(Session& session) : session_(session) {
     auto* browse = new QPushButton(QStringLiteral("..."), this);
     browse->setObjectName(QStringLiteral("btnRead"));
     browse->setGeometry(403, 38, 22, 22);
-    browse->setToolTip(QStringLiteral("参照..."));
+    browse->setToolTip(QTr("参照..."));
 
     files_ = new QTreeWidget(this);
     files_->setObjectName(QStringLiteral("lvJoinNorm"));
     files_->setGeometry(8, 66, 417, 143);
     files_->setColumnCount(3);
     files_->setHeaderLabels(
-        {QStringLiteral("ファイル名"), QStringLiteral("拡張子"), QStringLiteral("パス")});
+        {QTr("ファイル名"), QTr("拡張子"), QTr("パス")});
     files_->setRootIsDecorated(false);
     files_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     files_->setSelectionBehavior(QAbstractItemView::SelectRows);

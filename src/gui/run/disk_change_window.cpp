@@ -16,8 +16,11 @@
 #include "core/text/byte_sizes.h"
 #include "core/text/paths.h"
 #include "gui/common/dialogs.h"
+#include "gui/common/ui_text.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/run/stop_question.h"
+
+using partivo::gui::QTr;
 
 namespace {
 
@@ -33,18 +36,18 @@ QLabel* AddLabel(QWidget* parent, const QString& text, int x, int y, int width) 
 }  // namespace
 
 TfrmDiskSet::TfrmDiskSet(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Partivo ディスクの変更"));
+    setWindowTitle(QTr("Partivo ディスクの変更"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
 
-    Label1 = AddLabel(this, QStringLiteral("保存先のディスクがいっぱいになりました。"), 10, 8,
+    Label1 = AddLabel(this, QTr("保存先のディスクがいっぱいになりました。"), 10, 8,
                       kClientWidth - 20);
     Label2 =
-        AddLabel(this, QStringLiteral("ディスクを取り替えるか、別の保存先を指定してください。"), 10,
+        AddLabel(this, QTr("ディスクを取り替えるか、別の保存先を指定してください。"), 10,
                  26, kClientWidth - 20);
 
-    gbSetSaveDir = new TXPGroupBox(QStringLiteral("保存先ディレクトリ"), this);
+    gbSetSaveDir = new TXPGroupBox(QTr("保存先ディレクトリ"), this);
     gbSetSaveDir->setGeometry(8, 50, kClientWidth - 16, 98);
     txtSetSaveDir = new QLineEdit(gbSetSaveDir);
     txtSetSaveDir->setObjectName(QStringLiteral("txtSetSaveDir"));
@@ -53,21 +56,21 @@ TfrmDiskSet::TfrmDiskSet(QWidget* parent) : QDialog(parent) {
     btnSetSaveDir->setObjectName(QStringLiteral("btnSetSaveDir"));
     btnSetSaveDir->setGeometry(kClientWidth - 16 - 8 - 24, 20, 24, 22);
     btnSetSaveDir->setAutoDefault(false);
-    Label3 = AddLabel(gbSetSaveDir, QStringLiteral("[このディスクの空き容量]"), 8, 48, 150);
+    Label3 = AddLabel(gbSetSaveDir, QTr("[このディスクの空き容量]"), 8, 48, 150);
     lblDiskSize = AddLabel(gbSetSaveDir, QStringLiteral("0"), 162, 48, 200);
     lblDiskSize->setObjectName(QStringLiteral("lblDiskSize"));
     chkSameDiskSize =
-        new QCheckBox(QStringLiteral("分割サイズをディスクの空き容量に合わせる(&S)"), gbSetSaveDir);
+        new QCheckBox(QTr("分割サイズをディスクの空き容量に合わせる(&S)"), gbSetSaveDir);
     chkSameDiskSize->setObjectName(QStringLiteral("chkSameDiskSize"));
     chkSameDiskSize->setGeometry(8, 70, kClientWidth - 32, 20);
     chkSameDiskSize->setChecked(false);
 
-    gbDetail = new TXPGroupBox(QStringLiteral("詳細"), this);
+    gbDetail = new TXPGroupBox(QTr("詳細"), this);
     gbDetail->setGeometry(8, 154, kClientWidth - 16, 64);
-    Label4 = AddLabel(gbDetail, QStringLiteral("[作成するファイル]"), 8, 20, 118);
+    Label4 = AddLabel(gbDetail, QTr("[作成するファイル]"), 8, 20, 118);
     lblMakeFileName = AddLabel(gbDetail, QString(), 130, 20, kClientWidth - 16 - 138);
     lblMakeFileName->setObjectName(QStringLiteral("lblMakeFileName"));
-    Label5 = AddLabel(gbDetail, QStringLiteral("[ファイルのサイズ]"), 8, 40, 118);
+    Label5 = AddLabel(gbDetail, QTr("[ファイルのサイズ]"), 8, 40, 118);
     lblMakeFileSize = AddLabel(gbDetail, QString(), 130, 40, kClientWidth - 16 - 138);
     lblMakeFileSize->setObjectName(QStringLiteral("lblMakeFileSize"));
 
@@ -75,7 +78,7 @@ TfrmDiskSet::TfrmDiskSet(QWidget* parent) : QDialog(parent) {
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setGeometry(kClientWidth - 8 - 84 - 6 - 84, 226, 84, 28);
     btnOK->setDefault(true);
-    btnStopExec = new QPushButton(QStringLiteral("中止"), this);
+    btnStopExec = new QPushButton(QTr("中止"), this);
     btnStopExec->setObjectName(QStringLiteral("btnStopExec"));
     btnStopExec->setGeometry(kClientWidth - 8 - 84, 226, 84, 28);
     btnStopExec->setAutoDefault(false);
@@ -135,7 +138,7 @@ void TfrmDiskSet::txtSetSaveDirChange() {
 
 void TfrmDiskSet::btnSetSaveDirClick() {
     const std::optional<QString> folder = partivo::gui::Dialogs::Current().BrowseForFolder(
-        this, QStringLiteral("フォルダを選択してください。"), txtSetSaveDir->text());
+        this, QTr("フォルダを選択してください。"), txtSetSaveDir->text());
     if (folder) txtSetSaveDir->setText(*folder);
 }
 
@@ -143,7 +146,7 @@ void TfrmDiskSet::btnOKClick() {
     const std::string folder = txtSetSaveDir->text().toStdString();
     if (folder.empty() || !partivo::DirectoryExists(folder)) {
         partivo::gui::Dialogs::Current().ShowError(
-            this, QStringLiteral("有効なディレクトリではありません。"));
+            this, QTr("有効なディレクトリではありません。"));
         return;
     }
     DiskSetResult = Choice::Ok;

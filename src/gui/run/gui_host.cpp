@@ -15,6 +15,7 @@
 #include "core/text/byte_sizes.h"
 #include "core/text/paths.h"
 #include "gui/common/dialogs.h"
+#include "gui/common/ui_text.h"
 #include "gui/run/disk_change_window.h"
 #include "gui/run/progress_window.h"
 
@@ -38,18 +39,17 @@ std::string DecimalSeparator() { return QLocale().decimalPoint().toStdString(); 
 }  // namespace
 
 QString OverwriteQuestion(const QString& path) {
-    return path + QStringLiteral("\r\nは既に存在します。\r\n上書きしてよろしいですか?");
+    return QTr("%1\r\nは既に存在します。\r\n上書きしてよろしいですか?").arg(path);
 }
 
 QString ResumeQuestion() {
-    return QStringLiteral(
+    return QTr(
         "ファイルサイズが小さいので\r\nレジューム(途中から再開)"
         "できます。\r\nレジューム機能を使用しますか?");
 }
 
 QString RepairQuestion(const QString& setPath, const QString& damage) {
-    return damage + QStringLiteral("\r\n\r\nリカバリデータ ") + setPath +
-           QStringLiteral(" で修復してから結合しますか?");
+    return damage + QTr("\r\n\r\nリカバリデータ %1 で修復してから結合しますか?").arg(setPath);
 }
 
 GuiHost::GuiHost(RunOwner& owner)
@@ -185,7 +185,7 @@ bool GuiHost::Run(const std::function<void(GuiHost&)>& engine) {
             message = error.what();
             failed = true;
         } catch (const std::bad_alloc&) {
-            message = "メモリが不足しています。";
+            message = Tr("メモリが不足しています。");
             failed = true;
         } catch (const std::exception& error) {
             message = error.what();
@@ -226,17 +226,18 @@ void GuiHost::NoticeEnd(bool failed, const std::string& message) {
         std::lock_guard<std::mutex> lock(mutex_);
         lastLine = lastLogLine_;
     }
-    const QString name = runName_.isEmpty() ? QStringLiteral("処理") : runName_;
+    const QString name = runName_.isEmpty() ? QTr("処理") : runName_;
+    // name is the run's own word (分割, 結合, 特殊復元), or 処理 for any run.
     QString summary;
     QString how;
     if (failed) {
-        summary = name + QStringLiteral("でエラーが発生しました");
+        summary = QTr("%1でエラーが発生しました").arg(name);
         how = FromUtf8(message);
     } else if (lastLine == Tr(text::kStopped)) {
-        summary = name + QStringLiteral("を中断しました");
+        summary = QTr("%1を中断しました").arg(name);
         how = FromUtf8(lastLine);
     } else {
-        summary = name + QStringLiteral("が終了しました");
+        summary = QTr("%1が終了しました").arg(name);
         how = FromUtf8(lastLine);
     }
     const QString subject = QFileInfo(runSubject_).fileName();
@@ -413,7 +414,7 @@ std::optional<std::string> GuiHost::AskSaveFile(const std::string& initialName) 
 std::optional<std::string> GuiHost::BrowseForFolder() {
     return AskOnWindowThread<std::optional<std::string>>([&]() -> std::optional<std::string> {
         const std::optional<QString> folder = Dialogs::Current().BrowseForFolder(
-            QuestionOwner(), QStringLiteral("フォルダを選択してください。"));
+            QuestionOwner(), QTr("フォルダを選択してください。"));
         if (!folder) return std::nullopt;
         return folder->toStdString();
     });

@@ -16,8 +16,11 @@
 #include <QThread>
 #include <QWindow>
 
+#include "gui/common/ui_text.h"
 #include "gui/controls/themed_containers.h"
 #include "gui/run/stop_question.h"
+
+using partivo::gui::QTr;
 
 namespace {
 
@@ -35,7 +38,7 @@ QLabel* AddLabel(QWidget* parent, const QString& text, int x, int y, int width,
 }  // namespace
 
 TfrmDlgCut::TfrmDlgCut(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Partivo 処理中..."));
+    setWindowTitle(QTr("Partivo 処理中..."));
     // A title without system menu, minimise, maximise or close box: a run ends by its stop
     // button only, and the window manager is asked to draw only what works.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -44,7 +47,7 @@ TfrmDlgCut::TfrmDlgCut(QWidget* parent) : QDialog(parent) {
     // they can be read and selected while it does.
     setCursor(Qt::BusyCursor);
 
-    gbLog = new TXPGroupBox(QStringLiteral("処理の状況"), this);
+    gbLog = new TXPGroupBox(QTr("処理の状況"), this);
     gbLog->setObjectName(QStringLiteral("gbLog"));
     gbLog->setGeometry(8, 6, kClientWidth - 16, 164);
     txtLog = new QPlainTextEdit(gbLog);
@@ -83,7 +86,7 @@ TfrmDlgCut::TfrmDlgCut(QWidget* parent) : QDialog(parent) {
     pgbDlg->setValue(0);
     pgbDlg->setTextVisible(false);
 
-    btnStopCut = new QPushButton(QStringLiteral("中止"), this);
+    btnStopCut = new QPushButton(QTr("中止"), this);
     btnStopCut->setObjectName(QStringLiteral("btnStopCut"));
     btnStopCut->setGeometry((kClientWidth - 88) / 2, 226, 88, 28);
     btnStopCut->setDefault(false);

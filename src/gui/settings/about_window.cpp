@@ -10,6 +10,9 @@
 #include <QUrl>
 
 #include "gui/common/show_modal.h"
+#include "gui/common/ui_text.h"
+
+using partivo::gui::QTr;
 
 namespace {
 
@@ -24,11 +27,11 @@ static void InitResources() { Q_INIT_RESOURCE(partivo); }
 
 QString TfrmAbout::HomePageAddress() { return QStringLiteral("https://partivo.example/"); }
 
-QString TfrmAbout::CreditLine() { return QStringLiteral("Copyright (C) 2026 Partivo 開発チーム"); }
+QString TfrmAbout::CreditLine() { return QTr("Copyright (C) 2026 Partivo 開発チーム"); }
 
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     InitResources();
-    setWindowTitle(QStringLiteral("Partivoのバージョン"));
+    setWindowTitle(QTr("Partivoのバージョン"));
     // A fixed dialog border with the system menu only: no minimise, maximise or help button.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -60,7 +63,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     lblGoHomePage = new QLabel(HomePageAddress(), this);
     lblGoHomePage->setObjectName(QStringLiteral("lblGoHomePage"));
     lblGoHomePage->setGeometry(74, 56, 170, 16);
-    lblGoHomePage->setToolTip(QStringLiteral("ブラウザでページを表示"));
+    lblGoHomePage->setToolTip(QTr("ブラウザでページを表示"));
     lblGoHomePage->installEventFilter(this);
     PaintAddress(Qt::blue, false);
 

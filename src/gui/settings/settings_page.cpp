@@ -22,6 +22,7 @@
 #include "core/text/paths.h"
 #include "gui/common/dialogs.h"
 #include "gui/common/show_modal.h"
+#include "gui/common/ui_text.h"
 #include "gui/controls/size_with_unit_box.h"
 #include "gui/controls/win_spin_edit.h"
 #include "gui/settings/about_window.h"
@@ -31,15 +32,15 @@ namespace partivo::gui {
 namespace {
 
 // Program messages 65251 to 65253.
-const QString kMemorySizeWarning = QStringLiteral(
+const char* const kMemorySizeWarning = TrNoop(
     "分割/結合に使用するメモリのサイズが変更されました。\r\n"
     "使用するメモリのサイズが大きすぎると、\r\n"
     "システムの動作が不安定になるので注意してください。");
-const QString kSplitDeleteWarning = QStringLiteral(
+const char* const kSplitDeleteWarning = TrNoop(
     "分割後に元ファイルを削除が設定されました。\r\n"
     "分割処理に失敗した場合などに、\r\n"
     "分割元ファイルが失われる可能性があるので注意してください。");
-const QString kJoinDeleteWarning = QStringLiteral(
+const char* const kJoinDeleteWarning = TrNoop(
     "＋結合後に元ファイルを削除が設定されました。\r\n"
     "結合処理に失敗した場合などに、\r\n"
     "結合元ファイルが失われる可能性があるので注意してください。");
@@ -72,26 +73,26 @@ T* Named(T* widget, const char* name) {
 
 SettingsPage::SettingsPage() {
     makeBat_ =
-        AddCheckBox(this, "chkMakeBat", QStringLiteral("復元用バッチファイルの作成(&B)"), 0, true);
-    stayOnTop_ = AddCheckBox(this, "chkStayOnTop", QStringLiteral("ウィンドウを常に手前に表示(&T)"),
+        AddCheckBox(this, "chkMakeBat", QTr("復元用バッチファイルの作成(&B)"), 0, true);
+    stayOnTop_ = AddCheckBox(this, "chkStayOnTop", QTr("ウィンドウを常に手前に表示(&T)"),
                              1, false);
     splitDelete_ = AddCheckBox(this, "chkAfterDelete",
-                               QStringLiteral("分割後に元ファイルを削除(&F)"), 2, false);
+                               QTr("分割後に元ファイルを削除(&F)"), 2, false);
     showWarning_ =
-        AddCheckBox(this, "chkShowWarning", QStringLiteral("設定の警告を表示(&W)"), 3, true);
+        AddCheckBox(this, "chkShowWarning", QTr("設定の警告を表示(&W)"), 3, true);
     joinDelete_ = AddCheckBox(this, "chkAfterDeletePlus",
-                              QStringLiteral("＋結合後に元ファイルを削除(&P)"), 4, false);
+                              QTr("＋結合後に元ファイルを削除(&P)"), 4, false);
     makeCombineData_ = AddCheckBox(this, "chkMakeCombineData",
-                                   QStringLiteral("＋結合で結合元データを作成(&C)"), 5, true);
+                                   QTr("＋結合で結合元データを作成(&C)"), 5, true);
     makeChecksum_ = AddCheckBox(this, "chkMakeChecksum",
-                                QStringLiteral("チェックサムファイルの作成(&K)"), 6, false);
+                                QTr("チェックサムファイルの作成(&K)"), 6, false);
     makeScript_ = AddCheckBox(this, "chkMakeScript",
-                              QStringLiteral("復元用シェルスクリプトの作成(&U)"), 7, false);
+                              QTr("復元用シェルスクリプトの作成(&U)"), 7, false);
     // Recovery data beside the pieces, and how many lost pieces it rebuilds.
     makeRecovery_ =
-        AddCheckBox(this, "chkMakeRecovery", QStringLiteral("リカバリデータを作成する"), 8, false);
+        AddCheckBox(this, "chkMakeRecovery", QTr("リカバリデータを作成する"), 8, false);
     makeRecovery_->setGeometry(8, 4 + 8 * kRowPitch, 170, kRowPitch);
-    const QString recoveryTip = QStringLiteral(
+    const QString recoveryTip = QTr(
         "欠けたり壊れたりしても修復できる分割ファイルの数 (1-9)。par2 で作成します。");
     makeRecovery_->setToolTip(recoveryTip);
     recoveryPieces_ = Named(new TWinSpinEdit(this), "speRecoveryPieces");
@@ -102,13 +103,13 @@ SettingsPage::SettingsPage() {
     recoveryPieces_->setGeometry(180, 4 + 8 * kRowPitch, 44, kRowPitch);
     recoveryPieces_->setToolTip(recoveryTip);
     recoveryPieces_->setEnabled(false);
-    auto* recoveryUnit = Named(new QLabel(QStringLiteral("個分"), this), "lblRecoveryPieces");
+    auto* recoveryUnit = Named(new QLabel(QTr("個分"), this), "lblRecoveryPieces");
     recoveryUnit->setGeometry(228, 4 + 8 * kRowPitch, 30, kRowPitch);
     useDefaultDir_ = AddCheckBox(this, "chkUseDefaultDir",
-                                 QStringLiteral("デフォルトの保存先を使う(&D)"), 9, false);
+                                 QTr("デフォルトの保存先を使う(&D)"), 9, false);
 
     defaultDirGroup_ =
-        Named(new TXPGroupBox(QStringLiteral("デフォルトの保存先"), this), "gbDefaultDir");
+        Named(new TXPGroupBox(QTr("デフォルトの保存先"), this), "gbDefaultDir");
     // Down to the page's lower edge (217 pixels).
     defaultDirGroup_->setGeometry(8, 4 + 10 * kRowPitch + 1, 252, 42);
     defaultDir_ = Named(new QLineEdit(defaultDirGroup_), "txtDefaultDir");
@@ -118,48 +119,58 @@ SettingsPage::SettingsPage() {
     defaultDirGroup_->setEnabled(false);
 
     auto* extGroup =
-        Named(new TXPGroupBox(QStringLiteral("分割ファイルの拡張子"), this), "gbExtSet");
-    extGroup->setGeometry(266, 2, 158, 96);
-    auto* formatLabel = new QLabel(QStringLiteral("書式"), extGroup);
-    formatLabel->setGeometry(8, 24, 40, 16);
+        Named(new TXPGroupBox(QTr("分割ファイルの拡張子"), this), "gbExtSet");
+    // The right column's groups sit close, so that the language row fits above the buttons.
+    extGroup->setGeometry(266, 2, 158, 86);
+    auto* formatLabel = new QLabel(QTr("書式"), extGroup);
+    formatLabel->setGeometry(8, 20, 40, 16);
     extFormat_ = Named(new QComboBox(extGroup), "cboExtFormat");
     for (const char* format : limits::kExtFormats) extFormat_->addItem(QString::fromLatin1(format));
     extFormat_->setCurrentIndex(limits::kDefaultExtFormat);
-    extFormat_->setGeometry(52, 20, 96, 22);
-    auto* initLabel = new QLabel(QStringLiteral("初期値"), extGroup);
-    initLabel->setGeometry(8, 50, 42, 16);
+    extFormat_->setGeometry(52, 17, 96, 22);
+    auto* initLabel = new QLabel(QTr("初期値"), extGroup);
+    initLabel->setGeometry(8, 44, 42, 16);
     extInit_ = Named(new TWinSpinEdit(extGroup), "speExtInit");
     extInit_->MinValue = limits::kMinExtInit;
     extInit_->MaxValue = limits::kMaxExtInit;
     extInit_->SetValue(0);
-    extInit_->setGeometry(52, 46, 96, 22);
+    extInit_->setGeometry(52, 40, 96, 22);
     keepExtension_ =
-        Named(new QCheckBox(QStringLiteral("元の拡張子を残す(&O)"), extGroup), "chkKeepExtension");
+        Named(new QCheckBox(QTr("元の拡張子を残す(&O)"), extGroup), "chkKeepExtension");
     keepExtension_->setToolTip(
-        QStringLiteral("movie.avi を movie.avi.001, movie.avi.002, ... に分割します。\n"
+        QTr("movie.avi を movie.avi.001, movie.avi.002, ... に分割します。\n"
                        "初期値が 0 のときは 001 から始めます。"));
-    keepExtension_->setGeometry(8, 72, 144, 18);
+    keepExtension_->setGeometry(8, 64, 144, 18);
 
     memoryGroup_ =
-        Named(new TXPGroupBox(QStringLiteral("分割/結合に使用するメモリ"), this), "gbMemSizeSet");
-    memoryGroup_->setGeometry(266, 100, 158, 46);
+        Named(new TXPGroupBox(QTr("分割/結合に使用するメモリ"), this), "gbMemSizeSet");
+    memoryGroup_->setGeometry(266, 90, 158, 41);
     auto* memory = new TSizeWithUnitBox(memoryGroup_, QStringLiteral("speMemSize"),
                                         QStringLiteral("cboMemSize"), 3);
-    memory->Place(8, 18, 80, 92, 56);
+    memory->Place(8, 16, 80, 92, 56);
     memory->Set(1, limits::kMaxBufferValue, 100, 1);
     memSize_ = memory->Number();
     memUnit_ = memory->Unit();
 
-    auto* help = Named(new QPushButton(QStringLiteral("ヘルプを表示(&H)..."), this), "btnHelp");
-    help->setGeometry(266, 149, 158, 22);
-    auto* about = Named(new QPushButton(QStringLiteral("バージョン情報(&A)..."), this), "btnAbout");
-    about->setGeometry(266, 173, 158, 22);
+    // The language of the window, the core's messages and partivo-cli's, from the next start.
+    auto* languageLabel = Named(new QLabel(QTr("表示言語(&G)"), this), "lblLanguage");
+    languageLabel->setGeometry(266, 137, 64, 16);
+    language_ = Named(new QComboBox(this), "cboLanguage");
+    language_->addItems({QTr("自動"), QStringLiteral("日本語"), QStringLiteral("English")});
+    language_->setToolTip(QTr("自動: 環境変数 LANG などに従います。次回の起動から変わります。"));
+    language_->setGeometry(332, 134, 92, 20);
+    languageLabel->setBuddy(language_);
+
+    auto* help = Named(new QPushButton(QTr("ヘルプを表示(&H)..."), this), "btnHelp");
+    help->setGeometry(266, 156, 158, 20);
+    auto* about = Named(new QPushButton(QTr("バージョン情報(&A)..."), this), "btnAbout");
+    about->setGeometry(266, 177, 158, 20);
 
     // The command after each piece has a window of its own: the page has no line left for a
     // command's length.
     auto* eachButton =
-        Named(new QPushButton(QStringLiteral("分割ごとのコマンド(&M)..."), this), "btnEachCommand");
-    eachButton->setGeometry(266, 197, 158, 20);
+        Named(new QPushButton(QTr("分割ごとのコマンド(&M)..."), this), "btnEachCommand");
+    eachButton->setGeometry(266, 198, 158, 19);
     MakeEachCommandWindow();
 
     connect(stayOnTop_, &QCheckBox::toggled, this, &SettingsPage::StayOnTopChanged);
@@ -168,6 +179,8 @@ SettingsPage::SettingsPage() {
     connect(useDefaultDir_, &QCheckBox::toggled, defaultDirGroup_, &QWidget::setEnabled);
     connect(makeRecovery_, &QCheckBox::toggled, recoveryPieces_, &QWidget::setEnabled);
     connect(eachButton, &QPushButton::clicked, this, &SettingsPage::ShowEachCommand);
+    connect(language_, QOverload<int>::of(&QComboBox::activated), this,
+            &SettingsPage::LanguagePicked);
     // Only a pick of the user counts as a change of the unit.
     connect(memUnit_, QOverload<int>::of(&QComboBox::activated), this,
             [this] { memUnitChanged_ = true; });
@@ -220,12 +233,12 @@ bool SettingsPage::StayOnTop() const { return stayOnTop_->isChecked(); }
 
 void SettingsPage::SplitDeleteClicked() {
     if (showWarning_->isChecked() && splitDelete_->isChecked())
-        Dialogs::Current().ShowWarning(window(), kSplitDeleteWarning);
+        Dialogs::Current().ShowWarning(window(), QTr(kSplitDeleteWarning));
 }
 
 void SettingsPage::JoinDeleteClicked() {
     if (showWarning_->isChecked() && joinDelete_->isChecked())
-        Dialogs::Current().ShowWarning(window(), kJoinDeleteWarning);
+        Dialogs::Current().ShowWarning(window(), QTr(kJoinDeleteWarning));
 }
 
 // A size typed since the last warning (the spin edit's modified flag: its arrows and its own
@@ -234,7 +247,7 @@ void SettingsPage::JoinDeleteClicked() {
 void SettingsPage::MemoryGroupLeft() {
     if (!showWarning_->isChecked()) return;
     if (!memSize_->isModified() && !memUnitChanged_) return;
-    Dialogs::Current().ShowWarning(window(), kMemorySizeWarning);
+    Dialogs::Current().ShowWarning(window(), QTr(kMemorySizeWarning));
     memSize_->setModified(false);
     memUnitChanged_ = false;
 }
@@ -254,9 +267,19 @@ void SettingsPage::FocusChanged(QWidget* old, QWidget* now) {
     MemoryGroupLeft();
 }
 
+// The texts are made once, in the language chosen at start-up: a pick that would show another
+// language than the window's shows from the next start, and the user is told so.
+void SettingsPage::LanguagePicked(int index) {
+    const auto picked = static_cast<UiLanguage>(index);
+    const UiLanguage shown =
+        picked == UiLanguage::Automatic ? LanguageFromEnvironment() : picked;
+    if (shown == CurrentLanguage()) return;
+    Dialogs::Current().ShowInformation(window(), QTr("表示言語は次回の起動から変わります。"));
+}
+
 void SettingsPage::ChooseDefaultFolder() {
     const std::optional<QString> folder = Dialogs::Current().BrowseForFolder(
-        window(), QStringLiteral("フォルダを選択してください。"), defaultDir_->text());
+        window(), QTr("フォルダを選択してください。"), defaultDir_->text());
     if (folder) defaultDir_->setText(*folder);
 }
 
@@ -276,15 +299,15 @@ void SettingsPage::ShowHelp() {
     const QString path = HelpDocumentPath();
     // A missing page, or no program that shows it: the user learns where the page should be.
     if (QFileInfo::exists(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
-    Dialogs::Current().ShowError(window(), QStringLiteral("ヘルプを表示できません。\r\n") + path);
+    Dialogs::Current().ShowError(window(), QTr("ヘルプを表示できません。\r\n") + path);
 }
 
 void SettingsPage::MakeEachCommandWindow() {
     eachWindow_ = Named(new QDialog(this), "dlgEachCommand");
-    eachWindow_->setWindowTitle(QStringLiteral("分割ファイルごとに実行するコマンド"));
+    eachWindow_->setWindowTitle(QTr("分割ファイルごとに実行するコマンド"));
     auto* layout = new QVBoxLayout(eachWindow_);
     eachCommandOn_ =
-        Named(new QCheckBox(QStringLiteral("分割ファイルごとに実行するコマンド"), eachWindow_),
+        Named(new QCheckBox(QTr("分割ファイルごとに実行するコマンド"), eachWindow_),
               "chkEachCommand");
     layout->addWidget(eachCommandOn_);
     eachCommand_ = Named(new QLineEdit(eachWindow_), "txtEachCommand");
@@ -293,7 +316,7 @@ void SettingsPage::MakeEachCommandWindow() {
     layout->addWidget(eachCommand_);
     // The piece reaches the command only through PARTIVO_PIECE and its kin, never its text.
     auto* note =
-        Named(new QLabel(QStringLiteral("分割ファイルができるたびに /bin/sh -c で実行します。\n"
+        Named(new QLabel(QTr("分割ファイルができるたびに /bin/sh -c で実行します。\n"
                                         "ファイルのパスは環境変数 PARTIVO_PIECE で渡します。\n"
                                         "例: cp \"$PARTIVO_PIECE\" /media/usb/"),
                          eachWindow_),
@@ -301,16 +324,16 @@ void SettingsPage::MakeEachCommandWindow() {
     note->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(note);
     eachThenDelete_ = Named(
-        new QCheckBox(QStringLiteral("コマンドが成功した分割ファイルを削除する(&D)"), eachWindow_),
+        new QCheckBox(QTr("コマンドが成功した分割ファイルを削除する(&D)"), eachWindow_),
         "chkEachThenDelete");
     eachThenDelete_->setToolTip(
-        QStringLiteral("コマンドが成功 (終了コード 0) した分割ファイルを削除します。"));
+        QTr("コマンドが成功 (終了コード 0) した分割ファイルを削除します。"));
     eachThenDelete_->setEnabled(false);
     layout->addWidget(eachThenDelete_);
     auto* buttons = new QDialogButtonBox(eachWindow_);
     Named(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole), "btnEachOk")
         ->setDefault(true);
-    Named(buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole),
+    Named(buttons->addButton(QTr("キャンセル"), QDialogButtonBox::RejectRole),
           "btnEachCancel");
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, eachWindow_, &QDialog::accept);

@@ -71,6 +71,7 @@ class SettingsPage : public TXPTabSheet {
     void ShowAbout();
     void MakeEachCommandWindow();
     void ShowEachCommand();
+    void LanguagePicked(int index);
 
     QCheckBox* makeBat_;
     QCheckBox* stayOnTop_;
@@ -88,6 +89,7 @@ class SettingsPage : public TXPTabSheet {
     QComboBox* extFormat_;
     TWinSpinEdit* extInit_;
     QCheckBox* keepExtension_;  // movie.avi.001
+    QComboBox* language_;       // 自動, 日本語, English (UiLanguage)
     QDialog* eachWindow_;       // the command after each piece, with its two options
     QCheckBox* eachCommandOn_;  // a command after each finished piece
     QLineEdit* eachCommand_;

@@ -2,13 +2,14 @@
 
 #include "core/text/limits.h"
 #include "gui/common/session.h"
+#include "gui/common/ui_text.h"
 #include "gui/controls/win_spin_edit.h"
 
 namespace partivo::gui {
 
 EqualSplitPage::EqualSplitPage(Session& session, int index)
-    : SplitPage(session, 2, index, QStringLiteral("分割後のファイル数を指定して分割します")) {
-    auto* group = new TXPGroupBox(QStringLiteral("分割後のファイル数"), this);
+    : SplitPage(session, 2, index, QTr("分割後のファイル数を指定して分割します")) {
+    auto* group = new TXPGroupBox(QTr("分割後のファイル数"), this);
     group->setObjectName(QStringLiteral("gbCutCount2"));
     group->setGeometry(8, 106, 200, 56);
     count_ = new TWinSpinEdit(group);
@@ -17,7 +18,7 @@ EqualSplitPage::EqualSplitPage(Session& session, int index)
     count_->MaxValue = partivo::limits::kMaxPieceCount;
     count_->SetValue(2);
     count_->setGeometry(10, 24, 110, 22);
-    AddLabel(group, QStringLiteral("個に分割"), 126, 27, 66);
+    AddLabel(group, QTr("個に分割"), 126, 27, 66);
     connect(count_, &TWinSpinEdit::Change, this, &EqualSplitPage::CountChanged);
 }
 

@@ -22,6 +22,7 @@
 #include "core/text/paths.h"
 #include "gui/common/dialogs.h"
 #include "gui/common/session.h"
+#include "gui/common/ui_text.h"
 #include "gui/controls/drive_box.h"
 #include "gui/controls/size_with_unit_box.h"
 #include "gui/controls/themed_containers.h"
@@ -31,15 +32,15 @@
 namespace partivo::gui {
 
 NormalSplitPage::NormalSplitPage(Session& session, int index)
-    : SplitPage(session, 1, index, QStringLiteral("分割サイズを指定して分割します")) {
+    : SplitPage(session, 1, index, QTr("分割サイズを指定して分割します")) {
     BuildSizePanel();
 }
 
 void NormalSplitPage::BuildSizePanel() {
     mode_ = new TXPRadioGroup(
-        QStringLiteral("分割サイズ"),
-        {QStringLiteral("リストから選択(&L)"), QStringLiteral("ドライブサイズ取得(&R)"),
-         QStringLiteral("バイト単位で指定(&B)")},
+        QTr("分割サイズ"),
+        {QTr("リストから選択(&L)"), QTr("ドライブサイズ取得(&R)"),
+         QTr("バイト単位で指定(&B)")},
         this);
     mode_->setObjectName(QStringLiteral("rgSet1"));
     // A little wider than the classic 153 pixels and as tall as the list beside it: the
@@ -52,12 +53,12 @@ void NormalSplitPage::BuildSizePanel() {
     // Wide enough for the longest built-in line beside the vertical scroll bar.
     list_->setGeometry(163, 112, 265, 97);
     for (const partivo::BuiltInCutSize& line : partivo::kBuiltInCutSizes)
-        list_->addItem(QString::fromUtf8(line.line));
+        list_->addItem(QTr(line.line));
     BuildPresetMenu();
 
-    driveGroup_ = new TXPGroupBox(QStringLiteral("ドライブサイズ取得"), this);
+    driveGroup_ = new TXPGroupBox(QTr("ドライブサイズ取得"), this);
     driveGroup_->setObjectName(QStringLiteral("gbCutSize1Drive"));
-    auto* driveLabel = new QLabel(QStringLiteral("ドライブ名"), driveGroup_);
+    auto* driveLabel = new QLabel(QTr("ドライブ名"), driveGroup_);
     driveLabel->setGeometry(10, 24, 64, 16);
     drive_ = new TmDriveBox(driveGroup_);
     drive_->setObjectName(QStringLiteral("cboSetDrive1"));
@@ -65,11 +66,11 @@ void NormalSplitPage::BuildSizePanel() {
     drive_->ShowCase = dvSimple;
     drive_->setGeometry(76, 20, 170, 24);
     drive_->Loaded();
-    freeSpace_ = new QCheckBox(QStringLiteral("空き容量を取得(&S)"), driveGroup_);
+    freeSpace_ = new QCheckBox(QTr("空き容量を取得(&S)"), driveGroup_);
     freeSpace_->setObjectName(QStringLiteral("chkDriveSpace"));
     freeSpace_->setGeometry(10, 50, 200, 18);
     freeSpace_->setChecked(true);
-    auto* sizeLabel = new QLabel(QStringLiteral("サイズ - "), driveGroup_);
+    auto* sizeLabel = new QLabel(QTr("サイズ - "), driveGroup_);
     sizeLabel->setGeometry(10, 76, 50, 16);
     driveNumber_ = new QLabel(QStringLiteral("0"), driveGroup_);
     driveNumber_->setObjectName(QStringLiteral("lblDriveFree1"));
@@ -79,9 +80,9 @@ void NormalSplitPage::BuildSizePanel() {
     driveUnit_->setObjectName(QStringLiteral("lblDriveCount"));
     driveUnit_->setGeometry(154, 76, 40, 16);
 
-    byteGroup_ = new TXPGroupBox(QStringLiteral("バイト単位で指定"), this);
+    byteGroup_ = new TXPGroupBox(QTr("バイト単位で指定"), this);
     byteGroup_->setObjectName(QStringLiteral("gbCutSize1Byte"));
-    auto* byteLabel = new QLabel(QStringLiteral("分割サイズ"), byteGroup_);
+    auto* byteLabel = new QLabel(QTr("分割サイズ"), byteGroup_);
     byteLabel->setGeometry(10, 24, 100, 16);
     auto* byteBox = new TSizeWithUnitBox(byteGroup_, QStringLiteral("speCutSize1Byte"),
                                          QStringLiteral("cboByte1"));
@@ -201,8 +202,8 @@ void NormalSplitPage::ByteSizeChanged() {
 namespace {
 
 // Program message 65254.
-const QString kDeletePresetQuestion =
-    QStringLiteral("選択中の分割サイズを削除します。\r\nよろしいですか?");
+const char* const kDeletePresetQuestion =
+    TrNoop("選択中の分割サイズを削除します。\r\nよろしいですか?");
 
 // The right button opens the preset menu on the line selected before: it does not select the
 // line under the mouse.
@@ -225,14 +226,16 @@ class RightPressFilter : public QObject {
 void NormalSplitPage::BuildPresetMenu() {
     presetMenu_ = new QMenu(list_);
     presetMenu_->setObjectName(QStringLiteral("ppmSizeList"));
-    editPreset_ = presetMenu_->addAction(QStringLiteral("この分割サイズを編集(&E)..."));
-    addPreset_ = presetMenu_->addAction(QStringLiteral("分割サイズを追加(&A)..."));
-    deletePreset_ = presetMenu_->addAction(QStringLiteral("この分割サイズを削除(&D)"));
+    editPreset_ = presetMenu_->addAction(QTr("この分割サイズを編集(&E)..."));
+    addPreset_ = presetMenu_->addAction(QTr("分割サイズを追加(&A)..."));
+    deletePreset_ = presetMenu_->addAction(QTr("この分割サイズを削除(&D)"));
     // Today's media, added with one click; the three classic items keep their places above.
     presetMenu_->addSeparator();
-    QMenu* common = presetMenu_->addMenu(QStringLiteral("よく使うサイズを追加(&M)"));
+    QMenu* common = presetMenu_->addMenu(QTr("よく使うサイズを追加(&M)"));
     common->setObjectName(QStringLiteral("mnuCommonCutSizes"));
-    for (const typCutSize& record : kCommonCutSizes) {
+    for (typCutSize record : kCommonCutSizes) {
+        // The name in the language in use, and so it is stored when the user adds it.
+        record.Name = Tr(record.Name.c_str());
         QAction* action = common->addAction(CutSizeLine(record));
         connect(action, &QAction::triggered, this, [this, record] { AppendPreset(record); });
     }
@@ -340,7 +343,7 @@ void NormalSplitPage::EditPreset() {
 void NormalSplitPage::DeletePreset() {
     const int user = SelectedUserPreset(list_, userCutSizes_.size());
     if (user < 0) return;
-    if (partivo::gui::Dialogs::Current().AskYesNo(window(), kDeletePresetQuestion) ==
+    if (partivo::gui::Dialogs::Current().AskYesNo(window(), QTr(kDeletePresetQuestion)) ==
         partivo::gui::DialogAnswer::No)
         return;
     const int line = user + partivo::kBuiltInCutSizeCount;

@@ -6,6 +6,7 @@
 
 #include "gui/common/dialogs.h"
 #include "gui/common/session.h"
+#include "gui/common/ui_text.h"
 #include "gui/controls/edit_text.h"
 
 namespace partivo::gui {
@@ -16,7 +17,7 @@ QPushButton* AddBrowseButton(QWidget* parent, const QString& name, int x, int y)
     auto* button = new QPushButton(QStringLiteral("..."), parent);
     button->setObjectName(name);
     button->setGeometry(x, y, 22, 22);
-    button->setToolTip(QStringLiteral("参照..."));
+    button->setToolTip(QTr("参照..."));
     return button;
 }
 
@@ -32,13 +33,13 @@ QLabel* SplitPage::AddLabel(QWidget* parent, const QString& text, int x, int y, 
 SplitPage::SplitPage(Session& session, int n, int index, const QString& heading)
     : session_(session), index_(index) {
     AddLabel(this, heading, 8, 4, 400);
-    AddLabel(this, QStringLiteral("分割するファイル"), 8, 22, 300);
+    AddLabel(this, QTr("分割するファイル"), 8, 22, 300);
     source_ = new QLineEdit(this);
     source_->setObjectName(QStringLiteral("EditReadFrom%1").arg(n));
     source_->setGeometry(8, 38, 392, 22);
     QPushButton* browse =
         AddBrowseButton(this, QStringLiteral("btnReadFromOpen%1").arg(n), 403, 38);
-    AddLabel(this, QStringLiteral("バッチファイルと分割したファイルの保存先"), 8, 62, 400);
+    AddLabel(this, QTr("バッチファイルと分割したファイルの保存先"), 8, 62, 400);
     target_ = new QLineEdit(this);
     target_->setObjectName(QStringLiteral("EditSaveTo%1").arg(n));
     target_->setGeometry(8, 78, 392, 22);

@@ -5,20 +5,21 @@
 #include "core/app/forecast.h"
 #include "core/split/piece_math.h"
 #include "gui/common/session.h"
+#include "gui/common/ui_text.h"
 #include "gui/controls/size_with_unit_box.h"
 #include "gui/controls/win_spin_edit.h"
 
 namespace partivo::gui {
 
 TwoPartPage::TwoPartPage(Session& session, int index)
-    : SplitPage(session, 3, index, QStringLiteral("指定したサイズで2分割します")) {
-    side_ = new TXPRadioGroup(QStringLiteral("区切り設定"),
-                              {QStringLiteral("前から(&F)"), QStringLiteral("後ろから(&B)")}, this);
+    : SplitPage(session, 3, index, QTr("指定したサイズで2分割します")) {
+    side_ = new TXPRadioGroup(QTr("区切り設定"),
+                              {QTr("前から(&F)"), QTr("後ろから(&B)")}, this);
     side_->setObjectName(QStringLiteral("rgSet3"));
     // Two options of one line each under the caption.
     side_->setGeometry(8, 106, 120, 74);
     side_->SetItemIndex(0);
-    auto* group = new TXPGroupBox(QStringLiteral("区切りバイト数"), this);
+    auto* group = new TXPGroupBox(QTr("区切りバイト数"), this);
     group->setObjectName(QStringLiteral("gbCutSize3"));
     group->setGeometry(136, 106, 289, 74);
     auto* box =
@@ -27,7 +28,7 @@ TwoPartPage::TwoPartPage(Session& session, int index)
     box->Set(1, 1099511627776LL, 1, 1);
     size_ = box->Number();
     unit_ = box->Unit();
-    AddLabel(group, QStringLiteral("で2分割"), 232, 37, 52);
+    AddLabel(group, QTr("で2分割"), 232, 37, 52);
     connect(size_, &TWinSpinEdit::Change, this, &TwoPartPage::CutChanged);
     connect(unit_, QOverload<int>::of(&QComboBox::activated), this, &TwoPartPage::CutChanged);
     connect(side_, &TXPRadioGroup::Click, this, &TwoPartPage::CutChanged);

@@ -7,6 +7,8 @@
 
 #include <QLocale>
 
+#include "core/app/config.h"
+#include "core/text/translate.h"
 #include "gui/app/application.h"
 
 namespace partivo::testing {
@@ -49,6 +51,11 @@ GuiTestEnvironment::GuiTestEnvironment() {
 void GuiTestEnvironment::ApplicationStarted() {
     std::setlocale(LC_ALL, "C.UTF-8");
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    // The tests expect the program's own language; a run in English is asked for by its ctest
+    // entry (PARTIVO_TEST_LANGUAGE=en), with the build tree's catalog.
+    const bool english = qgetenv("PARTIVO_TEST_LANGUAGE") == "en";
+    partivo::UseLanguage(english ? partivo::UiLanguage::English : partivo::UiLanguage::Japanese,
+                         partivo::LocaleDirectory(std::string()));
     partivo::gui::SetUpApplication();
 }
 

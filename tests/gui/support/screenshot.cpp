@@ -13,7 +13,10 @@ bool SaveScreenshot(QWidget* widget, const QString& name) {
     if (widget == nullptr || !QDir().mkpath(dir)) return false;
     QApplication::processEvents();
     const QPixmap pixmap = widget->grab();
-    return pixmap.save(QDir(dir).filePath(name + QLatin1String(".png")), "PNG");
+    // A run in another language or at another scale names its pictures apart (its ctest entry
+    // sets the suffix), so that every run's pictures stay side by side.
+    const QString suffix = qEnvironmentVariable("PARTIVO_SCREENSHOT_SUFFIX");
+    return pixmap.save(QDir(dir).filePath(name + suffix + QLatin1String(".png")), "PNG");
 }
 
 }  // namespace partivo::testing
