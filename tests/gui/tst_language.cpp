@@ -115,7 +115,8 @@ const QStringList kWordsOfJapanese = {
     QStringLiteral("movie.avi"), QStringLiteral("PARTIVO_PIECE"), QStringLiteral("cp"),
     QStringLiteral("bin"),      QStringLiteral("sh"),        QStringLiteral("c"),
     QStringLiteral("media"),    QStringLiteral("usb"),       QStringLiteral("Copyright"),
-    QStringLiteral("C"),        QStringLiteral("Version"),
+    QStringLiteral("C"),        QStringLiteral("Version"),   QStringLiteral("CD"),
+    QStringLiteral("BD"),       QStringLiteral("Ver"),
 };
 
 // What is wrong with the texts in the language of the run.
@@ -125,7 +126,10 @@ QStringList LanguageProblems(const QList<Seen>& seen) {
     for (const Seen& s : seen) {
         QString text = s.text;
         // Rich text's tags and addresses are no words a user reads.
-        text.remove(QRegularExpression(QStringLiteral("<[^>]*>|https?://\\S+|\\S+\\.(htm|ini|bat|sh|sha256|par2)\\b")));
+        // Rich text's tags, addresses, file names and the shortcut letters of captions ("(&F)",
+        // "(F)") are no words a user reads.
+        text.remove(QRegularExpression(QStringLiteral(
+            "<[^>]*>|https?://\\S+|[\\w.]+\\.(htm|ini|bat|sh|sha256|par2|\\d+)\\b|\\(&?[A-Z]\\)")));
         if (English()) {
             // Each language is named in its own language in the list of languages.
             if (s.where.contains(QLatin1String("cboLanguage item")) && text == QStringLiteral("日本語"))
@@ -157,9 +161,17 @@ QStringList AccessibilityProblems(QWidget* window) {
             qobject_cast<QComboBox*>(widget->parentWidget()) != nullptr)
             continue;
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
-        const QString name = face != nullptr ? face->text(QAccessible::Name) : QString();
+        QString name = face != nullptr ? face->text(QAccessible::Name) : QString();
         bool letter = false;
         for (const QChar c : name) letter = letter || c.isLetter();
+        // On Linux a combo box's name is its current item; what it is comes from the label that
+        // it is labelled by (the label's buddy), which AT-SPI reports with it.
+        if (!letter && face != nullptr) {
+            for (const auto& relation : face->relations(QAccessible::Label)) {
+                name = relation.first->text(QAccessible::Name);
+                for (const QChar c : name) letter = letter || c.isLetter();
+            }
+        }
         if (!letter)
             problems << Where(widget, "is named") + QStringLiteral(" '") + name + QLatin1Char('\'');
         else if (English() && name.contains(kJapanese))
@@ -219,17 +231,19 @@ class LanguageTest : public QObject {
             window->hide();
         }
         problems << LanguageProblems(seen);
+        problems.removeDuplicates();
         // The walk saw the texts it is meant to see.
         QVERIFY(seen.size() > 200);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        for (const QString& problem : problems) qWarning("%s", qPrintable(problem));
+        QVERIFY2(problems.isEmpty(), qPrintable(QString::number(problems.size()) +
+                                                QStringLiteral(" problems, each above")));
     }
 
     // The walk finds what it looks for: a caption in the other language and a control without a
     // name are reported.
     void walkReportsWhatItLooksFor() {
         QWidget window;
-        auto* button = new QPushButton(English() ? QStringLiteral("分割") : QStringLiteral("Split"),
-                                       &window);
+        new QLabel(English() ? QStringLiteral("分割") : QStringLiteral("Split"), &window);
         auto* browse = new QPushButton(QStringLiteral("..."), &window);
         browse->move(0, 40);
         QVERIFY(ShowAndWait(window));
@@ -238,7 +252,6 @@ class LanguageTest : public QObject {
         QCOMPARE(unnamed.size(), 1);
         browse->setAccessibleName(QStringLiteral("Browse"));
         QVERIFY(AccessibilityProblems(&window).isEmpty());
-        Q_UNUSED(button);
     }
 
   private:

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "gui/common/ui_text.h"
 #include "gui/controls/win_spin_edit.h"
 
 namespace {
@@ -27,6 +28,11 @@ void TSizeWithUnitBox::Set(int64_t minimum, int64_t maximum, int64_t value, int 
     number_->MaxValue = maximum;
     number_->SetValue(value);
     unit_->setCurrentIndex(unit);
+}
+
+void TSizeWithUnitBox::NameFor(const QString& what) {
+    number_->setAccessibleName(what);
+    unit_->setAccessibleName(partivo::gui::QTr("単位"));
 }
 
 void TSizeWithUnitBox::Place(int x, int y, int numberWidth, int unitX, int unitWidth) {

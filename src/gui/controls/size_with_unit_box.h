@@ -19,6 +19,8 @@ class TSizeWithUnitBox : public QWidget {
 
     // The number at (x, y) numberWidth wide, the list at (unitX, y) unitWidth wide, both in the
     // parent's coordinates and 22 pixels high.
+    // The names a screen reader says: what the number is, and 単位 for the unit list.
+    void NameFor(const QString& what);
     void Place(int x, int y, int numberWidth, int unitX, int unitWidth);
 
     // The number's bounds and value, and the unit shown (0 B ... 3 GB).

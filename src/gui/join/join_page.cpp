@@ -80,6 +80,8 @@ QToolButton* AddToolButton(QWidget* parent, const char* name, int y, const QStri
     button->setAutoRaise(true);
     button->setGeometry(400, y, 25, 25);
     button->setToolTip(hint);
+    // The buttons show pictures only: a screen reader says the hint.
+    button->setAccessibleName(hint);
     return button;
 }
 
@@ -102,6 +104,7 @@ JoinPage::JoinPage(Session& session) : session_(session) {
 
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("lvCombine"));
+    list_->setAccessibleName(QTr("結合するファイル"));
     list_->setGeometry(8, 22, 386, 187);
     list_->setColumnCount(4);
     list_->setHeaderLabels({QTr("ファイル名"), QTr("拡張子"),

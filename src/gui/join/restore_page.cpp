@@ -28,10 +28,12 @@ RestorePage::RestorePage(Session& session) : session_(session) {
     browse->setObjectName(QStringLiteral("btnRead"));
     browse->setGeometry(403, 38, 22, 22);
     browse->setToolTip(QTr("参照..."));
+    browse->setAccessibleName(QTr("結合用設定ファイルを選択"));
 
     files_ = new QTreeWidget(this);
     files_->setObjectName(QStringLiteral("lvJoinNorm"));
     files_->setGeometry(8, 66, 417, 143);
+    files_->setAccessibleName(QTr("復元するファイル"));
     files_->setColumnCount(3);
     files_->setHeaderLabels(
         {QTr("ファイル名"), QTr("拡張子"), QTr("パス")});

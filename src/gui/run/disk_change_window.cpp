@@ -54,6 +54,7 @@ TfrmDiskSet::TfrmDiskSet(QWidget* parent) : QDialog(parent) {
     txtSetSaveDir->setGeometry(8, 20, kClientWidth - 16 - 16 - 28, 22);
     btnSetSaveDir = new QPushButton(QStringLiteral("..."), gbSetSaveDir);
     btnSetSaveDir->setObjectName(QStringLiteral("btnSetSaveDir"));
+    btnSetSaveDir->setAccessibleName(QTr("保存先ディレクトリを選択"));
     btnSetSaveDir->setGeometry(kClientWidth - 16 - 8 - 24, 20, 24, 22);
     btnSetSaveDir->setAutoDefault(false);
     Label3 = AddLabel(gbSetSaveDir, QTr("[このディスクの空き容量]"), 8, 48, 150);

@@ -100,11 +100,12 @@ SettingsPage::SettingsPage() {
     recoveryPieces_->MaxValue = limits::kMaxRecoveryPieces;
     recoveryPieces_->SetValue(limits::kDefaultRecoveryPieces);
     // As high as the row, so that the rows above and below keep their whole width.
-    recoveryPieces_->setGeometry(180, 4 + 8 * kRowPitch, 44, kRowPitch);
+    recoveryPieces_->setGeometry(180, 4 + 8 * kRowPitch, 40, kRowPitch);
     recoveryPieces_->setToolTip(recoveryTip);
+    recoveryPieces_->setAccessibleName(QTr("修復できる分割ファイルの数"));
     recoveryPieces_->setEnabled(false);
     auto* recoveryUnit = Named(new QLabel(QTr("個分"), this), "lblRecoveryPieces");
-    recoveryUnit->setGeometry(228, 4 + 8 * kRowPitch, 30, kRowPitch);
+    recoveryUnit->setGeometry(222, 4 + 8 * kRowPitch, 40, kRowPitch);
     useDefaultDir_ = AddCheckBox(this, "chkUseDefaultDir",
                                  QTr("デフォルトの保存先を使う(&D)"), 9, false);
 
@@ -116,6 +117,8 @@ SettingsPage::SettingsPage() {
     defaultDir_->setGeometry(8, 17, 206, 22);
     auto* browse = Named(new QPushButton(QStringLiteral("..."), defaultDirGroup_), "btnDefaultDir");
     browse->setGeometry(218, 17, 24, 22);
+    browse->setAccessibleName(QTr("デフォルトの保存先を選択"));
+    defaultDir_->setAccessibleName(QTr("デフォルトの保存先"));
     defaultDirGroup_->setEnabled(false);
 
     auto* extGroup =
@@ -128,6 +131,8 @@ SettingsPage::SettingsPage() {
     for (const char* format : limits::kExtFormats) extFormat_->addItem(QString::fromLatin1(format));
     extFormat_->setCurrentIndex(limits::kDefaultExtFormat);
     extFormat_->setGeometry(52, 17, 96, 22);
+    formatLabel->setBuddy(extFormat_);
+    extFormat_->setAccessibleName(QTr("拡張子の書式"));
     auto* initLabel = new QLabel(QTr("初期値"), extGroup);
     initLabel->setGeometry(8, 44, 42, 16);
     extInit_ = Named(new TWinSpinEdit(extGroup), "speExtInit");
@@ -135,6 +140,7 @@ SettingsPage::SettingsPage() {
     extInit_->MaxValue = limits::kMaxExtInit;
     extInit_->SetValue(0);
     extInit_->setGeometry(52, 40, 96, 22);
+    initLabel->setBuddy(extInit_);
     keepExtension_ =
         Named(new QCheckBox(QTr("元の拡張子を残す(&O)"), extGroup), "chkKeepExtension");
     keepExtension_->setToolTip(
@@ -148,6 +154,7 @@ SettingsPage::SettingsPage() {
     auto* memory = new TSizeWithUnitBox(memoryGroup_, QStringLiteral("speMemSize"),
                                         QStringLiteral("cboMemSize"), 3);
     memory->Place(8, 16, 80, 92, 56);
+    memory->NameFor(QTr("分割/結合に使用するメモリ"));
     memory->Set(1, limits::kMaxBufferValue, 100, 1);
     memSize_ = memory->Number();
     memUnit_ = memory->Unit();
@@ -160,6 +167,7 @@ SettingsPage::SettingsPage() {
     language_->setToolTip(QTr("自動: 環境変数 LANG などに従います。次回の起動から変わります。"));
     language_->setGeometry(332, 134, 92, 20);
     languageLabel->setBuddy(language_);
+    language_->setAccessibleName(QTr("表示言語"));
 
     auto* help = Named(new QPushButton(QTr("ヘルプを表示(&H)..."), this), "btnHelp");
     help->setGeometry(266, 156, 158, 20);
@@ -312,6 +320,7 @@ void SettingsPage::MakeEachCommandWindow() {
     layout->addWidget(eachCommandOn_);
     eachCommand_ = Named(new QLineEdit(eachWindow_), "txtEachCommand");
     eachCommand_->setMinimumWidth(380);
+    eachCommand_->setAccessibleName(QTr("分割ファイルごとに実行するコマンド"));
     eachCommand_->setEnabled(false);
     layout->addWidget(eachCommand_);
     // The piece reaches the command only through PARTIVO_PIECE and its kin, never its text.

@@ -44,6 +44,7 @@ TfrmCutSize::TfrmCutSize(QWidget* parent) : QDialog(parent) {
     auto* size = new TSizeWithUnitBox(GroupBox1, QStringLiteral("speCutSizeValue"),
                                       QStringLiteral("cboPower"));
     size->Place(8, 20, 92, 104, 50);
+    size->NameFor(QTr("分割サイズ"));
     size->Set(1, partivo::kMaxCutSizeValue, 100, 2);
     speCutSizeValue = size->Number();
     cboPower = size->Unit();

@@ -52,6 +52,7 @@ void NormalSplitPage::BuildSizePanel() {
     list_->setObjectName(QStringLiteral("lstCutSize1List"));
     // Wide enough for the longest built-in line beside the vertical scroll bar.
     list_->setGeometry(163, 112, 265, 97);
+    list_->setAccessibleName(QTr("分割サイズの一覧"));
     for (const partivo::BuiltInCutSize& line : partivo::kBuiltInCutSizes)
         list_->addItem(QTr(line.line));
     BuildPresetMenu();
@@ -65,6 +66,8 @@ void NormalSplitPage::BuildSizePanel() {
     drive_->TextCase = tcUpperCase;
     drive_->ShowCase = dvSimple;
     drive_->setGeometry(76, 20, 170, 24);
+    driveLabel->setBuddy(drive_);
+    drive_->setAccessibleName(QTr("ドライブ名"));
     drive_->Loaded();
     freeSpace_ = new QCheckBox(QTr("空き容量を取得(&S)"), driveGroup_);
     freeSpace_->setObjectName(QStringLiteral("chkDriveSpace"));
@@ -87,6 +90,8 @@ void NormalSplitPage::BuildSizePanel() {
     auto* byteBox = new TSizeWithUnitBox(byteGroup_, QStringLiteral("speCutSize1Byte"),
                                          QStringLiteral("cboByte1"));
     byteBox->Place(10, 42, 150, 166, 60);
+    byteLabel->setBuddy(byteBox->Number());
+    byteBox->NameFor(QTr("分割サイズ"));
     byteBox->Set(1, 2147483647, 100, 2);
     byteSize_ = byteBox->Number();
     byteUnit_ = byteBox->Unit();

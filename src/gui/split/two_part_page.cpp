@@ -25,6 +25,7 @@ TwoPartPage::TwoPartPage(Session& session, int index)
     auto* box =
         new TSizeWithUnitBox(group, QStringLiteral("speCutSize3"), QStringLiteral("cboCutHurf"));
     box->Place(10, 34, 150, 166, 60);
+    box->NameFor(QTr("区切りバイト数"));
     box->Set(1, 1099511627776LL, 1, 1);
     size_ = box->Number();
     unit_ = box->Unit();
