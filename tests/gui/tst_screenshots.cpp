@@ -4,7 +4,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -69,6 +73,27 @@ QStringList LayoutProblems(QWidget* container, const QString& where) {
                 problems << name + QStringLiteral(" is too low for its caption (%1 < %2)")
                                        .arg(button->height())
                                        .arg(button->fontMetrics().height());
+        }
+        // Tabs wider than their bar scroll, and a tab at either end is cut.
+        if (auto* tabs = qobject_cast<QTabWidget*>(a)) {
+            if (tabs->tabBar()->sizeHint().width() > tabs->width())
+                problems << name + QStringLiteral(" cuts its tabs (%1 < %2)")
+                                       .arg(tabs->width())
+                                       .arg(tabs->tabBar()->sizeHint().width());
+        }
+        // A column heading wider than its column is cut (the last column takes the rest).
+        if (auto* tree = qobject_cast<QTreeView*>(a)) {
+            const QHeaderView* header = tree->header();
+            for (int column = 0; column + 1 < header->count(); ++column) {
+                const QString text =
+                    tree->model()->headerData(column, Qt::Horizontal).toString();
+                const int needed = header->fontMetrics().horizontalAdvance(text) + 8;
+                if (header->sectionSize(column) < needed)
+                    problems << name + QStringLiteral(" cuts its heading '%1' (%2 < %3)")
+                                           .arg(text)
+                                           .arg(header->sectionSize(column))
+                                           .arg(needed);
+            }
         }
         // A list whose lines are wider than it is cuts them and scrolls sideways.
         if (auto* list = qobject_cast<QListWidget*>(a)) {

@@ -140,6 +140,7 @@ const OptionRow kEveryOption[] = {
     {"chkDriveSpace", false, "Execute", "CutNormalDriveSpace"},
     {"lstCutSize1List", 8, "Execute", "CutNormalListIndex"},
     {"rgSet1", 2, "Execute", "CutNormalType"},
+    {"cboLanguage", 2, "Window", "Language"},
 };
 
 // Gives the row's control its value as the test's own code would; false for a control that
@@ -398,7 +399,8 @@ class SettingsTest : public QObject {
                                       "WindowPosY",
                                       "StayOnTop",
                                       "FileDialogWidth",
-                                      "FileDialogHeight"};
+                                      "FileDialogHeight",
+                                      "Language"};
         QCOMPARE(written, expected);
         const QByteArray sizes = config.Read(QStringLiteral("cutsize.ini"));
         QCOMPARE(IniValue(sizes, "CutSize", "Count"), QStringLiteral("2"));
@@ -1036,6 +1038,34 @@ class SettingsTest : public QObject {
 
     // The command after each piece has a window of its own, opened from the page's last button:
     // its field and the deletion follow the check box, and キャンセル leaves what was there.
+    // The window speaks the language it started in: a pick that would show another language says
+    // that it shows from the next start; a pick of the language shown says nothing. The run is
+    // in Japanese with LC_ALL=C.UTF-8, so 自動 is Japanese too.
+    void languagePickSaysWhenItShows() {
+        FakeDialogs dialogs;
+        MainFixture w;
+        QVERIFY(ShowAndWait(w.Window()));
+        auto& language = w.Find<QComboBox>("cboLanguage");
+        QCOMPARE(language.currentIndex(), 0);
+        QCOMPARE(language.count(), 3);
+        QCOMPARE(language.itemText(0), QStringLiteral("自動"));
+        QCOMPARE(language.itemText(2), QStringLiteral("English"));
+        struct Pick {
+            int index;
+            bool tells;
+        };
+        for (const Pick pick : {Pick{2, true}, Pick{1, false}, Pick{0, false}, Pick{2, true}}) {
+            if (pick.tells) dialogs.ExpectMessage(DialogKind::Information);
+            const int before = dialogs.Shown().size();
+            language.setCurrentIndex(pick.index);
+            emit language.activated(pick.index);
+            QCOMPARE(dialogs.Shown().size(), before + (pick.tells ? 1 : 0));
+            if (pick.tells)
+                QCOMPARE(dialogs.Shown().last().text,
+                         QStringLiteral("表示言語は次回の起動から変わります。"));
+        }
+    }
+
     void eachCommandFollowsItsCheckBox() {
         ScopedConfigFolder config;
         FakeDialogs dialogs;

@@ -25,16 +25,22 @@ namespace partivo {
 
 namespace {
 
-const char* RunName(SplitKind kind) {
+// The log's first line: the piece size and the kind of split, as one text (a translation puts
+// the number where its language does).
+std::string RunHeading(SplitKind kind, int64_t pieceSize) {
+    const char* pattern = "";
     switch (kind) {
         case SplitKind::Normal:
-            return Tr("ノーマル分割");
+            pattern = Tr("%sByteノーマル分割");
+            break;
         case SplitKind::Equal:
-            return Tr("等分割");
+            pattern = Tr("%sByte等分割");
+            break;
         case SplitKind::TwoPart:
-            return Tr("2分割");
+            pattern = Tr("%sByte2分割");
+            break;
     }
-    return "";
+    return Fill(pattern, {std::to_string(pieceSize)});
 }
 
 // path names one of the pieces a run with this naming makes: a numbered name from the first
@@ -120,7 +126,7 @@ RunEnding SplitRun::Run() {
         source->Close();
         return RunEnding::Refused;
     }
-    host_.AddLog(std::to_string(outcome_.pieceSize) + "Byte" + RunName(kind_));
+    host_.AddLog(RunHeading(kind_, outcome_.pieceSize));
     host_.AddLog(Tr(text::kReadFrom) + inputs_.sourceFileName);
     host_.AddLog(Tr(text::kSaveTo) + DirectoryPart(inputs_.batchPath));
 
