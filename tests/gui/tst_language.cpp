@@ -23,6 +23,7 @@
 #include "gui/run/disk_change_window.h"
 #include "gui/run/progress_window.h"
 #include "gui/settings/about_window.h"
+#include "gui/settings/settings_page.h"
 #include "gui/split/cut_size_window.h"
 #include "gui_test_main.h"
 #include "main_fixture.h"
@@ -237,6 +238,13 @@ class LanguageTest : public QObject {
         for (const QString& problem : problems) qWarning("%s", qPrintable(problem));
         QVERIFY2(problems.isEmpty(), qPrintable(QString::number(problems.size()) +
                                                 QStringLiteral(" problems, each above")));
+    }
+
+    // The help button opens the page in the language shown: en/index.htm beside index.htm.
+    void helpPageInTheLanguageShown() {
+        const QString path = partivo::gui::SettingsPage::HelpDocumentPath();
+        QVERIFY2(path.endsWith(QLatin1String("index.htm")), qPrintable(path));
+        QCOMPARE(path.endsWith(QLatin1String("/en/index.htm")), English());
     }
 
     // The walk finds what it looks for: a caption in the other language and a control without a

@@ -11,8 +11,8 @@ const BuiltInCutSize kBuiltInCutSizes[kBuiltInCutSizeCount] = {
     {TrNoop("230MB MOディスク(FAT) [226250752Byte]"), 226250752},
     {TrNoop("640MB MOディスク(FAT) [635,420,672Byte]"), 635420672},
     {TrNoop("1.3GB MOディスク(FAT) [1,240,596,480Byte]"), 1240596480},
-    {"650MB CD-R [681,574,400Byte]", 681574400},
-    {"700MB CD-R [734,003,200Byte]", 734003200},
+    {TrNoop("650MB CD-R [681,574,400Byte]"), 681574400},
+    {TrNoop("700MB CD-R [734,003,200Byte]"), 734003200},
 };
 
 const typCutSize kCommonCutSizes[kCommonCutSizeCount] = {
@@ -38,7 +38,8 @@ int64_t CutSizeBytes(const typCutSize& record) {
 }
 
 std::string FormatCutSizeLine(const typCutSize& record, const std::string& thousandsSeparator) {
-    return record.Name + " [" + FormatThousands(CutSizeBytes(record), thousandsSeparator) + "Byte]";
+    return Fill(Tr("%s [%sByte]"),
+                {record.Name, FormatThousands(CutSizeBytes(record), thousandsSeparator)});
 }
 
 std::string DefaultCutSizeName(int64_t n) {

@@ -292,14 +292,17 @@ void SettingsPage::ChooseDefaultFolder() {
 }
 
 QString SettingsPage::HelpDocumentPath() {
-    const QString besideProgram = FromUtf8(ExecutableDirectory()) + QStringLiteral("index.htm");
+    // The page in the language shown: the Japanese index.htm, or en/index.htm beside it.
+    const QString page = CurrentLanguage() == UiLanguage::English ? QStringLiteral("en/index.htm")
+                                                                  : QStringLiteral("index.htm");
+    const QString besideProgram = FromUtf8(ExecutableDirectory()) + page;
     if (QFileInfo::exists(besideProgram)) return besideProgram;
     // Installed: bin/partivo with share/partivo/index.htm, or anywhere the data folders say.
     const QString installed = QDir::cleanPath(FromUtf8(ExecutableDirectory()) +
-                                              QStringLiteral("../share/partivo/index.htm"));
+                                              QStringLiteral("../share/partivo/") + page);
     if (QFileInfo::exists(installed)) return installed;
     const QString located = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                                   QStringLiteral("partivo/index.htm"));
+                                                   QStringLiteral("partivo/") + page);
     return located.isEmpty() ? besideProgram : located;
 }
 
