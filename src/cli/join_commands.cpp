@@ -22,25 +22,25 @@ namespace {
 
 using cli::UsageError;
 
-const char* const kJoinHelp =
-    TrNoop("使い方: partivo-cli join OUT FILE... [OPTIONS]\n\n"
-           "FILE... を指定した順に OUT へ結合します (＋結合)。OUT と同じ名前で拡張子を .ini にした\n"
-           "結合元データファイルを作成し、restore で元のファイルに戻せます。\n"
-           "  --delete-joined      結合した各ファイルを結合後に削除する\n"
-           "  --no-combine-data    結合元データファイル (.ini) を作成しない\n"
-           "  --repair ask|yes|no  最初のファイルの横にリカバリデータ (.par2) があれば par2 で検査し、\n"
-           "                       欠けたり壊れたりした分割ファイルを修復してから結合する\n"
-           "                       (ask: 端末で確認, no: リカバリデータを使わない)\n");
+const char* const kJoinHelp = TrNoop(
+    "使い方: partivo-cli join OUT FILE... [OPTIONS]\n\n"
+    "FILE... を指定した順に OUT へ結合します (＋結合)。OUT と同じ名前で拡張子を .ini にした\n"
+    "結合元データファイルを作成し、restore で元のファイルに戻せます。\n"
+    "  --delete-joined      結合した各ファイルを結合後に削除する\n"
+    "  --no-combine-data    結合元データファイル (.ini) を作成しない\n"
+    "  --repair ask|yes|no  最初のファイルの横にリカバリデータ (.par2) があれば par2 で検査し、\n"
+    "                       欠けたり壊れたりした分割ファイルを修復してから結合する\n"
+    "                       (ask: 端末で確認, no: リカバリデータを使わない)\n");
 
-const char* const kRestoreHelp =
-    TrNoop("使い方: partivo-cli restore DATAFILE (--into DIR | --to FILE) [OPTIONS]\n\n"
-           "結合用設定ファイル DATAFILE から復元します (特殊復元)。\n"
-           "  --into DIR           結合元データファイル (.ini) のとき: 元のファイルを書き出すフォルダ\n"
-           "  --to FILE            分割リストファイル (REZ) のとき: 結合したファイルの保存先\n");
+const char* const kRestoreHelp = TrNoop(
+    "使い方: partivo-cli restore DATAFILE (--into DIR | --to FILE) [OPTIONS]\n\n"
+    "結合用設定ファイル DATAFILE から復元します (特殊復元)。\n"
+    "  --into DIR           結合元データファイル (.ini) のとき: 元のファイルを書き出すフォルダ\n"
+    "  --to FILE            分割リストファイル (REZ) のとき: 結合したファイルの保存先\n");
 
-const char* const kJoinExitCodesHelp =
-    TrNoop("終了コード: 0 完了, 1 エラー・中止, 2 指定の誤り, 130 Ctrl+C による中断,\n"
-           "            3 結合は完了したが結合元データファイル (.ini) を作成できなかった\n");
+const char* const kJoinExitCodesHelp = TrNoop(
+    "終了コード: 0 完了, 1 エラー・中止, 2 指定の誤り, 130 Ctrl+C による中断,\n"
+    "            3 結合は完了したが結合元データファイル (.ini) を作成できなかった\n");
 
 struct Options {
     std::vector<std::string> paths;  // join: OUT then FILE...; restore: DATAFILE
@@ -151,7 +151,8 @@ int RunJoinCommand(int argc, char** argv) {
 
 int RunRestoreCommand(int argc, char** argv) {
     if (cli::WantsHelp(argc, argv)) {
-        std::printf("%s%s\n%s", Tr(kRestoreHelp), Tr(cli::kRunOptionsHelp), Tr(cli::kExitCodesHelp));
+        std::printf("%s%s\n%s", Tr(kRestoreHelp), Tr(cli::kRunOptionsHelp),
+                    Tr(cli::kExitCodesHelp));
         return kExitOk;
     }
     Options options;

@@ -21,8 +21,10 @@ struct Command {
 // Each command lives in its own file; the table names them.
 const Command kCommands[] = {
     {"split", TrNoop("ファイルを指定したサイズで分割します (単純分割)"), partivo::RunSplitCommand},
-    {"equal", TrNoop("ファイルを指定した個数に等しく分割します (等分割)"), partivo::RunEqualCommand},
-    {"two", TrNoop("ファイルを指定したバイト位置で2つに分割します (2分割)"), partivo::RunTwoCommand},
+    {"equal", TrNoop("ファイルを指定した個数に等しく分割します (等分割)"),
+     partivo::RunEqualCommand},
+    {"two", TrNoop("ファイルを指定したバイト位置で2つに分割します (2分割)"),
+     partivo::RunTwoCommand},
     {"join", TrNoop("ファイルを指定した順に1つに結合します (＋結合)"), partivo::RunJoinCommand},
     {"restore", TrNoop("結合用設定ファイルから元のファイルを復元します (特殊復元)"),
      partivo::RunRestoreCommand},

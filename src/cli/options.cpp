@@ -9,11 +9,11 @@
 
 namespace partivo::cli {
 
-const char* const kRunOptionsHelp =
-    TrNoop("  --buffer 1MB         一度に読み書きするサイズ (1B-1024MB)\n"
-           "  --overwrite ask|yes|no  既存のファイルの上書き (ask: 端末で確認)\n"
-           "  --resume ask|yes|no     小さい既存のファイルのレジューム (ask: 端末で確認)\n"
-           "  --help               この説明を表示する\n");
+const char* const kRunOptionsHelp = TrNoop(
+    "  --buffer 1MB         一度に読み書きするサイズ (1B-1024MB)\n"
+    "  --overwrite ask|yes|no  既存のファイルの上書き (ask: 端末で確認)\n"
+    "  --resume ask|yes|no     小さい既存のファイルのレジューム (ask: 端末で確認)\n"
+    "  --help               この説明を表示する\n");
 
 const char* const kExitCodesHelp =
     TrNoop("終了コード: 0 完了, 1 エラー・中止, 2 指定の誤り, 130 Ctrl+C による中断\n");
@@ -57,7 +57,8 @@ std::vector<std::string> OptionParser::Parse(int argc, char** argv) const {
             if (candidate.name == arg) option = &candidate;
         }
         if (option == nullptr) throw UsageError{Tr("不明なオプションです: ") + arg};
-        if (!option->takesValue && hasValue) throw UsageError{Fill(Tr("%s は値を取りません。"), {arg})};
+        if (!option->takesValue && hasValue)
+            throw UsageError{Fill(Tr("%s は値を取りません。"), {arg})};
         if (option->takesValue && !hasValue) {
             const bool nextIsNumber =
                 i + 1 < argc && argv[i + 1][0] != '\0' &&

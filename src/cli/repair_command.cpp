@@ -11,20 +11,19 @@ namespace partivo {
 
 namespace {
 
-const char* const kRepairHelp =
-    TrNoop("使い方: partivo-cli repair NAME.par2\n\n"
-           "リカバリデータ NAME.par2 (分割時に --recovery で作成) で、同じフォルダにある分割ファイルを\n"
-           "検査し、欠けているファイルや壊れているファイルをその場で修復します (par2 を使います)。\n"
-           "壊れていたファイルは NAME.001.1 のような名前で残ります。\n"
-           "  --help               この説明を表示する\n"
-           "\n"
-           "終了コード: 0 すべて正常・すべて修復した, 1 修復できない・エラー,\n"
-           "            2 指定の誤り, 130 Ctrl+C による中断\n");
+const char* const kRepairHelp = TrNoop(
+    "使い方: partivo-cli repair NAME.par2\n\n"
+    "リカバリデータ NAME.par2 (分割時に --recovery で作成) で、同じフォルダにある分割ファイルを\n"
+    "検査し、欠けているファイルや壊れているファイルをその場で修復します (par2 を使います)。\n"
+    "壊れていたファイルは NAME.001.1 のような名前で残ります。\n"
+    "  --help               この説明を表示する\n"
+    "\n"
+    "終了コード: 0 すべて正常・すべて修復した, 1 修復できない・エラー,\n"
+    "            2 指定の誤り, 130 Ctrl+C による中断\n");
 
-const cli::DataFileCommand kRepairCommand{
-    "repair", kRepairHelp,
-    TrNoop("リカバリデータは1つだけ指定してください: "),
-    TrNoop("リカバリデータ (.par2) を指定してください。")};
+const cli::DataFileCommand kRepairCommand{"repair", kRepairHelp,
+                                          TrNoop("リカバリデータは1つだけ指定してください: "),
+                                          TrNoop("リカバリデータ (.par2) を指定してください。")};
 
 }  // namespace
 

@@ -126,10 +126,12 @@ Options ParseOptions(SplitKind kind, int argc, char** argv) {
     const std::vector<std::string> files = parser.Parse(argc, argv);
     if (files.size() > 1)
         throw UsageError{Tr("分割するファイルは1つだけ指定してください: ") + files[1]};
-    if (files.empty() || files[0].empty()) throw UsageError{Tr("分割するファイルを指定してください。")};
+    if (files.empty() || files[0].empty())
+        throw UsageError{Tr("分割するファイルを指定してください。")};
     options.file = files[0];
     if ((options.eachThenDelete || options.eachJobs != 1) && !options.eachGiven)
-        throw UsageError{Tr("--each-then-delete と --each-jobs は --each と一緒に指定してください。")};
+        throw UsageError{
+            Tr("--each-then-delete と --each-jobs は --each と一緒に指定してください。")};
     // Recovery data is made from every piece at the end: a piece deleted on the way is missing.
     if (options.eachThenDelete && options.recovery > 0)
         throw UsageError{Tr("--each-then-delete と --recovery は一緒に指定できません。")};
@@ -141,14 +143,13 @@ std::string BuiltInPresetHelp();
 void PrintHelp(SplitKind kind) {
     switch (kind) {
         case SplitKind::Normal:
-            std::printf(
-                Tr("使い方: partivo-cli split FILE (--size SIZE | --preset N) [OPTIONS]\n\n"
-                   "FILE を SIZE ごとのファイルに分割します (単純分割)。\n"
-                   "  --size SIZE          分割サイズ\n"
-                   "  --preset N           分割サイズの一覧の行番号 N (0 から数える):\n"
-                   "%s"
-                   "                       7 からは cutsize.ini のユーザー定義\n"),
-                BuiltInPresetHelp().c_str());
+            std::printf(Tr("使い方: partivo-cli split FILE (--size SIZE | --preset N) [OPTIONS]\n\n"
+                           "FILE を SIZE ごとのファイルに分割します (単純分割)。\n"
+                           "  --size SIZE          分割サイズ\n"
+                           "  --preset N           分割サイズの一覧の行番号 N (0 から数える):\n"
+                           "%s"
+                           "                       7 からは cutsize.ini のユーザー定義\n"),
+                        BuiltInPresetHelp().c_str());
             break;
         case SplitKind::Equal:
             std::fputs(Tr("使い方: partivo-cli equal FILE --count N [OPTIONS]\n\n"
@@ -171,8 +172,8 @@ void PrintHelp(SplitKind kind) {
 std::string BuiltInPresetHelp() {
     std::string lines;
     for (int i = 0; i < kBuiltInCutSizeCount; ++i) {
-        lines += "                         " + std::to_string(i) + ": " + Tr(kBuiltInCutSizes[i].line) +
-                 "\n";
+        lines += "                         " + std::to_string(i) + ": " +
+                 Tr(kBuiltInCutSizes[i].line) + "\n";
     }
     return lines;
 }
@@ -185,8 +186,9 @@ int64_t PresetBytes(const std::string& text) {
     const int64_t lines = kBuiltInCutSizeCount + static_cast<int64_t>(user.size());
     int64_t line = 0;
     if (!ParseInt64(text, line) || line < 0 || line >= lines) {
-        throw UsageError{Fill(Tr("--preset %s はありません。0 から %s までの行番号を指定してください。"),
-                              {text, std::to_string(lines - 1)})};
+        throw UsageError{
+            Fill(Tr("--preset %s はありません。0 から %s までの行番号を指定してください。"),
+                 {text, std::to_string(lines - 1)})};
     }
     return PresetLineBytes(static_cast<int>(line), user);
 }

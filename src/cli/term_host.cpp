@@ -48,8 +48,9 @@ std::string Trim(const std::string& text) {
 }
 
 TermStop NeedsFlag(const std::string& what, const std::string& flags) {
-    return TermStop(what + "\n" + Fill(Tr("端末がないので確認できません。%s を指定してください。"), {flags}),
-                    kExitUsage);
+    return TermStop(
+        what + "\n" + Fill(Tr("端末がないので確認できません。%s を指定してください。"), {flags}),
+        kExitUsage);
 }
 
 TermStop StoppedAtQuestion(const TermHost& host) {
@@ -184,9 +185,9 @@ Answer TermHost::AskOverwrite(const std::string& path) {
         throw NeedsFlag(Fill(Tr("%s は既に存在します。"), {path}),
                         Tr("--overwrite yes か --overwrite no"));
     for (;;) {
-        const auto answer = Prompt(
-            Fill(Tr("%s\r\nは既に存在します。\r\n上書きしてよろしいですか? [y:はい/n:いいえ/c:キャンセル] "),
-                 {path}));
+        const auto answer = Prompt(Fill(Tr("%s\r\nは既に存在します。\r\n上書きしてよろしいですか? "
+                                           "[y:はい/n:いいえ/c:キャンセル] "),
+                                        {path}));
         if (!answer) return Answer::Cancel;
         const std::string a = LowerAscii(*answer);
         if (a == "y" || a == "yes") return Answer::Yes;
@@ -203,10 +204,10 @@ bool TermHost::AskResume(const std::string& path) {
                         Tr("--resume yes か --resume no"));
     }
     for (;;) {
-        const auto answer =
-            Prompt(Fill(Tr("%s\r\nファイルサイズが小さいので\r\nレジューム(途中から再開)できます。\r\n"
-                           "レジューム機能を使用しますか? [y:はい/n:いいえ] "),
-                        {path}));
+        const auto answer = Prompt(
+            Fill(Tr("%s\r\nファイルサイズが小さいので\r\nレジューム(途中から再開)できます。\r\n"
+                    "レジューム機能を使用しますか? [y:はい/n:いいえ] "),
+                 {path}));
         // Neither answer fits a user who left: No would empty the partial piece.
         if (!answer) throw StoppedAtQuestion(*this);
         const std::string a = LowerAscii(*answer);
@@ -224,7 +225,8 @@ bool TermHost::AskRepair(const std::string& setPath, const std::string& damage) 
     for (;;) {
         const auto answer =
             Prompt(damage + "\r\n" +
-                   Fill(Tr("リカバリデータ %s で修復してから結合しますか? [y:はい/n:いいえ] "), {setPath}));
+                   Fill(Tr("リカバリデータ %s で修復してから結合しますか? [y:はい/n:いいえ] "),
+                        {setPath}));
         if (!answer) throw StoppedAtQuestion(*this);
         const std::string a = LowerAscii(*answer);
         if (a == "y" || a == "yes") return true;
@@ -239,12 +241,13 @@ DiskChangeResult TermHost::ShowDiskChange(const DiskChangeRequest& request) {
     const std::string free =
         FormatByteSizeJoined(DriveFreeSpace(shownFolder), SizePattern::UpToTwoDecimals, " ");
     if (!HasTerminal()) {
-        throw TermStop(Fill(Tr("保存先のディスクがいっぱいです。\n%s の空き容量 (%s) では %s (%s) "
-                               "を作成できません。\n"),
-                            {shownFolder, free, request.fileName, request.sizeText}) +
-                           fullAdvice_ +
-                           Tr("端末から実行すると、ディスクの取り替えや別の保存先の指定ができます。"),
-                       kExitFailed);
+        throw TermStop(
+            Fill(Tr("保存先のディスクがいっぱいです。\n%s の空き容量 (%s) では %s (%s) "
+                    "を作成できません。\n"),
+                 {shownFolder, free, request.fileName, request.sizeText}) +
+                fullAdvice_ +
+                Tr("端末から実行すると、ディスクの取り替えや別の保存先の指定ができます。"),
+            kExitFailed);
     }
     std::string folder = request.folder;  // Enter keeps it: the medium was swapped
     for (;;) {

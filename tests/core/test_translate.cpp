@@ -44,27 +44,24 @@ constexpr auto kJa = UiLanguage::Japanese;
 constexpr auto kEn = UiLanguage::English;
 INSTANTIATE_TEST_SUITE_P(
     Table, LanguageRuleTest,
-    ::testing::Values(RuleCase{"nothing_set", nullptr, nullptr, nullptr, nullptr, kJa},
-                      RuleCase{"lang_japanese", nullptr, nullptr, nullptr, "ja_JP.UTF-8", kJa},
-                      RuleCase{"lang_ja_alone", nullptr, nullptr, nullptr, "ja", kJa},
-                      RuleCase{"lang_english", nullptr, nullptr, nullptr, "en_US.UTF-8", kEn},
-                      RuleCase{"lang_german", nullptr, nullptr, nullptr, "de_DE.UTF-8", kEn},
-                      RuleCase{"lang_c", nullptr, nullptr, nullptr, "C", kJa},
-                      RuleCase{"lang_c_utf8", nullptr, nullptr, nullptr, "C.UTF-8", kJa},
-                      RuleCase{"lang_posix", nullptr, nullptr, nullptr, "POSIX", kJa},
-                      RuleCase{"java_is_not_japanese", nullptr, nullptr, nullptr, "jav_ID", kEn},
-                      RuleCase{"lc_messages_before_lang", nullptr, nullptr, "en_GB.UTF-8",
-                               "ja_JP.UTF-8", kEn},
-                      RuleCase{"lc_all_before_lc_messages", nullptr, "ja_JP.UTF-8", "fr_FR",
-                               "fr_FR", kJa},
-                      RuleCase{"lc_all_c_before_lang", nullptr, "C", nullptr, "en_US.UTF-8", kJa},
-                      RuleCase{"language_first", "en", "ja_JP.UTF-8", nullptr, nullptr, kEn},
-                      RuleCase{"language_over_c", "fr", "C", nullptr, nullptr, kEn},
-                      RuleCase{"language_list_first_entry", "ja:en", nullptr, nullptr,
-                               "en_US.UTF-8", kJa},
-                      RuleCase{"language_list_english_first", "de_AT:ja", nullptr, nullptr,
-                               "ja_JP.UTF-8", kEn},
-                      RuleCase{"empty_counts_as_unset", "", "", "", "ja_JP.UTF-8", kJa}),
+    ::testing::Values(
+        RuleCase{"nothing_set", nullptr, nullptr, nullptr, nullptr, kJa},
+        RuleCase{"lang_japanese", nullptr, nullptr, nullptr, "ja_JP.UTF-8", kJa},
+        RuleCase{"lang_ja_alone", nullptr, nullptr, nullptr, "ja", kJa},
+        RuleCase{"lang_english", nullptr, nullptr, nullptr, "en_US.UTF-8", kEn},
+        RuleCase{"lang_german", nullptr, nullptr, nullptr, "de_DE.UTF-8", kEn},
+        RuleCase{"lang_c", nullptr, nullptr, nullptr, "C", kJa},
+        RuleCase{"lang_c_utf8", nullptr, nullptr, nullptr, "C.UTF-8", kJa},
+        RuleCase{"lang_posix", nullptr, nullptr, nullptr, "POSIX", kJa},
+        RuleCase{"java_is_not_japanese", nullptr, nullptr, nullptr, "jav_ID", kEn},
+        RuleCase{"lc_messages_before_lang", nullptr, nullptr, "en_GB.UTF-8", "ja_JP.UTF-8", kEn},
+        RuleCase{"lc_all_before_lc_messages", nullptr, "ja_JP.UTF-8", "fr_FR", "fr_FR", kJa},
+        RuleCase{"lc_all_c_before_lang", nullptr, "C", nullptr, "en_US.UTF-8", kJa},
+        RuleCase{"language_first", "en", "ja_JP.UTF-8", nullptr, nullptr, kEn},
+        RuleCase{"language_over_c", "fr", "C", nullptr, nullptr, kEn},
+        RuleCase{"language_list_first_entry", "ja:en", nullptr, nullptr, "en_US.UTF-8", kJa},
+        RuleCase{"language_list_english_first", "de_AT:ja", nullptr, nullptr, "ja_JP.UTF-8", kEn},
+        RuleCase{"empty_counts_as_unset", "", "", "", "ja_JP.UTF-8", kJa}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // ---- Placeholders -----------------------------------------------------------------------------
@@ -163,8 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "ファイル p.001 の既存のデータ 512 "
                     "バイトは元のデータと一致したので、続きから書き込みます。",
                     "The existing 512 bytes of p.001 match; continuing after them."},
-        MessageCase{"forecast_plural",
-                    [] { return ForecastText(3, ForecastMode::Split, 1457664); },
+        MessageCase{"forecast_plural", [] { return ForecastText(3, ForecastMode::Split, 1457664); },
                     "1.39MBで3個に分割", "Split into 3 pieces of 1.39MB"},
         MessageCase{"forecast_singular", [] { return ForecastText(1, ForecastMode::Join, 5); },
                     "5Bで1個に結合", "Join 1 file (5B)"},
@@ -175,10 +171,12 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"preset_name", [] { return DefaultCutSizeName(2); }, "ユーザー定義2",
                     "Custom 2"},
         MessageCase{"unknown_error_number", [] { return text::ErrorReason(99999); },
-                    "システムエラーです (エラー番号 99999)。", "System error (error number 99999)."}),
+                    "システムエラーです (エラー番号 99999)。",
+                    "System error (error number 99999)."}),
     [](const auto& row) { return std::string(row.param.name); });
 
-// ---- partivo-cli in both languages ---------------------------------------------------------------
+// ---- partivo-cli in both languages
+// ---------------------------------------------------------------
 
 // Only C, C.UTF-8 and POSIX need exist here: the other locales below are not generated, and the
 // rule holds all the same.

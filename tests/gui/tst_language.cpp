@@ -54,8 +54,8 @@ QString Where(const QObject* object, const char* what) {
 void AddMenu(const QMenu* menu, QList<Seen>& seen) {
     seen << Seen{Where(menu, "title"), menu->title()};
     for (const QAction* action : menu->actions()) {
-        seen << Seen{Where(menu, "item"), action->text()} << Seen{Where(menu, "tip"),
-                                                                 action->toolTip()};
+        seen << Seen{Where(menu, "item"), action->text()}
+             << Seen{Where(menu, "tip"), action->toolTip()};
         if (action->menu() != nullptr) AddMenu(action->menu(), seen);
     }
 }
@@ -106,24 +106,48 @@ const QRegularExpression kJapanese(
 // the one English item of the language list. Any other word there would be a text left
 // untranslated from Qt or a stray caption.
 const QStringList kWordsOfJapanese = {
-    QStringLiteral("B"),        QStringLiteral("KB"),        QStringLiteral("MB"),
-    QStringLiteral("GB"),       QStringLiteral("Byte"),      QStringLiteral("OK"),
-    QStringLiteral("Partivo"),  QStringLiteral("English"),   QStringLiteral("FAT"),
-    QStringLiteral("FAT32"),    QStringLiteral("MO"),        QStringLiteral("CD-R"),
-    QStringLiteral("DVD"),      QStringLiteral("R"),         QStringLiteral("DL"),
-    QStringLiteral("BD-R"),     QStringLiteral("Telegram"),  QStringLiteral("Premium"),
-    QStringLiteral("Discord"),  QStringLiteral("par2"),      QStringLiteral("LANG"),
-    QStringLiteral("movie.avi"), QStringLiteral("PARTIVO_PIECE"), QStringLiteral("cp"),
-    QStringLiteral("bin"),      QStringLiteral("sh"),        QStringLiteral("c"),
-    QStringLiteral("media"),    QStringLiteral("usb"),       QStringLiteral("Copyright"),
-    QStringLiteral("C"),        QStringLiteral("Version"),   QStringLiteral("CD"),
-    QStringLiteral("BD"),       QStringLiteral("Ver"),
+    QStringLiteral("B"),
+    QStringLiteral("KB"),
+    QStringLiteral("MB"),
+    QStringLiteral("GB"),
+    QStringLiteral("Byte"),
+    QStringLiteral("OK"),
+    QStringLiteral("Partivo"),
+    QStringLiteral("English"),
+    QStringLiteral("FAT"),
+    QStringLiteral("FAT32"),
+    QStringLiteral("MO"),
+    QStringLiteral("CD-R"),
+    QStringLiteral("DVD"),
+    QStringLiteral("R"),
+    QStringLiteral("DL"),
+    QStringLiteral("BD-R"),
+    QStringLiteral("Telegram"),
+    QStringLiteral("Premium"),
+    QStringLiteral("Discord"),
+    QStringLiteral("par2"),
+    QStringLiteral("LANG"),
+    QStringLiteral("movie.avi"),
+    QStringLiteral("PARTIVO_PIECE"),
+    QStringLiteral("cp"),
+    QStringLiteral("bin"),
+    QStringLiteral("sh"),
+    QStringLiteral("c"),
+    QStringLiteral("media"),
+    QStringLiteral("usb"),
+    QStringLiteral("Copyright"),
+    QStringLiteral("C"),
+    QStringLiteral("Version"),
+    QStringLiteral("CD"),
+    QStringLiteral("BD"),
+    QStringLiteral("Ver"),
 };
 
 // What is wrong with the texts in the language of the run.
 QStringList LanguageProblems(const QList<Seen>& seen) {
     QStringList problems;
-    static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z0-9_.]*[A-Za-z0-9]|[A-Za-z]"));
+    static const QRegularExpression word(
+        QStringLiteral("[A-Za-z][A-Za-z0-9_.]*[A-Za-z0-9]|[A-Za-z]"));
     for (const Seen& s : seen) {
         QString text = s.text;
         // Rich text's tags and addresses are no words a user reads.
@@ -133,7 +157,8 @@ QStringList LanguageProblems(const QList<Seen>& seen) {
             "<[^>]*>|https?://\\S+|[\\w.]+\\.(htm|ini|bat|sh|sha256|par2|\\d+)\\b|\\(&?[A-Z]\\)")));
         if (English()) {
             // Each language is named in its own language in the list of languages.
-            if (s.where.contains(QLatin1String("cboLanguage item")) && text == QStringLiteral("日本語"))
+            if (s.where.contains(QLatin1String("cboLanguage item")) &&
+                text == QStringLiteral("日本語"))
                 continue;
             if (text.contains(kJapanese)) problems << s.where + QStringLiteral(": ") + s.text;
         } else {

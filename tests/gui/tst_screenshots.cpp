@@ -1,15 +1,15 @@
 // Renders every page of the main window and every other window to PNG, and checks that the
 // controls of each page lie inside the page and do not overlap their neighbours.
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QHeaderView>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTreeView>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 #include "gui/controls/page_control.h"
@@ -85,8 +85,7 @@ QStringList LayoutProblems(QWidget* container, const QString& where) {
         if (auto* tree = qobject_cast<QTreeView*>(a)) {
             const QHeaderView* header = tree->header();
             for (int column = 0; column + 1 < header->count(); ++column) {
-                const QString text =
-                    tree->model()->headerData(column, Qt::Horizontal).toString();
+                const QString text = tree->model()->headerData(column, Qt::Horizontal).toString();
                 const int needed = header->fontMetrics().horizontalAdvance(text) + 8;
                 if (header->sectionSize(column) < needed)
                     problems << name + QStringLiteral(" cuts its heading '%1' (%2 < %3)")

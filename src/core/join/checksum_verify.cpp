@@ -28,10 +28,11 @@ std::string NotCheckedUnreadable(const std::string& name) {
     return Fill(Tr("ファイル %s を読み込めないので、検査していません。"), {name});
 }
 std::string ChecksumLinesUnread(const std::string& path, int64_t lines) {
-    return Fill(Tr("チェックサムファイル %s に読み取れない行が %s 行あります。\r\n"
-                   "壊れているか途中で切れている可能性があり、すべてのファイルを検査できたとは言えま"
-                   "せん。"),
-                {path, std::to_string(lines)});
+    return Fill(
+        Tr("チェックサムファイル %s に読み取れない行が %s 行あります。\r\n"
+           "壊れているか途中で切れている可能性があり、すべてのファイルを検査できたとは言えま"
+           "せん。"),
+        {path, std::to_string(lines)});
 }
 }  // namespace text
 

@@ -154,7 +154,8 @@ class JoinRun {
         target_ = plan->Path();
         std::unique_ptr<Stream> out = OpenTarget(streams_, target_, placement.mode);
         const unsigned long count = static_cast<unsigned long>(rows_.size());
-        host_.AddLog(Fill(TrN("%sファイル＋結合", "%sファイル＋結合", count), {std::to_string(count)}));
+        host_.AddLog(
+            Fill(TrN("%sファイル＋結合", "%sファイル＋結合", count), {std::to_string(count)}));
         host_.AddLog(Tr(text::kSaveTo) + target_);
 
         Appending appending(inputs_.bufferSize);

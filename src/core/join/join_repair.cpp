@@ -109,7 +109,8 @@ RunEnding RepairBeforeJoin(Host& host, std::vector<JoinRow>& rows, bool required
     const std::string setName = FileNamePart(setPath);
     if (FindPar2().empty()) {
         if (required) throw RunError(text::Par2MissingForRepair());
-        host.AddLog(Fill(Tr("リカバリデータ %s がありますが、par2 がないので使いません。"), {setName}));
+        host.AddLog(
+            Fill(Tr("リカバリデータ %s がありますが、par2 がないので使いません。"), {setName}));
         return RunEnding::Finished;
     }
     // A set whose files cannot be trusted (a piece that is a link, a FIFO) stops the join before

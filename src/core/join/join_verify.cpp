@@ -42,8 +42,8 @@ std::unique_ptr<JoinVerification> JoinVerification::Find(Host& host,
         // A file of that name in another folder is not the one the list describes.
         if (found != nullptr && !SameFile(folder + found->name, row.path)) found = nullptr;
         if (found == nullptr) {
-            host.AddLog(
-                Fill(Tr("チェックサムファイル %s にないファイルがあるので、検証しません。"), {name}));
+            host.AddLog(Fill(Tr("チェックサムファイル %s にないファイルがあるので、検証しません。"),
+                             {name}));
             return nullptr;
         }
         verification->names_.push_back(FileNamePart(row.path));

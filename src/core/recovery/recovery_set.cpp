@@ -74,18 +74,19 @@ std::string RepairImpossible(int64_t blocksMissing) {
     return Tr("リカバリデータが足りないので修復できません。ファイルは削除も変更もしていません。");
 }
 std::string SetMixed(const std::string& path) {
-    return Fill(
-        Tr("リカバリデータ %s には複数のセットのデータが混ざっているので、検査・修復には使いません。"),
-        {path});
+    return Fill(Tr("リカバリデータ %s "
+                   "には複数のセットのデータが混ざっているので、検査・修復には使いません。"),
+                {path});
 }
 std::string SetNameOutside(const std::string& path, const std::string& name) {
     return Fill(Tr("リカバリデータ %s にはフォルダの外を指す名前 (%s) があるので、使いません。"),
                 {path, name});
 }
 std::string VolumeTooLarge(const std::string& name, int64_t size) {
-    return Fill(Tr("ファイル %s はこのリカバリデータのものとしては大きすぎる (%s バイト) ので、読まずに"
-                   "除きます。"),
-                {name, std::to_string(size)});
+    return Fill(
+        Tr("ファイル %s はこのリカバリデータのものとしては大きすぎる (%s バイト) ので、読まずに"
+           "除きます。"),
+        {name, std::to_string(size)});
 }
 std::string VolumeOfAnotherSet(const std::string& name) {
     return Fill(Tr("ファイル %s は別のリカバリデータのものなので、使いません。"), {name});
@@ -425,9 +426,9 @@ RecoveryMade MakeRecoverySet(Host& host, const RecoveryRequest& request) {
         if (CheckRecoverySet(host, request.setPath, false, check) == RunEnding::Stopped)
             return RecoveryMade::Stopped;
         if (!check.AllWhole())
-            throw RunError(Fill(
-                Tr("作成したリカバリデータ %s の検査で問題が見つかったので、元ファイルは削除しません。"),
-                {setName}));
+            throw RunError(Fill(Tr("作成したリカバリデータ %s "
+                                   "の検査で問題が見つかったので、元ファイルは削除しません。"),
+                                {setName}));
     }
     return RecoveryMade::Made;
 }
@@ -679,11 +680,11 @@ RunEnding CheckRecoverySet(Host& host, const std::string& setPath, bool repair, 
         (result.exitCode == 0 || result.exitCode == 1 || result.exitCode == 2) &&
         !check.files.empty();
     if (!understood)
-        throw RunError(text::RecoveryFailed(
-            Fill(repair ? Tr("リカバリデータ %s で修復できません。")
-                        : Tr("リカバリデータ %s で検査できません。"),
-                 {setName}),
-            result, Reason(result)));
+        throw RunError(
+            text::RecoveryFailed(Fill(repair ? Tr("リカバリデータ %s で修復できません。")
+                                             : Tr("リカバリデータ %s で検査できません。"),
+                                      {setName}),
+                                 result, Reason(result)));
     host.UpdateProgress(total, total);
     LogStates(host, check);
     if (check.repairNeeded && !check.repairPossible)

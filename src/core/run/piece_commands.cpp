@@ -330,12 +330,11 @@ std::string PieceNotDeleted(const std::string& path, int error) {
 }
 std::string PieceCommandFailed(const std::string& path, int exitCode, int signal,
                                const std::deque<std::string>& errorLines) {
-    std::string message =
-        signal != 0
-            ? Fill(Tr("ファイル %s のコマンドがシグナル %s で終了しました。"),
-                   {path, std::to_string(signal)})
-            : Fill(Tr("ファイル %s のコマンドが終了コード %s で終わりました。"),
-                   {path, std::to_string(exitCode)});
+    std::string message = signal != 0
+                              ? Fill(Tr("ファイル %s のコマンドがシグナル %s で終了しました。"),
+                                     {path, std::to_string(signal)})
+                              : Fill(Tr("ファイル %s のコマンドが終了コード %s で終わりました。"),
+                                     {path, std::to_string(exitCode)});
     message += "\r\n";
     message += Tr("ファイルは残して、処理を中止しました。");
     if (!errorLines.empty()) {

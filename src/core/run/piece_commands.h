@@ -130,9 +130,9 @@ std::string PieceCommandFailed(const std::string& path, int exitCode, int signal
                                const std::deque<std::string>& errorLines);
 std::string PieceCommandNotStarted(const std::string& path, int error);
 // Recovery data is made from every piece at the end: pieces deleted on the way cannot be in it.
-inline const char* const kDeleteAfterCommandWithRecovery =
-    TrNoop("分割ファイルをコマンドの後に削除すると、リカバリデータは作成できません。\r\n"
-           "何も書き込まずに中止しました。");
+inline const char* const kDeleteAfterCommandWithRecovery = TrNoop(
+    "分割ファイルをコマンドの後に削除すると、リカバリデータは作成できません。\r\n"
+    "何も書き込まずに中止しました。");
 }  // namespace text
 
 }  // namespace partivo

@@ -11,9 +11,10 @@ namespace partivo {
 
 namespace text {
 std::string ChecksumPieceNotWritten(const std::string& pieceName) {
-    return Fill(Tr("分割ファイル %s はこの処理で書き込んでいないので、チェックサムファイルは作成しま"
-                   "せん。"),
-                {pieceName});
+    return Fill(
+        Tr("分割ファイル %s はこの処理で書き込んでいないので、チェックサムファイルは作成しま"
+           "せん。"),
+        {pieceName});
 }
 }  // namespace text
 

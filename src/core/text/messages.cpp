@@ -17,7 +17,8 @@ std::string InputErrorMessage(InputError kind, const std::string& source, int64_
             return Fill(Tr("ファイル\r\n%s\r\nは有効ではありません。"), {source});
         case InputError::SourceTooSmall: {
             const std::string n = std::to_string(count);
-            return Fill(Tr("ファイルサイズが%1$sByteより小さいので、\r\n%1$s分割できません。"), {n});
+            return Fill(Tr("ファイルサイズが%1$sByteより小さいので、\r\n%1$s分割できません。"),
+                        {n});
         }
         case InputError::NoSaveTarget:
             return Tr("ファイルの保存先が設定されていません。");
@@ -30,10 +31,11 @@ std::string InputErrorMessage(InputError kind, const std::string& source, int64_
         case InputError::OffsetOutOfRange:
             return Tr("区切りバイト数がファイルサイズより大きいので、\r\n2分割できません。");
         case InputError::PieceTooLargeForFileSystem:
-            return Fill(Tr("分割ファイルのサイズが、保存先のファイルシステムで作れるファイルの最大サイズ "
-                           "%s バイトを超えます。\r\n"
-                           "分割ファイルがこのサイズ以下になるように指定してください。"),
-                        {FormatThousands(count)});
+            return Fill(
+                Tr("分割ファイルのサイズが、保存先のファイルシステムで作れるファイルの最大サイズ "
+                   "%s バイトを超えます。\r\n"
+                   "分割ファイルがこのサイズ以下になるように指定してください。"),
+                {FormatThousands(count)});
     }
     return std::string();
 }
@@ -65,8 +67,9 @@ std::string ErrorReason(int error) {
         case ENAMETOOLONG:
             return Tr("ファイル名またはパスが長すぎます。");
         case EFBIG:
-            return Tr("ファイルが保存先のファイルシステムで作れる最大のサイズを超えました (FAT32 では "
-                      "4GB 未満)。");
+            return Tr(
+                "ファイルが保存先のファイルシステムで作れる最大のサイズを超えました (FAT32 では "
+                "4GB 未満)。");
         case EIO:
             return Tr("入出力エラーが発生しました(ディスクまたは接続の障害)。");
         default:
@@ -99,13 +102,14 @@ std::string TooLargeForFileSystem(const std::string& path, int64_t largest) {
                 {path, FormatThousands(largest)});
 }
 std::string BatchIsPiece(const std::string& path) {
-    return Fill(Tr("ファイル %s は分割ファイルと同じ名前なので、バッチファイルの保存先にできません。"),
-                {path});
+    return Fill(
+        Tr("ファイル %s は分割ファイルと同じ名前なので、バッチファイルの保存先にできません。"),
+        {path});
 }
 std::string CombineDataIsJoined(const std::string& path) {
-    return Fill(
-        Tr("ファイル %s はこの結合で読み書きするファイルなので、結合元データの保存先にできません。"),
-        {path});
+    return Fill(Tr("ファイル %s "
+                   "はこの結合で読み書きするファイルなので、結合元データの保存先にできません。"),
+                {path});
 }
 std::string RemovedStaleCombineData(const std::string& path) {
     return Fill(Tr("以前の結合元データ %s は今回の結合と合わないので、削除しました。"), {path});
@@ -142,8 +146,9 @@ std::string PieceListedTwice(const std::string& list, const std::string& piece) 
                 {list, piece});
 }
 std::string NotRegularFile(const std::string& path) {
-    return Fill(Tr("ファイル %s は通常のファイルではない(デバイスやパイプなど)ので、読み込めません。"),
-                {path});
+    return Fill(
+        Tr("ファイル %s は通常のファイルではない(デバイスやパイプなど)ので、読み込めません。"),
+        {path});
 }
 }  // namespace text
 

@@ -41,9 +41,9 @@ inline const char* const kFinished = TrNoop("処理が終了しました。");
 inline const char* const kSaveTo = TrNoop("保存先:");
 inline const char* const kReadFrom = TrNoop("読み取り元:");
 // A file name that a batch line cannot hold safely: no batch file is written, the split stands.
-inline const char* const kBatchNameUnsafe =
-    TrNoop("ファイル名に「\"」や改行などバッチファイルで使えない文字があるので、バッチファイルは作成"
-           "しません。");
+inline const char* const kBatchNameUnsafe = TrNoop(
+    "ファイル名に「\"」や改行などバッチファイルで使えない文字があるので、バッチファイルは作成"
+    "しません。");
 // A file name that is no UTF-8 text (Linux allows any bytes) cannot be written faithfully in a
 // batch or combine-data file: the file is not written, the run stands.
 inline const char* const kBatchNameNotText =

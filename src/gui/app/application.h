@@ -13,8 +13,8 @@ class TfrmCutSize;
 
 namespace partivo::gui {
 
-// Application name "Partivo", Qt's texts in the language in use, the Japanese user-interface font (12 pixels)
-// and the application-wide rule that Alt plus a letter never types.
+// Application name "Partivo", Qt's texts in the language in use, the Japanese user-interface font
+// (12 pixels) and the application-wide rule that Alt plus a letter never types.
 void SetUpApplication();
 
 // The language of the window (and of the core's messages it shows) from partivo.ini's Language

@@ -1,5 +1,5 @@
-// The window's texts in the language in use: the same catalog as the core's (core/text/translate.h),
-// whose message ids are the Japanese texts as the window shows them.
+// The window's texts in the language in use: the same catalog as the core's
+// (core/text/translate.h), whose message ids are the Japanese texts as the window shows them.
 #pragma once
 
 #include <QString>

@@ -80,7 +80,8 @@ void TDropDst::SetHook(bool install) {
     }
     QWidget* window = FindHookWindow();
     if (window == nullptr) {
-        if (target_ == THookTarget::htForm) throw std::runtime_error(partivo::Tr("フック先を特定できません。"));
+        if (target_ == THookTarget::htForm)
+            throw std::runtime_error(partivo::Tr("フック先を特定できません。"));
         return;
     }
     hooked_ = window;

@@ -107,8 +107,7 @@ JoinPage::JoinPage(Session& session) : session_(session) {
     list_->setAccessibleName(QTr("結合するファイル"));
     list_->setGeometry(8, 22, 386, 187);
     list_->setColumnCount(4);
-    list_->setHeaderLabels({QTr("ファイル名"), QTr("拡張子"),
-                            QTr("サイズ"), QTr("パス")});
+    list_->setHeaderLabels({QTr("ファイル名"), QTr("拡張子"), QTr("サイズ"), QTr("パス")});
     list_->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -129,24 +128,22 @@ JoinPage::JoinPage(Session& session) : session_(session) {
 
     auto* ppmCombine = new QMenu(list_);
     ppmCombine->setObjectName(QStringLiteral("ppmCombine"));
-    QAction* ppAdd =
-        AddListAction(ppmCombine, list_, "ppAdd", QTr("ファイルを追加(&A)..."),
-                      QKeySequence(Qt::Key_Insert));
+    QAction* ppAdd = AddListAction(ppmCombine, list_, "ppAdd", QTr("ファイルを追加(&A)..."),
+                                   QKeySequence(Qt::Key_Insert));
     ppmCombine->setDefaultAction(ppAdd);
     QAction* ppDelete =
         AddListAction(ppmCombine, list_, "ppDelete", QTr("選択中のアイテムを削除(&D)"),
                       QKeySequence(Qt::Key_Delete));
     ppmCombine->addSeparator();
-    QAction* ppItemMoveUp =
-        AddListAction(ppmCombine, list_, "ppItemMoveUp", QTr("上へ移動(&U)"),
-                      QKeySequence(Qt::CTRL | Qt::Key_Up));
+    QAction* ppItemMoveUp = AddListAction(ppmCombine, list_, "ppItemMoveUp", QTr("上へ移動(&U)"),
+                                          QKeySequence(Qt::CTRL | Qt::Key_Up));
     QAction* ppItemMoveDown =
         AddListAction(ppmCombine, list_, "ppItemMoveDown", QTr("下へ移動(&W)"),
                       QKeySequence(Qt::CTRL | Qt::Key_Down));
     ppmCombine->addSeparator();
-    QAction* ppDeleteAll = AddListAction(ppmCombine, list_, "ppDeleteAll",
-                                         QTr("すべてのアイテムを削除(&L)"),
-                                         QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    QAction* ppDeleteAll =
+        AddListAction(ppmCombine, list_, "ppDeleteAll", QTr("すべてのアイテムを削除(&L)"),
+                      QKeySequence(Qt::SHIFT | Qt::Key_Delete));
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QWidget::customContextMenuRequested, this,
             [this, ppmCombine](const QPoint& point) {
@@ -155,25 +152,19 @@ JoinPage::JoinPage(Session& session) : session_(session) {
 
     QFont bold = font();
     bold.setBold(true);
-    QToolButton* sbItemUp =
-        AddToolButton(this, "sbItemUp", 22, QTr("アイテムの移動(上)"));
+    QToolButton* sbItemUp = AddToolButton(this, "sbItemUp", 22, QTr("アイテムの移動(上)"));
     sbItemUp->setText(QStringLiteral("↑"));
     sbItemUp->setFont(bold);
-    QToolButton* sbItemDown =
-        AddToolButton(this, "sbItemDown", 53, QTr("アイテムの移動(下)"));
+    QToolButton* sbItemDown = AddToolButton(this, "sbItemDown", 53, QTr("アイテムの移動(下)"));
     sbItemDown->setText(QStringLiteral("↓"));
     sbItemDown->setFont(bold);
-    QToolButton* sbAddItem =
-        AddToolButton(this, "sbAddItem", 84, QTr("ファイルを追加..."));
+    QToolButton* sbAddItem = AddToolButton(this, "sbAddItem", 84, QTr("ファイルを追加..."));
     sbAddItem->setIcon(DrawPicture(Picture::Add));
-    QToolButton* sbSelectAll =
-        AddToolButton(this, "sbSelectAll", 115, QTr("全てのアイテムを選択"));
+    QToolButton* sbSelectAll = AddToolButton(this, "sbSelectAll", 115, QTr("全てのアイテムを選択"));
     sbSelectAll->setIcon(DrawPicture(Picture::SelectAll));
-    QToolButton* sbDelete =
-        AddToolButton(this, "sbDelete", 146, QTr("選択中のアイテムを削除"));
+    QToolButton* sbDelete = AddToolButton(this, "sbDelete", 146, QTr("選択中のアイテムを削除"));
     sbDelete->setIcon(DrawPicture(Picture::Delete));
-    QToolButton* sbDeleteAll =
-        AddToolButton(this, "sbDeleteAll", 177, QTr("アイテムを全削除"));
+    QToolButton* sbDeleteAll = AddToolButton(this, "sbDeleteAll", 177, QTr("アイテムを全削除"));
     sbDeleteAll->setIcon(DrawPicture(Picture::DeleteAll));
 
     connect(sbItemUp, &QToolButton::clicked, this, &JoinPage::MoveUp);

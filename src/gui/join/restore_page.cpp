@@ -35,8 +35,7 @@ RestorePage::RestorePage(Session& session) : session_(session) {
     files_->setGeometry(8, 66, 417, 143);
     files_->setAccessibleName(QTr("復元するファイル"));
     files_->setColumnCount(3);
-    files_->setHeaderLabels(
-        {QTr("ファイル名"), QTr("拡張子"), QTr("パス")});
+    files_->setHeaderLabels({QTr("ファイル名"), QTr("拡張子"), QTr("パス")});
     files_->setRootIsDecorated(false);
     files_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     files_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -41,11 +41,10 @@ TfrmDiskSet::TfrmDiskSet(QWidget* parent) : QDialog(parent) {
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
 
-    Label1 = AddLabel(this, QTr("保存先のディスクがいっぱいになりました。"), 10, 8,
+    Label1 =
+        AddLabel(this, QTr("保存先のディスクがいっぱいになりました。"), 10, 8, kClientWidth - 20);
+    Label2 = AddLabel(this, QTr("ディスクを取り替えるか、別の保存先を指定してください。"), 10, 26,
                       kClientWidth - 20);
-    Label2 =
-        AddLabel(this, QTr("ディスクを取り替えるか、別の保存先を指定してください。"), 10,
-                 26, kClientWidth - 20);
 
     gbSetSaveDir = new TXPGroupBox(QTr("保存先ディレクトリ"), this);
     gbSetSaveDir->setGeometry(8, 50, kClientWidth - 16, 98);
@@ -146,8 +145,7 @@ void TfrmDiskSet::btnSetSaveDirClick() {
 void TfrmDiskSet::btnOKClick() {
     const std::string folder = txtSetSaveDir->text().toStdString();
     if (folder.empty() || !partivo::DirectoryExists(folder)) {
-        partivo::gui::Dialogs::Current().ShowError(
-            this, QTr("有効なディレクトリではありません。"));
+        partivo::gui::Dialogs::Current().ShowError(this, QTr("有効なディレクトリではありません。"));
         return;
     }
     DiskSetResult = Choice::Ok;

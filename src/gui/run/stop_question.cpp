@@ -8,8 +8,8 @@
 namespace partivo::gui {
 
 bool ConfirmStopRun(QWidget* parent) {
-    return Dialogs::Current().AskYesNo(
-               parent, QTr("処理を中止してもよろしいですか？")) == DialogAnswer::Yes;
+    return Dialogs::Current().AskYesNo(parent, QTr("処理を中止してもよろしいですか？")) ==
+           DialogAnswer::Yes;
 }
 
 }  // namespace partivo::gui

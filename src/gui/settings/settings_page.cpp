@@ -72,28 +72,24 @@ T* Named(T* widget, const char* name) {
 }  // namespace
 
 SettingsPage::SettingsPage() {
-    makeBat_ =
-        AddCheckBox(this, "chkMakeBat", QTr("復元用バッチファイルの作成(&B)"), 0, true);
-    stayOnTop_ = AddCheckBox(this, "chkStayOnTop", QTr("ウィンドウを常に手前に表示(&T)"),
-                             1, false);
-    splitDelete_ = AddCheckBox(this, "chkAfterDelete",
-                               QTr("分割後に元ファイルを削除(&F)"), 2, false);
-    showWarning_ =
-        AddCheckBox(this, "chkShowWarning", QTr("設定の警告を表示(&W)"), 3, true);
-    joinDelete_ = AddCheckBox(this, "chkAfterDeletePlus",
-                              QTr("＋結合後に元ファイルを削除(&P)"), 4, false);
-    makeCombineData_ = AddCheckBox(this, "chkMakeCombineData",
-                                   QTr("＋結合で結合元データを作成(&C)"), 5, true);
-    makeChecksum_ = AddCheckBox(this, "chkMakeChecksum",
-                                QTr("チェックサムファイルの作成(&K)"), 6, false);
-    makeScript_ = AddCheckBox(this, "chkMakeScript",
-                              QTr("復元用シェルスクリプトの作成(&U)"), 7, false);
+    makeBat_ = AddCheckBox(this, "chkMakeBat", QTr("復元用バッチファイルの作成(&B)"), 0, true);
+    stayOnTop_ = AddCheckBox(this, "chkStayOnTop", QTr("ウィンドウを常に手前に表示(&T)"), 1, false);
+    splitDelete_ =
+        AddCheckBox(this, "chkAfterDelete", QTr("分割後に元ファイルを削除(&F)"), 2, false);
+    showWarning_ = AddCheckBox(this, "chkShowWarning", QTr("設定の警告を表示(&W)"), 3, true);
+    joinDelete_ =
+        AddCheckBox(this, "chkAfterDeletePlus", QTr("＋結合後に元ファイルを削除(&P)"), 4, false);
+    makeCombineData_ =
+        AddCheckBox(this, "chkMakeCombineData", QTr("＋結合で結合元データを作成(&C)"), 5, true);
+    makeChecksum_ =
+        AddCheckBox(this, "chkMakeChecksum", QTr("チェックサムファイルの作成(&K)"), 6, false);
+    makeScript_ =
+        AddCheckBox(this, "chkMakeScript", QTr("復元用シェルスクリプトの作成(&U)"), 7, false);
     // Recovery data beside the pieces, and how many lost pieces it rebuilds.
-    makeRecovery_ =
-        AddCheckBox(this, "chkMakeRecovery", QTr("リカバリデータを作成する"), 8, false);
+    makeRecovery_ = AddCheckBox(this, "chkMakeRecovery", QTr("リカバリデータを作成する"), 8, false);
     makeRecovery_->setGeometry(8, 4 + 8 * kRowPitch, 170, kRowPitch);
-    const QString recoveryTip = QTr(
-        "欠けたり壊れたりしても修復できる分割ファイルの数 (1-9)。par2 で作成します。");
+    const QString recoveryTip =
+        QTr("欠けたり壊れたりしても修復できる分割ファイルの数 (1-9)。par2 で作成します。");
     makeRecovery_->setToolTip(recoveryTip);
     recoveryPieces_ = Named(new TWinSpinEdit(this), "speRecoveryPieces");
     recoveryPieces_->MinValue = limits::kMinRecoveryPieces;
@@ -106,11 +102,10 @@ SettingsPage::SettingsPage() {
     recoveryPieces_->setEnabled(false);
     auto* recoveryUnit = Named(new QLabel(QTr("個分"), this), "lblRecoveryPieces");
     recoveryUnit->setGeometry(222, 4 + 8 * kRowPitch, 40, kRowPitch);
-    useDefaultDir_ = AddCheckBox(this, "chkUseDefaultDir",
-                                 QTr("デフォルトの保存先を使う(&D)"), 9, false);
+    useDefaultDir_ =
+        AddCheckBox(this, "chkUseDefaultDir", QTr("デフォルトの保存先を使う(&D)"), 9, false);
 
-    defaultDirGroup_ =
-        Named(new TXPGroupBox(QTr("デフォルトの保存先"), this), "gbDefaultDir");
+    defaultDirGroup_ = Named(new TXPGroupBox(QTr("デフォルトの保存先"), this), "gbDefaultDir");
     // Down to the page's lower edge (217 pixels).
     defaultDirGroup_->setGeometry(8, 4 + 10 * kRowPitch + 1, 252, 42);
     defaultDir_ = Named(new QLineEdit(defaultDirGroup_), "txtDefaultDir");
@@ -121,8 +116,7 @@ SettingsPage::SettingsPage() {
     defaultDir_->setAccessibleName(QTr("デフォルトの保存先"));
     defaultDirGroup_->setEnabled(false);
 
-    auto* extGroup =
-        Named(new TXPGroupBox(QTr("分割ファイルの拡張子"), this), "gbExtSet");
+    auto* extGroup = Named(new TXPGroupBox(QTr("分割ファイルの拡張子"), this), "gbExtSet");
     // The right column's groups sit close, so that the language row fits above the buttons.
     extGroup->setGeometry(266, 2, 158, 86);
     auto* formatLabel = new QLabel(QTr("書式"), extGroup);
@@ -145,11 +139,10 @@ SettingsPage::SettingsPage() {
         Named(new QCheckBox(QTr("元の拡張子を残す(&O)"), extGroup), "chkKeepExtension");
     keepExtension_->setToolTip(
         QTr("movie.avi を movie.avi.001, movie.avi.002, ... に分割します。\n"
-                       "初期値が 0 のときは 001 から始めます。"));
+            "初期値が 0 のときは 001 から始めます。"));
     keepExtension_->setGeometry(8, 64, 144, 18);
 
-    memoryGroup_ =
-        Named(new TXPGroupBox(QTr("分割/結合に使用するメモリ"), this), "gbMemSizeSet");
+    memoryGroup_ = Named(new TXPGroupBox(QTr("分割/結合に使用するメモリ"), this), "gbMemSizeSet");
     memoryGroup_->setGeometry(266, 90, 158, 41);
     auto* memory = new TSizeWithUnitBox(memoryGroup_, QStringLiteral("speMemSize"),
                                         QStringLiteral("cboMemSize"), 3);
@@ -279,8 +272,7 @@ void SettingsPage::FocusChanged(QWidget* old, QWidget* now) {
 // language than the window's shows from the next start, and the user is told so.
 void SettingsPage::LanguagePicked(int index) {
     const auto picked = static_cast<UiLanguage>(index);
-    const UiLanguage shown =
-        picked == UiLanguage::Automatic ? LanguageFromEnvironment() : picked;
+    const UiLanguage shown = picked == UiLanguage::Automatic ? LanguageFromEnvironment() : picked;
     if (shown == CurrentLanguage()) return;
     Dialogs::Current().ShowInformation(window(), QTr("表示言語は次回の起動から変わります。"));
 }
@@ -317,9 +309,8 @@ void SettingsPage::MakeEachCommandWindow() {
     eachWindow_ = Named(new QDialog(this), "dlgEachCommand");
     eachWindow_->setWindowTitle(QTr("分割ファイルごとに実行するコマンド"));
     auto* layout = new QVBoxLayout(eachWindow_);
-    eachCommandOn_ =
-        Named(new QCheckBox(QTr("分割ファイルごとに実行するコマンド"), eachWindow_),
-              "chkEachCommand");
+    eachCommandOn_ = Named(new QCheckBox(QTr("分割ファイルごとに実行するコマンド"), eachWindow_),
+                           "chkEachCommand");
     layout->addWidget(eachCommandOn_);
     eachCommand_ = Named(new QLineEdit(eachWindow_), "txtEachCommand");
     eachCommand_->setMinimumWidth(380);
@@ -327,17 +318,16 @@ void SettingsPage::MakeEachCommandWindow() {
     eachCommand_->setEnabled(false);
     layout->addWidget(eachCommand_);
     // The piece reaches the command only through PARTIVO_PIECE and its kin, never its text.
-    auto* note =
-        Named(new QLabel(QTr("分割ファイルができるたびに /bin/sh -c で実行します。\n"
-                                        "ファイルのパスは環境変数 PARTIVO_PIECE で渡します。\n"
-                                        "例: cp \"$PARTIVO_PIECE\" /media/usb/"),
-                         eachWindow_),
-              "lblEachCommand");
+    auto* note = Named(new QLabel(QTr("分割ファイルができるたびに /bin/sh -c で実行します。\n"
+                                      "ファイルのパスは環境変数 PARTIVO_PIECE で渡します。\n"
+                                      "例: cp \"$PARTIVO_PIECE\" /media/usb/"),
+                                  eachWindow_),
+                       "lblEachCommand");
     note->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(note);
-    eachThenDelete_ = Named(
-        new QCheckBox(QTr("コマンドが成功した分割ファイルを削除する(&D)"), eachWindow_),
-        "chkEachThenDelete");
+    eachThenDelete_ =
+        Named(new QCheckBox(QTr("コマンドが成功した分割ファイルを削除する(&D)"), eachWindow_),
+              "chkEachThenDelete");
     eachThenDelete_->setToolTip(
         QTr("コマンドが成功 (終了コード 0) した分割ファイルを削除します。"));
     eachThenDelete_->setEnabled(false);
@@ -345,8 +335,7 @@ void SettingsPage::MakeEachCommandWindow() {
     auto* buttons = new QDialogButtonBox(eachWindow_);
     Named(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole), "btnEachOk")
         ->setDefault(true);
-    Named(buttons->addButton(QTr("キャンセル"), QDialogButtonBox::RejectRole),
-          "btnEachCancel");
+    Named(buttons->addButton(QTr("キャンセル"), QDialogButtonBox::RejectRole), "btnEachCancel");
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, eachWindow_, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, eachWindow_, &QDialog::reject);

@@ -26,8 +26,7 @@ TfrmCutSize::TfrmCutSize(QWidget* parent) : QDialog(parent) {
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
 
-    lblModeLabel =
-        new QLabel(QTr("分割サイズの名称とサイズを入力を入力してください。"), this);
+    lblModeLabel = new QLabel(QTr("分割サイズの名称とサイズを入力を入力してください。"), this);
     lblModeLabel->setObjectName(QStringLiteral("lblModeLabel"));
     lblModeLabel->setGeometry(8, 6, 313, 16);
 

@@ -39,8 +39,7 @@ NormalSplitPage::NormalSplitPage(Session& session, int index)
 void NormalSplitPage::BuildSizePanel() {
     mode_ = new TXPRadioGroup(
         QTr("分割サイズ"),
-        {QTr("リストから選択(&L)"), QTr("ドライブサイズ取得(&R)"),
-         QTr("バイト単位で指定(&B)")},
+        {QTr("リストから選択(&L)"), QTr("ドライブサイズ取得(&R)"), QTr("バイト単位で指定(&B)")},
         this);
     mode_->setObjectName(QStringLiteral("rgSet1"));
     // A little wider than the classic 153 pixels and as tall as the list beside it: the

@@ -41,16 +41,16 @@ SplitPage::SplitPage(Session& session, int n, int index, const QString& heading)
     sourceLabel->setBuddy(source_);
     source_->setObjectName(QStringLiteral("EditReadFrom%1").arg(n));
     source_->setGeometry(8, 38, 392, 22);
-    QPushButton* browse =
-        AddBrowseButton(this, QStringLiteral("btnReadFromOpen%1").arg(n), 403, 38,
-                        QTr("分割するファイルを選択"));
-    QLabel* targetLabel = AddLabel(this, QTr("バッチファイルと分割したファイルの保存先"), 8, 62, 400);
+    QPushButton* browse = AddBrowseButton(this, QStringLiteral("btnReadFromOpen%1").arg(n), 403, 38,
+                                          QTr("分割するファイルを選択"));
+    QLabel* targetLabel =
+        AddLabel(this, QTr("バッチファイルと分割したファイルの保存先"), 8, 62, 400);
     target_ = new QLineEdit(this);
     targetLabel->setBuddy(target_);
     target_->setObjectName(QStringLiteral("EditSaveTo%1").arg(n));
     target_->setGeometry(8, 78, 392, 22);
-    QPushButton* save = AddBrowseButton(this, QStringLiteral("btnSave%1").arg(n), 403, 78,
-                                        QTr("保存先を選択"));
+    QPushButton* save =
+        AddBrowseButton(this, QStringLiteral("btnSave%1").arg(n), 403, 78, QTr("保存先を選択"));
 
     connect(browse, &QPushButton::clicked, this, &SplitPage::Browse);
     connect(save, &QPushButton::clicked, this, &SplitPage::ChooseSaveTarget);

@@ -13,8 +13,7 @@ namespace partivo::gui {
 
 TwoPartPage::TwoPartPage(Session& session, int index)
     : SplitPage(session, 3, index, QTr("指定したサイズで2分割します")) {
-    side_ = new TXPRadioGroup(QTr("区切り設定"),
-                              {QTr("前から(&F)"), QTr("後ろから(&B)")}, this);
+    side_ = new TXPRadioGroup(QTr("区切り設定"), {QTr("前から(&F)"), QTr("後ろから(&B)")}, this);
     side_->setObjectName(QStringLiteral("rgSet3"));
     // Two options of one line each under the caption.
     side_->setGeometry(8, 106, 120, 74);
