@@ -1222,8 +1222,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeptSourceCase{"WholePieceFound", "whole", "", true},
                       KeptSourceCase{"AppendedDuringTheSplit", "", "append", false},
                       KeptSourceCase{"ModificationTimeChanged", "", "rewrite", false},
-                      KeptSourceCase{"RewrittenWithItsTimePutBack", "", "rewrite_in_place",
-                                     false},
+                      KeptSourceCase{"RewrittenWithItsTimePutBack", "", "rewrite_in_place", false},
                       KeptSourceCase{"ReplacedByAnotherFile", "", "replace", false}),
     [](const ::testing::TestParamInfo<KeptSourceCase>& row) {
         return std::string(row.param.name);

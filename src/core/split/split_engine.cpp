@@ -432,7 +432,8 @@ SplitRun::KeptPiece SplitRun::UseWholePiece(const std::string& pieceName, int64_
     if (size <= 0 || ::lstat(piecePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
         static_cast<int64_t>(st.st_size) != size || LockedByAnother(piecePath))
         return KeptPiece::Differs;
-    if (SameFile(piecePath, inputs_.sourceFileName)) throw RunError(text::TargetIsSource(piecePath));
+    if (SameFile(piecePath, inputs_.sourceFileName))
+        throw RunError(text::TargetIsSource(piecePath));
     const int64_t start = done_;
     SliceHasher* const hasher = pieces.buffer.Hasher();
     // The comparison's lock is this run's only once the piece is; a lock kept on a file that is

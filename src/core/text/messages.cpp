@@ -116,7 +116,8 @@ std::string KeptPieceBreaksSet(const std::string& path) {
            " が元ファイルと一致しないので、バッチファイルでは元ファイルを復元できません。";
 }
 std::string WholePieceFound(const std::string& path) {
-    return "既存の分割ファイル " + path + " は元ファイルの同じ範囲と一致したので、そのまま使います。";
+    return "既存の分割ファイル " + path +
+           " は元ファイルの同じ範囲と一致したので、そのまま使います。";
 }
 std::string FileInUse(const std::string& path) {
     return "ファイル " + path + " は別の処理が使用中なので、処理を中止しました。";
