@@ -208,6 +208,44 @@ class SplitRunTest : public QObject {
         QVERIFY(main.Window().isVisible() && main.Window().isEnabled());
     }
 
+    // The overwrite question's check box answers it for every piece after it in this run; the
+    // next run asks again.
+    void overwriteAnswerForTheRestOfTheRun() {
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
+        const QStringList names = {QStringLiteral("movie.000"), QStringLiteral("movie.001"),
+                                   QStringLiteral("movie.002")};
+        // Larger than any piece: written anew, never continued.
+        for (const QString& name : names)
+            QVERIFY(partivo::testing::WriteBytes(dir_->filePath(name), QByteArray(2000000, 'x')));
+        {
+            FakeDialogs dialogs;
+            dialogs.ExpectQuestionForAll(DialogAnswer::Yes, true);
+            QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
+            QVERIFY(dialogs.Verify());
+            QCOMPARE(dialogs.Shown().size(), 1);
+            QVERIFY(dialogs.Shown().first().offeredForAll);
+        }
+        QByteArray joined;
+        for (const QString& name : names) joined += ReadBytes(dir_->filePath(name));
+        QCOMPARE(joined, ReadBytes(source_));
+        QCOMPARE(LogLines().last(), QStringLiteral("処理が終了しました。"));
+
+        // Pieces that are whole now are used as they are; one that is not is asked about again.
+        QVERIFY(partivo::testing::WriteBytes(dir_->filePath(names[1]), QByteArray(2000000, 'y')));
+        // The batch file of the first run is asked about after it.
+        FakeDialogs again;
+        again.ExpectQuestionForAll(DialogAnswer::Yes, false);
+        again.ExpectQuestionForAll(DialogAnswer::Yes, false);
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
+        QVERIFY(again.Verify());
+        QCOMPARE(again.Shown().size(), 2);
+        const QString question =
+            QStringLiteral("\r\nは既に存在します。\r\n上書きしてよろしいですか?");
+        QCOMPARE(again.Shown().first().text, dir_->filePath(names[1]) + question);
+        QCOMPARE(again.Shown().last().text, dir_->filePath(QStringLiteral("movie.bat")) + question);
+    }
+
     void stopAfterCurrentChunk_data() {
         QTest::addColumn<bool>("byEscape");
         QTest::newRow("stop button") << false;

@@ -1,5 +1,6 @@
 #include "gui/common/dialogs.h"
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
@@ -41,7 +42,7 @@ void ShowOk(QWidget* parent, MessageKind kind, const QString& text) {
     box.exec();
 }
 
-DialogAnswer Ask(QWidget* parent, const QString& text, bool withCancel) {
+DialogAnswer Ask(QWidget* parent, const QString& text, bool withCancel, bool* forAll = nullptr) {
     QMessageBox box(QMessageBox::Question, MessageCaption(MessageKind::Confirmation),
                     QtLineBreaks(text), QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
@@ -52,7 +53,9 @@ DialogAnswer Ask(QWidget* parent, const QString& text, bool withCancel) {
     box.setDefaultButton(yes);
     // Closing the box (title bar or Esc) is the last choice: Cancel, or No without one.
     box.setEscapeButton(cancel != nullptr ? cancel : no);
+    if (forAll != nullptr) box.setCheckBox(new QCheckBox(ForAllCaption(), &box));
     box.exec();
+    if (forAll != nullptr) *forAll = box.checkBox()->isChecked();
     if (box.clickedButton() == yes) return DialogAnswer::Yes;
     if (box.clickedButton() == no) return DialogAnswer::No;
     return withCancel ? DialogAnswer::Cancel : DialogAnswer::No;
@@ -79,6 +82,8 @@ Dialogs* Dialogs::Install(Dialogs* dialogs) {
     installed = dialogs;
     return previous;
 }
+
+QString ForAllCaption() { return QStringLiteral("以降すべてに適用(&A)"); }
 
 QString MessageCaption(MessageKind kind) {
     switch (kind) {
@@ -132,6 +137,9 @@ DialogAnswer QtDialogs::AskYesNo(QWidget* parent, const QString& text) {
 }
 DialogAnswer QtDialogs::AskYesNoCancel(QWidget* parent, const QString& text) {
     return Ask(parent, text, true);
+}
+DialogAnswer QtDialogs::AskYesNoCancelForAll(QWidget* parent, const QString& text, bool& forAll) {
+    return Ask(parent, text, true, &forAll);
 }
 
 namespace {

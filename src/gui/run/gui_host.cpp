@@ -366,9 +366,11 @@ void GuiHost::ShowInputError(InputError, const std::string& message) {
 }
 
 Answer GuiHost::AskOverwrite(const std::string& path) {
-    return AskOnWindowThread<Answer>([&] {
-        switch (
-            Dialogs::Current().AskYesNoCancel(QuestionOwner(), OverwriteQuestion(FromUtf8(path)))) {
+    if (overwriteForAll_) return *overwriteForAll_;
+    bool forAll = false;
+    const Answer answer = AskOnWindowThread<Answer>([&] {
+        switch (Dialogs::Current().AskYesNoCancelForAll(
+            QuestionOwner(), OverwriteQuestion(FromUtf8(path)), forAll)) {
             case DialogAnswer::Yes:
                 return Answer::Yes;
             case DialogAnswer::No:
@@ -377,6 +379,9 @@ Answer GuiHost::AskOverwrite(const std::string& path) {
                 return Answer::Cancel;  // closing the box counts as Cancel
         }
     });
+    // Cancel ends the run: there is no rest to apply it to.
+    if (forAll && answer != Answer::Cancel) overwriteForAll_ = answer;
+    return answer;
 }
 
 bool GuiHost::AskResume(const std::string&) {

@@ -123,6 +123,9 @@ class GuiHost : public partivo::Host {
 
     RunOwner& owner_;
     RunNotices notices_;
+    // The overwrite question's answer given for the rest of the run (its check box), on the
+    // engine's thread.
+    std::optional<Answer> overwriteForAll_;
     QString runName_;
     QString runSubject_;
     std::unique_ptr<TfrmDlgCut> ownProgress_;
