@@ -15,7 +15,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QWindow>
 #include <QtTest>
 
@@ -206,6 +209,54 @@ class SplitRunTest : public QObject {
         QVERIFY(!LogLines().contains(QStringLiteral("処理が終了しました。")));
         QCOMPARE(ReadBytes(piece1), QByteArray("another run's piece"));
         QVERIFY(main.Window().isVisible() && main.Window().isEnabled());
+        // The log with the warning stays up until the user closes it; a clean run then closes
+        // the window by itself, as before.
+        TfrmDlgCut* progress = ProgressWindow();
+        QVERIFY(progress->isVisible());
+        QPushButton& button = FindIn<QPushButton>(progress, "btnStopCut");
+        QCOMPARE(button.text(), QStringLiteral("閉じる"));
+        QTest::keyClick(progress, Qt::Key_Escape);
+        QVERIFY(!progress->isVisible());
+        QVERIFY(QFile::remove(piece1));
+        dialogs.ExpectQuestionForAll(DialogAnswer::Yes, false);  // the batch file of the first run
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
+        QVERIFY(dialogs.Verify());
+        QCOMPARE(LogLines().last(), QStringLiteral("処理が終了しました。"));
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(button.text(), QStringLiteral("中止"));
+    }
+
+    // Each run starts its lines with a separator that names the job and the time; a long line
+    // wraps inside the log's width, a path without spaces too.
+    void eachRunIsMarkedAndLongLinesWrap() {
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
+        FakeDialogs dialogs;
+        dialogs.ExpectQuestionForAll(DialogAnswer::Yes, false);  // the batch file of the first run
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
+        QVERIFY(dialogs.Verify());
+        QPlainTextEdit& log = FindIn<QPlainTextEdit>(ProgressWindow(), "txtLog");
+        const QStringList lines = log.toPlainText().split(QLatin1Char('\n'));
+        QStringList separators;
+        for (int i = 0; i < lines.size(); ++i)
+            if (partivo::gui::IsRunSeparator(lines[i])) {
+                separators << lines[i];
+                QCOMPARE(lines.value(i + 1), QStringLiteral("1457664Byteノーマル分割"));
+            }
+        QCOMPARE(separators.size(), 2);
+        const QRegularExpression shape(
+            QStringLiteral("^―――― \\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d 分割 ――――$"));
+        QVERIFY2(shape.match(separators.first()).hasMatch(), qPrintable(separators.first()));
+        QVERIFY(partivo::gui::IsRunSeparator(lines.first()));
+
+        const QString longLine = QStringLiteral("ファイル /") + QString(120, QLatin1Char('x')) +
+                                 QStringLiteral(" の既存のデータは先頭から 3000000 バイトまで");
+        ProgressWindow()->AppendLog(longLine);
+        const QTextBlock block = log.document()->lastBlock();
+        QCOMPARE(block.text(), longLine);
+        QVERIFY2(block.layout()->lineCount() > 1,
+                 qPrintable(QString::number(block.layout()->lineCount())));
     }
 
     // The overwrite question's check box answers it for every piece after it in this run; the

@@ -106,7 +106,7 @@ RunEnding RepairBeforeJoin(Host& host, std::vector<JoinRow>& rows, bool required
     const std::string setName = FileNamePart(setPath);
     if (FindPar2().empty()) {
         if (required) throw RunError(text::Par2MissingForRepair());
-        host.AddLog("リカバリデータ " + setName + " がありますが、par2 がないので使いません。");
+        host.AddWarning("リカバリデータ " + setName + " がありますが、par2 がないので使いません。");
         return RunEnding::Finished;
     }
     // A set whose files cannot be trusted (a piece that is a link, a FIFO) stops the join before
@@ -132,7 +132,7 @@ RunEnding RepairBeforeJoin(Host& host, std::vector<JoinRow>& rows, bool required
     if (check.AllWhole()) return RunEnding::Finished;
     if (!check.repairPossible) throw RunError(text::JoinNotRepairable(setName));
     if (!host.AskRepair(setPath, DamageLines(check))) {
-        host.AddLog("修復せずに結合します。");
+        host.AddWarning("修復せずに結合します。");
         return RunEnding::Finished;
     }
     SetCheck repair;

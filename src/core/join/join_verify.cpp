@@ -27,7 +27,7 @@ std::unique_ptr<JoinVerification> JoinVerification::Find(Host& host,
     try {
         list = ReadChecksumFile(path);
     } catch (const RunError&) {
-        host.AddLog("チェックサムファイル " + name + " を読み込めないので、検証しません。");
+        host.AddWarning("チェックサムファイル " + name + " を読み込めないので、検証しません。");
         return nullptr;
     }
     std::unique_ptr<JoinVerification> verification(new JoinVerification());
@@ -41,8 +41,8 @@ std::unique_ptr<JoinVerification> JoinVerification::Find(Host& host,
         // A file of that name in another folder is not the one the list describes.
         if (found != nullptr && !SameFile(folder + found->name, row.path)) found = nullptr;
         if (found == nullptr) {
-            host.AddLog("チェックサムファイル " + name +
-                        " にないファイルがあるので、検証しません。");
+            host.AddWarning("チェックサムファイル " + name +
+                            " にないファイルがあるので、検証しません。");
             return nullptr;
         }
         verification->names_.push_back(FileNamePart(row.path));

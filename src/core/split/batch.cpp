@@ -128,7 +128,7 @@ void RestoreBatch::WriteBatchFile(Host& host, bool makeBat, const std::string& s
     for (const std::string& piece : pieces_) safe = safe && FitsBatchLine(piece);
     if (!safe) {
         pieces_.clear();
-        host.AddLog(text::kBatchNameUnsafe);
+        host.AddWarning(text::kBatchNameUnsafe);
         return;
     }
     // A name that is no UTF-8 text has no faithful form in either encoding of the file.
@@ -136,7 +136,7 @@ void RestoreBatch::WriteBatchFile(Host& host, bool makeBat, const std::string& s
     for (const std::string& piece : pieces_) readable = readable && IsValidUtf8(piece);
     if (!readable) {
         pieces_.clear();
-        host.AddLog(text::kBatchNameNotText);
+        host.AddWarning(text::kBatchNameNotText);
         return;
     }
     const std::string bytes = BatchFileBytes(targetName);

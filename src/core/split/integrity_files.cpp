@@ -22,7 +22,8 @@ void WriteTextFile(Host& host, const std::string& path, const std::string& bytes
     if (ConfirmOverwrite(host, path) != Answer::Yes) return;
     // Writing it would replace the source that the pieces were cut from.
     if (SameFile(path, sourceFileName)) {
-        host.AddLog("ファイル " + FileNamePart(path) + " は分割元のファイルなので、作成しません。");
+        host.AddWarning("ファイル " + FileNamePart(path) +
+                        " は分割元のファイルなので、作成しません。");
         return;
     }
     WriteWholeFile(path, bytes, LinkAtTarget::Replace, streams);

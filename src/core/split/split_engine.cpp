@@ -256,7 +256,7 @@ bool SplitRun::KeepFoundPiece(const std::string& pieceName, int64_t size, Stream
         case KeptPiece::Stopped:
             return false;
         case KeptPiece::Differs:
-            host_.AddLog(text::KeptPieceDiffers(piecePath));
+            host_.AddWarning(text::KeptPieceDiffers(piecePath));
             if (pieces.differing.empty()) pieces.differing = piecePath;
             break;
         case KeptPiece::Same:
@@ -349,11 +349,11 @@ RunEnding SplitRun::Finish(const Pieces& pieces, const FileSnapshot& sourceAtSta
 RecoveryMade SplitRun::MakeRecoveryData(const Pieces& pieces, std::string& setName) {
     const std::string setPath = RecoverySetPathFor(inputs_.batchPath);
     if (!pieces.unclaimed.empty()) {
-        host_.AddLog(text::RecoveryNotMadeSkipped(pieces.unclaimed));
+        host_.AddWarning(text::RecoveryNotMadeSkipped(pieces.unclaimed));
         return RecoveryMade::NotMade;
     }
     if (!pieces.oneFolder) {
-        host_.AddLog(text::kRecoveryNotMadeFolders);
+        host_.AddWarning(text::kRecoveryNotMadeFolders);
         return RecoveryMade::NotMade;
     }
     const RecoveryRequest request{setPath, pieces.writtenPaths, pieces.writtenSizes,
@@ -370,7 +370,7 @@ void SplitRun::WriteSetFiles(const Pieces& pieces, const std::string& recoverySe
     batch_.WriteBatchFile(host_, inputs_.writeRestoreBatch, source, batchPath, streams_);
     const std::string checksumPath = ChecksumPathFor(batchPath);
     if (pieces.hasher && !pieces.unclaimed.empty()) {
-        host_.AddLog(text::ChecksumPieceNotWritten(pieces.unclaimed));
+        host_.AddWarning(text::ChecksumPieceNotWritten(pieces.unclaimed));
     } else if (pieces.hasher) {
         const std::vector<std::string> digests = pieces.hasher->PartDigests();
         std::vector<ChecksumEntry> entries;
@@ -388,11 +388,11 @@ void SplitRun::DeleteSourceWhenWhole(const Pieces& pieces, bool recoveryMissing,
                                      const FileSnapshot& sourceAtStart) {
     const std::string& source = inputs_.sourceFileName;
     if (pieces.skipped) {
-        host_.AddLog(text::kSourceKeptForSkippedPiece);
+        host_.AddWarning(text::kSourceKeptForSkippedPiece);
     } else if (recoveryMissing) {
-        host_.AddLog(text::kSourceKeptWithoutRecovery);
+        host_.AddWarning(text::kSourceKeptWithoutRecovery);
     } else if (sourceAtStart.size != total_ || !Unchanged(sourceAtStart, source)) {
-        host_.AddLog(text::ChangedWhileRead(source));
+        host_.AddWarning(text::ChangedWhileRead(source));
     } else {
         DeleteSourceFile(host_, source);
     }

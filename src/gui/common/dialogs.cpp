@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMessageBox>
@@ -32,6 +33,14 @@ QMessageBox::Icon IconOf(MessageKind kind) {
     return QMessageBox::NoIcon;
 }
 
+// A box that comes while the user works in another program (a run's end, a question in the
+// middle of a run) waits there without taking the keyboard: keys meant for that program must not
+// press its buttons.
+void KeepKeyboardElsewhere(QWidget& box) {
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+        box.setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
 void ShowOk(QWidget* parent, MessageKind kind, const QString& text) {
     QMessageBox box(IconOf(kind), MessageCaption(kind), QtLineBreaks(text), QMessageBox::NoButton,
                     parent);
@@ -39,6 +48,7 @@ void ShowOk(QWidget* parent, MessageKind kind, const QString& text) {
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    KeepKeyboardElsewhere(box);
     box.exec();
 }
 
@@ -54,6 +64,7 @@ DialogAnswer Ask(QWidget* parent, const QString& text, bool withCancel, bool* fo
     // Closing the box (title bar or Esc) is the last choice: Cancel, or No without one.
     box.setEscapeButton(cancel != nullptr ? cancel : no);
     if (forAll != nullptr) box.setCheckBox(new QCheckBox(ForAllCaption(), &box));
+    KeepKeyboardElsewhere(box);
     box.exec();
     if (forAll != nullptr) *forAll = box.checkBox()->isChecked();
     if (box.clickedButton() == yes) return DialogAnswer::Yes;

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -32,6 +34,22 @@ std::optional<int64_t>& FrameIntervalOverride() {
 }
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+// The user works in this program now, not in another one: only then may a window of ours take
+// the keyboard.
+bool AtTheProgram() { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
+
+// Shows window; activated only when the user is at the program (atProgram), so that keys
+// typed into another program never land in ours.
+void ShowWindow(QWidget& window, bool atProgram) {
+    if (!atProgram) window.setAttribute(Qt::WA_ShowWithoutActivating, true);
+    window.show();
+    if (atProgram) {
+        window.activateWindow();
+    } else {
+        window.setAttribute(Qt::WA_ShowWithoutActivating, false);
+    }
+}
 
 std::string DecimalSeparator() { return QLocale().decimalPoint().toStdString(); }
 
@@ -171,6 +189,10 @@ bool GuiHost::Run(const std::function<void(GuiHost&)>& engine) {
     decimalSeparator_ = DecimalSeparator();
     engineDone_ = false;
     lastLogLine_.clear();
+    warned_ = false;
+    // Where this run's lines start in a log that keeps every run's.
+    progress_->AppendLog(RunSeparator(runName_.isEmpty() ? QStringLiteral("処理") : runName_,
+                                      QDateTime::currentDateTime()));
     engineThreadRuns_ = true;
     std::thread engineThread([&] {
         // The engine has run EndProgress before an error leaves it, so the box comes over the
@@ -249,11 +271,11 @@ void GuiHost::BeginProgress() {
     // The engine does not wait for the window to appear (Run has cleared its counts).
     LaterOnWindowThread([this] {
         QWidget& window = owner_.RunWindow();
+        const bool atProgram = AtTheProgram();
         window.hide();
         window.setEnabled(false);
         progress_->SetRunning(true);
-        progress_->show();
-        progress_->activateWindow();
+        ShowWindow(*progress_, atProgram);
         notices_.Started();
         // The first frame comes at once: the window paints as it appears.
         nextFrame_ = Clock::now();
@@ -267,12 +289,28 @@ void GuiHost::EndProgress() {
     OnWindowThread([this] {
         // Whether the user is at the program is seen before the main window comes back.
         notices_.Finishing();
+        const bool atProgram = AtTheProgram();
+        bool warned = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            warned = warned_;
+        }
+        QWidget& window = owner_.RunWindow();
+        if (warned) {
+            // The log holds a line to read: it stays up, over the main window, until closed.
+            progress_->SetRunning(false);
+            progress_->ShowEnded();
+            window.setEnabled(true);
+            ShowWindow(window, false);
+            progress_->raise();
+            ShowWindow(*progress_, atProgram);
+            return;
+        }
         progress_->HoldLastLine(EndPauseMilliseconds());
         progress_->SetRunning(false);
         progress_->hide();
-        QWidget& window = owner_.RunWindow();
         window.setEnabled(true);
-        window.show();
+        ShowWindow(window, atProgram);
     });
 }
 
@@ -289,6 +327,14 @@ void GuiHost::AddLog(const std::string& line) {
         lastLogLine_ = line;
     }
     if (!engineThreadRuns_) ShowPending();
+}
+
+void GuiHost::AddWarning(const std::string& line) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        warned_ = true;
+    }
+    AddLog(line);
 }
 
 void GuiHost::UpdateProgress(int64_t total, int64_t done) {

@@ -50,6 +50,7 @@ class GuiHost : public partivo::Host {
     void BeginProgress() override;
     void EndProgress() override;
     void AddLog(const std::string& line) override;
+    void AddWarning(const std::string& line) override;
     void UpdateProgress(int64_t total, int64_t done) override;
     void Pump() override;
     bool AbortRequested() override;
@@ -147,6 +148,7 @@ class GuiHost : public partivo::Host {
     std::string pendingLog_;  // lines separated by line feeds
     bool logPending_ = false;
     std::string lastLogLine_;  // how the run ended, for the notice
+    bool warned_ = false;      // a warning line in this run's log: the window stays at the end
     // The counts, stored by the engine after every chunk and read by a frame.
     std::atomic<int64_t> total_{0};
     std::atomic<int64_t> done_{0};
