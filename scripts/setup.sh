@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Partivo needs on Debian 12, skipping what is already there.
-# Usage: scripts/setup.sh [gui] [bench]   ("gui" adds Qt 6, a Japanese font and a session bus for the
-# desktop notice tests; "bench" adds GNU time, and an X server, a window manager and a key sender
-# for the window bench)
+# Usage: scripts/setup.sh [gui] [bench]   ("gui" adds Qt 6, a Japanese font, a session bus for the
+# desktop notice tests and xdotool for the focus test on a real X server; "bench" adds GNU time,
+# and an X server, a window manager and a key sender for the window bench)
 set -euo pipefail
 
 # xfsprogs and btrfs-progs make the file systems that share extents, for the copy tests; par2
@@ -13,7 +13,7 @@ packages=(g++ cmake ninja-build pkg-config libgtest-dev libssl-dev clang-format 
   par2 dosfstools fusefat man-db gettext)
 if [ "${1:-}" = "gui" ]; then
   packages+=(qt6-base-dev libgl-dev fonts-noto-cjk xvfb xauth qt6-translations-l10n
-    appstream desktop-file-utils x11-utils dpkg-dev lintian dbus-daemon)
+    appstream desktop-file-utils x11-utils xdotool dpkg-dev lintian dbus-daemon)
 fi
 if [ "${2:-}" = "bench" ] || [ "${1:-}" = "bench" ]; then
   packages+=(time xvfb xauth openbox xdotool)

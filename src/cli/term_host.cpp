@@ -185,14 +185,24 @@ Answer TermHost::AskOverwrite(const std::string& path) {
         throw NeedsFlag(Fill(Tr("%s は既に存在します。"), {path}),
                         Tr("--overwrite yes か --overwrite no"));
     for (;;) {
-        const auto answer = Prompt(Fill(Tr("%s\r\nは既に存在します。\r\n上書きしてよろしいですか? "
-                                           "[y:はい/n:いいえ/c:キャンセル] "),
-                                        {path}));
+        const auto answer =
+            Prompt(Fill(Tr("%s\r\nは既に存在します。\r\n上書きしてよろしいですか? "
+                           "[y:はい/n:いいえ/a:以降すべてはい/k:以降すべていいえ/c:キャンセル] "),
+                        {path}));
         if (!answer) return Answer::Cancel;
         const std::string a = LowerAscii(*answer);
         if (a == "y" || a == "yes") return Answer::Yes;
         if (a == "n" || a == "no") return Answer::No;
         if (a == "c" || a == "cancel") return Answer::Cancel;
+        // The answer for the rest of the run, as --overwrite yes or no would have given it.
+        if (a == "a" || a == "all") {
+            overwrite_ = AnswerPolicy::Yes;
+            return Answer::Yes;
+        }
+        if (a == "k" || a == "keep") {
+            overwrite_ = AnswerPolicy::No;
+            return Answer::No;
+        }
     }
 }
 

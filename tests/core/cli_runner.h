@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +71,37 @@ inline CliResult RunCli(const std::vector<std::string>& args,
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.out = ReadFile(outPath);
     result.err = ReadFile(errPath);
+    return result;
+}
+
+// Runs partivo-cli on a terminal of its own (a pseudo-terminal), typed already waiting in its
+// input as if the user had typed it ahead; what the terminal showed (the program's output and
+// the echo of what was typed) and the exit code.
+inline CliResult RunCliOnTerminal(const std::vector<std::string>& args, const std::string& typed) {
+    std::vector<std::string> all = {PARTIVO_CLI_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    CliResult result;
+    if (pid < 0) return result;
+    if (!typed.empty() && ::write(master, typed.data(), typed.size()) < 0) result.err = "write";
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) break;  // EIO once the program and its terminal are gone
+        result.out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(master);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
 

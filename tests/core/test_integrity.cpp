@@ -302,6 +302,38 @@ TEST(ChecksumSplit, ResumedPieceIsHashedToo) {
     EXPECT_EQ(list.entries[3].digest, Sha256Hex(source));
 }
 
+// Resuming a set: the pieces found whole are compared and used with no question, counted as
+// written (their digests in the checksum file, the source deleted once every piece is there);
+// only the half-written one is asked about.
+TEST(ChecksumSplit, WholePiecesOfAnEarlierRunAreUsedWithoutAQuestion) {
+    TempDir dir;
+    const std::string source = PatternBytes(9000, 5);
+    WriteFile(dir / "a.bin", source);
+    ASSERT_EQ(RunCli({"split", dir / "a.bin", "--size", "2KB", "--checksum"}).exitCode, 0);
+    const std::string fresh = ReadFile(dir / "a.sha256");
+    ::unlink((dir / "a.sha256").c_str());
+    ::unlink((dir / "a.004").c_str());
+    ::truncate((dir / "a.003").c_str(), 100);
+    // One byte off in a piece of the right size: that one is asked about, and rewritten.
+    FlipByte(dir / "a.001", 7);
+    // Without a terminal a question would end the run with exit 2: the flags answer the two
+    // pieces that are not whole, nothing else is asked.
+    const CliResult result = RunCli({"split", dir / "a.bin", "--size", "2KB", "--checksum",
+                                     "--overwrite", "yes", "--resume", "yes", "--delete-source"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ReadFile(dir / "a.sha256"), fresh);
+    EXPECT_FALSE(Exists(dir / "a.bin"));
+    for (const char* name : {"a.000", "a.002"})
+        EXPECT_TRUE(testing::Contains(result.out, "既存の分割ファイル " + (dir / name) +
+                                                      " は元ファイルの同じ範囲と一致したので"))
+            << result.out;
+    EXPECT_FALSE(testing::Contains(result.out, "既存の分割ファイル " + (dir / "a.001")));
+    std::string joined;
+    for (const char* name : {"a.000", "a.001", "a.002", "a.003", "a.004"})
+        joined += ReadFile(dir / name);
+    EXPECT_EQ(joined, source);
+}
+
 TEST(Verify, NamesTheFileThatDiffersAndListsMissingOnes) {
     TempDir dir;
     WriteFile(dir / "m v.bin", PatternBytes(700000, 3));

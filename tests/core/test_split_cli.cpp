@@ -250,6 +250,35 @@ TEST(SplitCli, RefusesToGuessWithoutATerminal) {
         << result.out;
 }
 
+// At the terminal one answer stands for the rest of the run: a (all yes) or k (all no).
+TEST(SplitCli, OneAnswerForEveryPieceThatIsThere) {
+    struct Case {
+        const char* typed;
+        bool overwritten;
+    };
+    for (const Case& c : {Case{"a\n", true}, Case{"k\n", false}}) {
+        TempDir dir;
+        const std::string source = testing::PatternBytes(5000);
+        WriteFile(dir / "a.bin", source);
+        // Pieces of the right sizes with other bytes: each one would be asked about.
+        for (const auto& [name, size] : {std::pair{"a.000", 2048}, {"a.001", 2048}, {"a.002", 904}})
+            WriteFile(dir / name, std::string(size, '\0'));
+        const CliResult result =
+            testing::RunCliOnTerminal({"split", dir / "a.bin", "--size", "2KB"}, c.typed);
+        SCOPED_TRACE(c.typed);
+        size_t questions = 0;
+        for (size_t at = result.out.find("上書きしてよろしいですか?"); at != std::string::npos;
+             at = result.out.find("上書きしてよろしいですか?", at + 1))
+            ++questions;
+        EXPECT_EQ(questions, 1u) << result.out;
+        EXPECT_EQ(
+            ReadFile(dir / "a.000") + ReadFile(dir / "a.001") + ReadFile(dir / "a.002") == source,
+            c.overwritten);
+        // Kept pieces that are not the source's end the run with the warning: exit 1.
+        EXPECT_EQ(result.exitCode, c.overwritten ? 0 : 1) << result.out;
+    }
+}
+
 TEST(SplitCli, FullDestinationFailsWithoutATerminal) {
     // A piece larger than any disk: the free-space test cannot pass.
     TempDir dir;

@@ -441,9 +441,9 @@ TEST(NormalSplit, NoAtAnExistingPieceSkipsAndListsIt) {
     EXPECT_EQ(streams.sourceSeeks, std::vector<int64_t>{2 * kFloppy});
 }
 
-// A piece kept as it was found (No at the overwrite question) is compared with the source's bytes
-// at its place: the same bytes end the run as usual; anything else is named in the log and ends
-// the run with a warning that the batch file will not give the source back.
+// A piece found at its place is compared with the source's bytes there: the same bytes are the
+// piece, used with no question; anything else is asked about, and when kept (No) it is named in
+// the log and ends the run with a warning that the batch file will not give the source back.
 struct KeptPieceCase {
     const char* name;
     std::string kept;  // what lies at movie.001 ("link" for a link to the right bytes)
@@ -466,11 +466,14 @@ TEST_P(KeptPieceTest, ComparedWithTheSource) {
         WriteFile(piece, c.kept);
     }
     RecordingHost host;
-    host.overwriteAnswers = {Answer::No};
+    if (!c.same) host.overwriteAnswers = {Answer::No};
     SplitRun run(SplitKind::Normal, inputs, host);
     if (c.same) {
         EXPECT_EQ(run.Run(), RunEnding::Finished);
         EXPECT_EQ(host.log.back(), text::kFinished);
+        EXPECT_NE(std::find(host.log.begin(), host.log.end(), text::WholePieceFound(piece)),
+                  host.log.end());
+        EXPECT_EQ(ReadFile(piece), c.kept);
     } else {
         try {
             run.Run();
@@ -501,7 +504,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TwoPartSplit, NoAtTheFirstPieceWritesTheSecondFromItsStart) {
     TempDir dir;
     WriteFile(dir / "data.bin", PatternBytes(10000));
-    WriteFile(dir / "data.000", PatternBytes(10000).substr(0, 3072));
+    WriteFile(dir / "data.000", "other");
     SplitInputs inputs;
     inputs.sourceFileName = dir / "data.bin";
     inputs.batchPath = dir / "data.bat";
@@ -509,22 +512,23 @@ TEST(TwoPartSplit, NoAtTheFirstPieceWritesTheSecondFromItsStart) {
     inputs.cutUnit = 1;
     RecordingHost host;
     host.overwriteAnswers = {Answer::No};
-    EXPECT_EQ(TwoPartSplit(inputs, host).ending, RunEnding::Finished);
-    EXPECT_EQ(ReadFile(dir / "data.000"), PatternBytes(10000).substr(0, 3072));
+    // The kept piece is not the source's: the run ends with the warning, the second piece whole.
+    EXPECT_THROW(TwoPartSplit(inputs, host), RunWarning);
+    EXPECT_EQ(ReadFile(dir / "data.000"), "other");
     EXPECT_EQ(ReadFile(dir / "data.001"), PatternBytes(10000).substr(3072));
 }
 
 TEST(EqualSplit, SkippedPieceStillCountsTowardTheSizes) {
     TempDir dir;
     WriteFile(dir / "data.bin", PatternBytes(10));
-    WriteFile(dir / "data.000", PatternBytes(10).substr(0, 4));
+    WriteFile(dir / "data.000", "four");
     SplitInputs inputs;
     inputs.sourceFileName = dir / "data.bin";
     inputs.batchPath = dir / "data.bat";
     inputs.pieceCount = 3;
     RecordingHost host;
     host.overwriteAnswers = {Answer::No};
-    EXPECT_EQ(EqualSplit(inputs, host).ending, RunEnding::Finished);
+    EXPECT_THROW(EqualSplit(inputs, host), RunWarning);
     EXPECT_EQ(ReadFile(dir / "data.001"), PatternBytes(10).substr(4, 3));
     EXPECT_EQ(ReadFile(dir / "data.002"), PatternBytes(10).substr(7, 3));
 }
@@ -1139,7 +1143,9 @@ namespace {
 
 struct KeptSourceCase {
     const char* name;
-    bool skipPiece;  // movie.001 exists and is answered No
+    // What lies at movie.001 before the run: "" nothing, "whole" the source's bytes there (used
+    // as it is, with no question), "other" one byte off (answered No at the question).
+    std::string found;
     // What another program does to the source after the first chunk: "" nothing, "append",
     // "rewrite" (same size, new modification time), "rewrite_in_place" (one byte changed, the
     // modification time put back), "replace" (another file of the same size renamed over it).
@@ -1157,9 +1163,12 @@ TEST_P(KeptSourceTest, DeletedOnlyWhenEveryByteIsInThePieces) {
     SplitInputs inputs = MovieInputs(dir);
     inputs.deleteSourceAfterSplit = true;
     inputs.bufferSize = 1 << 20;
-    if (c.skipPiece) WriteFile(dir / "movie.001", PatternBytes(kMovie).substr(kFloppy, kFloppy));
+    const std::string bytes = PatternBytes(kMovie).substr(kFloppy, kFloppy);
+    if (c.found == "whole") WriteFile(dir / "movie.001", bytes);
+    if (c.found == "other") WriteFile(dir / "movie.001", bytes.substr(0, kFloppy - 1) + "!");
+    const bool skipPiece = c.found == "other";
     RecordingHost host;
-    if (c.skipPiece) host.overwriteAnswers = {Answer::No};
+    if (skipPiece) host.overwriteAnswers = {Answer::No};
     const std::string source = inputs.sourceFileName;
     host.onPump = [&](int pump) {
         if (pump != 1 || c.change.empty()) return;
@@ -1183,33 +1192,38 @@ TEST_P(KeptSourceTest, DeletedOnlyWhenEveryByteIsInThePieces) {
         }
     };
     FaultStreamFactory streams;
-    EXPECT_EQ(NormalSplit(inputs, host, streams).ending, RunEnding::Finished);
+    // A piece kept with other bytes ends the run with its warning, after the set is written.
+    if (skipPiece)
+        EXPECT_THROW(NormalSplit(inputs, host, streams), RunWarning);
+    else
+        EXPECT_EQ(NormalSplit(inputs, host, streams).ending, RunEnding::Finished);
     EXPECT_EQ(Exists(source), !c.deleted);
     const bool deleteLogged = std::find(host.log.begin(), host.log.end(),
                                         "元ファイルを削除しています...movie.avi") != host.log.end();
     EXPECT_EQ(deleteLogged, c.deleted);
     std::string why;
-    if (c.skipPiece) why = text::kSourceKeptForSkippedPiece;
-    if (!c.skipPiece && !c.change.empty()) why = text::ChangedWhileRead(source);
+    if (skipPiece) why = text::kSourceKeptForSkippedPiece;
+    if (!skipPiece && !c.change.empty()) why = text::ChangedWhileRead(source);
     if (!why.empty()) {
         EXPECT_NE(std::find(host.log.begin(), host.log.end(), why), host.log.end()) << why;
     }
-    // Every piece written in this run was synced before the source could go.
+    // Every piece of the set, written in this run or found whole, was synced before the source
+    // could go.
     std::vector<std::string> written = {dir / "movie.000", dir / "movie.001", dir / "movie.002"};
-    if (c.skipPiece) written.erase(written.begin() + 1);
+    if (skipPiece) written.erase(written.begin() + 1);
     EXPECT_EQ(streams.synced, written);
     EXPECT_TRUE(Exists(dir / "movie.bat"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeptSourceTest,
-    ::testing::Values(KeptSourceCase{"Untouched", false, "", true},
-                      KeptSourceCase{"SkippedPiece", true, "", false},
-                      KeptSourceCase{"AppendedDuringTheSplit", false, "append", false},
-                      KeptSourceCase{"ModificationTimeChanged", false, "rewrite", false},
-                      KeptSourceCase{"RewrittenWithItsTimePutBack", false, "rewrite_in_place",
-                                     false},
-                      KeptSourceCase{"ReplacedByAnotherFile", false, "replace", false}),
+    ::testing::Values(KeptSourceCase{"Untouched", "", "", true},
+                      KeptSourceCase{"SkippedPiece", "other", "", false},
+                      KeptSourceCase{"WholePieceFound", "whole", "", true},
+                      KeptSourceCase{"AppendedDuringTheSplit", "", "append", false},
+                      KeptSourceCase{"ModificationTimeChanged", "", "rewrite", false},
+                      KeptSourceCase{"RewrittenWithItsTimePutBack", "", "rewrite_in_place", false},
+                      KeptSourceCase{"ReplacedByAnotherFile", "", "replace", false}),
     [](const ::testing::TestParamInfo<KeptSourceCase>& row) {
         return std::string(row.param.name);
     });

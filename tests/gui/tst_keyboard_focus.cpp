@@ -2,6 +2,7 @@
 // the focus, differs clearly from the same stop painted without it (in all three size modes).
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QtTest>
 
@@ -43,6 +44,31 @@ QString NameOf(const QWidget* widget) {
 class KeyboardFocusTest : public QObject {
     Q_OBJECT
   private slots:
+    void startsInThePagesFirstField_data() {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("split page") << 0 << QStringLiteral("EditReadFrom1");
+        QTest::newRow("join page") << 2 << QStringLiteral("lvCombine");
+    }
+    // The window starts with the keyboard in the page's first field, shown as a Tab stop is: not
+    // on the tab bar, where typed text is lost and an arrow key changes the page.
+    void startsInThePagesFirstField() {
+        QFETCH(int, files);
+        QFETCH(QString, field);
+        QStringList arguments;
+        for (int i = 0; i < files; ++i) arguments << QApplication::applicationFilePath();
+        MainFixture w(arguments);
+        w.Window().show();
+        QVERIFY(QTest::qWaitForWindowActive(&w.Window()));
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused != nullptr);
+        QCOMPARE(NameOf(focused), field);
+        if (files == 0) {
+            QTest::keyClicks(focused, QStringLiteral("/tmp/x"));
+            QCOMPARE(w.Find<QLineEdit>("EditReadFrom1").text(), QStringLiteral("/tmp/x"));
+        }
+    }
+
     void everyTabStopShowsTheFocus_data() {
         QTest::addColumn<int>("mode");
         QTest::newRow("preset list") << 0;

@@ -115,11 +115,11 @@ class EventTurns : public QObject {
 // A question that notes what the window behind it showed.
 class QuestionWitness : public FakeDialogs {
   public:
-    DialogAnswer AskYesNoCancel(QWidget* parent, const QString& text) override {
+    DialogAnswer AskYesNoCancelForAll(QWidget* parent, const QString& text, bool& forAll) override {
         log = LogLines();
         size = FindIn<QLabel>(ProgressWindow(), "lblDlgSize").text() +
                FindIn<QLabel>(ProgressWindow(), "lblDlgCount").text();
-        return FakeDialogs::AskYesNoCancel(parent, text);
+        return FakeDialogs::AskYesNoCancelForAll(parent, text, forAll);
     }
     QStringList log;
     QString size;

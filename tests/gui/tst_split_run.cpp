@@ -15,7 +15,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QWindow>
 #include <QtTest>
 
@@ -206,6 +209,92 @@ class SplitRunTest : public QObject {
         QVERIFY(!LogLines().contains(QStringLiteral("処理が終了しました。")));
         QCOMPARE(ReadBytes(piece1), QByteArray("another run's piece"));
         QVERIFY(main.Window().isVisible() && main.Window().isEnabled());
+        // The log with the warning stays up until the user closes it; a clean run then closes
+        // the window by itself, as before.
+        TfrmDlgCut* progress = ProgressWindow();
+        QVERIFY(progress->isVisible());
+        QPushButton& button = FindIn<QPushButton>(progress, "btnStopCut");
+        QCOMPARE(button.text(), QStringLiteral("閉じる"));
+        QTest::keyClick(progress, Qt::Key_Escape);
+        QVERIFY(!progress->isVisible());
+        QVERIFY(QFile::remove(piece1));
+        dialogs.ExpectQuestionForAll(DialogAnswer::Yes, false);  // the batch file of the first run
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
+        QVERIFY(dialogs.Verify());
+        QCOMPARE(LogLines().last(), QStringLiteral("処理が終了しました。"));
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(button.text(), QStringLiteral("中止"));
+    }
+
+    // Each run starts its lines with a separator that names the job and the time; a long line
+    // wraps inside the log's width, a path without spaces too.
+    void eachRunIsMarkedAndLongLinesWrap() {
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
+        FakeDialogs dialogs;
+        dialogs.ExpectQuestionForAll(DialogAnswer::Yes, false);  // the batch file of the first run
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
+        QVERIFY(dialogs.Verify());
+        QPlainTextEdit& log = FindIn<QPlainTextEdit>(ProgressWindow(), "txtLog");
+        const QStringList lines = log.toPlainText().split(QLatin1Char('\n'));
+        QStringList separators;
+        for (int i = 0; i < lines.size(); ++i)
+            if (partivo::gui::IsRunSeparator(lines[i])) {
+                separators << lines[i];
+                QCOMPARE(lines.value(i + 1), QStringLiteral("1457664Byteノーマル分割"));
+            }
+        QCOMPARE(separators.size(), 2);
+        const QRegularExpression shape(
+            QStringLiteral("^―――― \\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d 分割 ――――$"));
+        QVERIFY2(shape.match(separators.first()).hasMatch(), qPrintable(separators.first()));
+        QVERIFY(partivo::gui::IsRunSeparator(lines.first()));
+
+        const QString longLine = QStringLiteral("ファイル /") + QString(120, QLatin1Char('x')) +
+                                 QStringLiteral(" の既存のデータは先頭から 3000000 バイトまで");
+        ProgressWindow()->AppendLog(longLine);
+        const QTextBlock block = log.document()->lastBlock();
+        QCOMPARE(block.text(), longLine);
+        QVERIFY2(block.layout()->lineCount() > 1,
+                 qPrintable(QString::number(block.layout()->lineCount())));
+    }
+
+    // The overwrite question's check box answers it for every piece after it in this run; the
+    // next run asks again.
+    void overwriteAnswerForTheRestOfTheRun() {
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
+        const QStringList names = {QStringLiteral("movie.000"), QStringLiteral("movie.001"),
+                                   QStringLiteral("movie.002")};
+        // Larger than any piece: written anew, never continued.
+        for (const QString& name : names)
+            QVERIFY(partivo::testing::WriteBytes(dir_->filePath(name), QByteArray(2000000, 'x')));
+        {
+            FakeDialogs dialogs;
+            dialogs.ExpectQuestionForAll(DialogAnswer::Yes, true);
+            QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
+            QVERIFY(dialogs.Verify());
+            QCOMPARE(dialogs.Shown().size(), 1);
+            QVERIFY(dialogs.Shown().first().offeredForAll);
+        }
+        QByteArray joined;
+        for (const QString& name : names) joined += ReadBytes(dir_->filePath(name));
+        QCOMPARE(joined, ReadBytes(source_));
+        QCOMPARE(LogLines().last(), QStringLiteral("処理が終了しました。"));
+
+        // Pieces that are whole now are used as they are; one that is not is asked about again.
+        QVERIFY(partivo::testing::WriteBytes(dir_->filePath(names[1]), QByteArray(2000000, 'y')));
+        // The batch file of the first run is asked about after it.
+        FakeDialogs again;
+        again.ExpectQuestionForAll(DialogAnswer::Yes, false);
+        again.ExpectQuestionForAll(DialogAnswer::Yes, false);
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
+        QVERIFY(again.Verify());
+        QCOMPARE(again.Shown().size(), 2);
+        const QString question =
+            QStringLiteral("\r\nは既に存在します。\r\n上書きしてよろしいですか?");
+        QCOMPARE(again.Shown().first().text, dir_->filePath(names[1]) + question);
+        QCOMPARE(again.Shown().last().text, dir_->filePath(QStringLiteral("movie.bat")) + question);
     }
 
     void stopAfterCurrentChunk_data() {

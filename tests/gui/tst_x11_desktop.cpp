@@ -18,15 +18,18 @@
 #include "gui/app/application.h"
 #include "gui/common/dialogs.h"
 #include "gui/run/disk_change_window.h"
+#include "gui/run/gui_host.h"
 #include "gui/run/progress_window.h"
 #include "gui/settings/about_window.h"
 #include "gui/split/cut_size_window.h"
 #include "gui_test_main.h"
 #include "main_fixture.h"
+#include "run_fixtures.h"
 
 using partivo::testing::AboutWindow;
 using partivo::testing::CutSizeWindow;
 using partivo::testing::DiskChangeWindow;
+using partivo::testing::HostedWindows;
 using partivo::testing::MainFixture;
 using partivo::testing::ProgressWindow;
 using partivo::testing::ScopedConfigFolder;
@@ -49,6 +52,14 @@ QString WindowManagerCaption(const QWidget* window) {
     const int close = line.lastIndexOf(QLatin1Char('"'));
     if (open < 0 || close <= open) return QStringLiteral("<no caption: ") + line + QLatin1Char('>');
     return line.mid(open + 1, close - open - 1);
+}
+
+// What xdotool printed for args, trimmed (a window id, one a line).
+QString Xdotool(const QStringList& args) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), args);
+    if (!xdotool.waitForFinished(10000)) return QString();
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
 }
 
 // Shows window and returns its caption as the window manager has it.
@@ -116,6 +127,47 @@ class X11DesktopTest : public QObject {
         // Qt's own buttons of the file dialog, in Japanese.
         QVERIFY2(dialogButtons.contains(QStringLiteral("キャンセル")),
                  qPrintable(dialogButtons.join('|')));
+    }
+
+    // The user starts a run, then works in another program while it goes on: at the run's end
+    // none of our windows takes the input focus back, neither the progress window nor the main
+    // window that comes back.
+    void runEndLeavesTheFocusInAnotherProgram() {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
+            QSKIP("xdotool or xmessage is not installed");
+        ScopedConfigFolder config;
+        HostedWindows main;
+        main.Window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main.Window()));
+        main.Window().activateWindow();
+        QTRY_VERIFY(main.Window().isActiveWindow());
+        partivo::gui::GuiHost& host = main.Host();
+        host.BeginProgress();
+        QVERIFY(QTest::qWaitForWindowExposed(ProgressWindow()));
+        QTRY_VERIFY(ProgressWindow()->isActiveWindow());
+
+        QProcess other;
+        other.start(QStringLiteral("xmessage"),
+                    {QStringLiteral("-name"), QStringLiteral("partivo-focus-test"),
+                     QStringLiteral("another program")});
+        QVERIFY(other.waitForStarted());
+        const QString otherId =
+            Xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+                     QStringLiteral("--classname"), QStringLiteral("partivo-focus-test")})
+                .section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(!otherId.isEmpty(), "the other program's window was not found");
+        Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), otherId});
+        QTRY_VERIFY(QGuiApplication::applicationState() != Qt::ApplicationActive);
+
+        host.AddLog("分割中... movie.000");
+        host.EndProgress();
+        QTest::qWait(300);
+        QCOMPARE(Xdotool({QStringLiteral("getwindowfocus")}), otherId);
+        QVERIFY(QGuiApplication::applicationState() != Qt::ApplicationActive);
+        QVERIFY(main.Window().isVisible() && main.Window().isEnabled());
+        other.kill();
+        other.waitForFinished();
     }
 
     // A text field's menu on the real platform: Qt's entries in Japanese.

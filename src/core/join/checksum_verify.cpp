@@ -109,13 +109,13 @@ RunEnding VerifyChecksumFile(const std::string& path, Host& host, VerifyOutcome&
         int64_t size = 0;
         if (!FileExists(folder + entry.name)) {
             outcome.missing.push_back(entry.name);
-            host.AddLog(text::NotCheckedMissing(entry.name));
+            host.AddWarning(text::NotCheckedMissing(entry.name));
             continue;
         }
         FileDescriptor file(OpenRegular(folder + entry.name, size));
         if (file.get() < 0) {
             outcome.unreadable.push_back(entry.name);
-            host.AddLog(text::NotCheckedUnreadable(entry.name));
+            host.AddWarning(text::NotCheckedUnreadable(entry.name));
             continue;
         }
         // One thread reads while the other hashes.
@@ -127,7 +127,7 @@ RunEnding VerifyChecksumFile(const std::string& path, Host& host, VerifyOutcome&
         }
         if (check == FileCheck::Unreadable) {
             outcome.unreadable.push_back(entry.name);
-            host.AddLog(text::NotCheckedUnreadable(entry.name));
+            host.AddWarning(text::NotCheckedUnreadable(entry.name));
             continue;
         }
         if (hasher.PartDigests().front() == entry.digest) {
@@ -135,7 +135,7 @@ RunEnding VerifyChecksumFile(const std::string& path, Host& host, VerifyOutcome&
             host.AddLog(text::Verified(entry.name));
         } else {
             outcome.differing.push_back(entry.name);
-            host.AddLog(text::DiffersFromChecksum(entry.name));
+            host.AddWarning(text::DiffersFromChecksum(entry.name));
         }
     }
     return RunEnding::Finished;

@@ -33,7 +33,7 @@ bool WriteCombineData(Host& host, const std::string& target, int64_t total,
     // An existing file that cannot be read in full is not replaced by one holding only our keys.
     const bool unreadable = FileExists(path) && !ini.Load(kMaxCombineDataBytes);
     if (clash || unreadable || DirectoryExists(path)) {
-        host.AddLog(Tr(kCannotWriteIni));
+        host.AddWarning(Tr(kCannotWriteIni));
         return false;
     }
     // A name that is no UTF-8 text has no faithful form in the file; a list without it would cut
@@ -41,7 +41,7 @@ bool WriteCombineData(Host& host, const std::string& target, int64_t total,
     bool readable = IsValidUtf8(FileNamePart(target));
     for (const JoinRow& row : rows) readable = readable && IsValidUtf8(row.Name());
     if (!readable) {
-        host.AddLog(Tr(text::kCombineDataNameNotText));
+        host.AddWarning(Tr(text::kCombineDataNameNotText));
         return false;
     }
     bool written = ini.WriteString("Target", "Name", FileNamePart(target)) &&
@@ -55,13 +55,13 @@ bool WriteCombineData(Host& host, const std::string& target, int64_t total,
     // The combine-data file is an output of the join: a link at its path is replaced, never
     // written through.
     if (written && ini.Save(LinkAtTarget::Replace)) return true;
-    host.AddLog(Tr(kCannotWriteIni));
+    host.AddWarning(Tr(kCannotWriteIni));
     // The file of an earlier join of this name would now describe parts that are not in the
     // target: a restore would cut at the wrong places and report success.
     CombineData earlier;
     if (ReadCombineData(path, earlier) &&
         SafeStoredName(earlier.joinedName) == FileNamePart(target) && ::unlink(path.c_str()) == 0)
-        host.AddLog(text::RemovedStaleCombineData(path));
+        host.AddWarning(text::RemovedStaleCombineData(path));
     return false;
 }
 

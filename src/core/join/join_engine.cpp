@@ -61,7 +61,7 @@ void LogSameNames(Host& host, const std::vector<JoinRow>& rows) {
     for (const JoinRow& row : rows) {
         const std::string name = FileNamePart(row.path);
         if (!seen.insert(name).second && told.insert(name).second)
-            host.AddLog(text::SameNameJoined(name));
+            host.AddWarning(text::SameNameJoined(name));
     }
 }
 
@@ -73,12 +73,12 @@ void CutBackToVerified(Host& host, Stream& out, const std::string& target, int64
         if (verified > 0) {
             out.Truncate(verified);
             out.Close();
-            host.AddLog(Fill(Tr("結合先 %s を検証済みの %s バイトまでに切り詰めました。"),
-                             {target, std::to_string(verified)}));
+            host.AddWarning(Fill(Tr("結合先 %s を検証済みの %s バイトまでに切り詰めました。"),
+                                 {target, std::to_string(verified)}));
         } else {
             out.Close();
             if (::unlink(target.c_str()) == 0)
-                host.AddLog(Fill(Tr("結合先 %s を削除しました。"), {target}));
+                host.AddWarning(Fill(Tr("結合先 %s を削除しました。"), {target}));
         }
     } catch (const RunError&) {
     }
@@ -273,7 +273,7 @@ class JoinRun {
                          appending.buffer))
             return false;
         if (fileDone < kept) {
-            host_.AddLog(text::ResumeDiffers(target_, doneBefore + fileDone));
+            host_.AddWarning(text::ResumeDiffers(target_, doneBefore + fileDone));
             appending.resuming = false;
         } else if (doneBefore + size >= existing) {
             host_.AddLog(text::ResumeMatches(target_, existing));
@@ -288,7 +288,7 @@ class JoinRun {
                         Appending& appending) {
         if (opened.size != size || !Unchanged(opened, row.path)) {
             // Bytes written to it during the join are in no output.
-            host_.AddLog(text::ChangedWhileRead(row.path));
+            host_.AddWarning(text::ChangedWhileRead(row.path));
         } else if (appending.verification) {
             appending.toDelete.push_back(row.path);
         } else {

@@ -109,7 +109,7 @@ RunEnding RepairBeforeJoin(Host& host, std::vector<JoinRow>& rows, bool required
     const std::string setName = FileNamePart(setPath);
     if (FindPar2().empty()) {
         if (required) throw RunError(text::Par2MissingForRepair());
-        host.AddLog(
+        host.AddWarning(
             Fill(Tr("リカバリデータ %s がありますが、par2 がないので使いません。"), {setName}));
         return RunEnding::Finished;
     }
@@ -136,7 +136,7 @@ RunEnding RepairBeforeJoin(Host& host, std::vector<JoinRow>& rows, bool required
     if (check.AllWhole()) return RunEnding::Finished;
     if (!check.repairPossible) throw RunError(text::JoinNotRepairable(setName));
     if (!host.AskRepair(setPath, DamageLines(check))) {
-        host.AddLog(Tr("修復せずに結合します。"));
+        host.AddWarning(Tr("修復せずに結合します。"));
         return RunEnding::Finished;
     }
     SetCheck repair;

@@ -28,7 +28,8 @@ std::unique_ptr<JoinVerification> JoinVerification::Find(Host& host,
     try {
         list = ReadChecksumFile(path);
     } catch (const RunError&) {
-        host.AddLog(Fill(Tr("チェックサムファイル %s を読み込めないので、検証しません。"), {name}));
+        host.AddWarning(
+            Fill(Tr("チェックサムファイル %s を読み込めないので、検証しません。"), {name}));
         return nullptr;
     }
     std::unique_ptr<JoinVerification> verification(new JoinVerification());
@@ -42,8 +43,8 @@ std::unique_ptr<JoinVerification> JoinVerification::Find(Host& host,
         // A file of that name in another folder is not the one the list describes.
         if (found != nullptr && !SameFile(folder + found->name, row.path)) found = nullptr;
         if (found == nullptr) {
-            host.AddLog(Fill(Tr("チェックサムファイル %s にないファイルがあるので、検証しません。"),
-                             {name}));
+            host.AddWarning(Fill(
+                Tr("チェックサムファイル %s にないファイルがあるので、検証しません。"), {name}));
             return nullptr;
         }
         verification->names_.push_back(FileNamePart(row.path));

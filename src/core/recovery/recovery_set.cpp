@@ -402,14 +402,14 @@ RecoveryMade MakeRecoverySet(Host& host, const RecoveryRequest& request) {
     const std::string base = setName.substr(0, setName.size() - ExtensionPart(setName).size());
     RecoveryPlan plan;
     if (!PlanRecovery(request.pieceSizes, request.pieces, plan)) {
-        host.AddLog(Tr("分割ファイルが空か多すぎるので、リカバリデータは作成しません。"));
+        host.AddWarning(Tr("分割ファイルが空か多すぎるので、リカバリデータは作成しません。"));
         return RecoveryMade::NotMade;
     }
     host.AddLog(text::RecoveryCreating(setName));
     const Answer answer = ConfirmOverwrite(host, request.setPath);
     if (answer == Answer::Cancel) return RecoveryMade::Stopped;
     if (answer == Answer::No) {
-        host.AddLog(Fill(Tr("リカバリデータ %s は作成しません。"), {setName}));
+        host.AddWarning(Fill(Tr("リカバリデータ %s は作成しません。"), {setName}));
         return RecoveryMade::NotMade;
     }
 
@@ -629,13 +629,13 @@ void LogStates(Host& host, SetCheck& check) {
                 host.AddLog(text::PieceWhole(file.first));
                 break;
             case PieceState::Missing:
-                host.AddLog(text::PieceMissing(file.first));
+                host.AddWarning(text::PieceMissing(file.first));
                 break;
             case PieceState::Damaged:
-                host.AddLog(text::PieceDamaged(file.first));
+                host.AddWarning(text::PieceDamaged(file.first));
                 break;
             case PieceState::Repaired:
-                host.AddLog(text::PieceRepaired(file.first));
+                host.AddWarning(text::PieceRepaired(file.first));
                 break;
         }
     }
@@ -654,7 +654,7 @@ RunEnding CheckRecoverySet(Host& host, const std::string& setPath, bool repair, 
     host.AddLog((repair ? Tr("リカバリデータで検査・修復しています... ")
                         : Tr("リカバリデータで検査しています... ")) +
                 setName);
-    for (const std::string& note : setFiles.notes) host.AddLog(note);
+    for (const std::string& note : setFiles.notes) host.AddWarning(note);
     // par2 is told where the set's files are.
     const std::string folder = AbsoluteFolder(DirectoryPart(setPath));
     TemporaryFolder links(TemporaryRoot(), "par2");
@@ -688,7 +688,7 @@ RunEnding CheckRecoverySet(Host& host, const std::string& setPath, bool repair, 
     host.UpdateProgress(total, total);
     LogStates(host, check);
     if (check.repairNeeded && !check.repairPossible)
-        host.AddLog(text::RepairImpossible(check.blocksMissing));
+        host.AddWarning(text::RepairImpossible(check.blocksMissing));
     return RunEnding::Finished;
 }
 

@@ -39,6 +39,10 @@ class Host {
     virtual void BeginProgress() = 0;
     virtual void EndProgress() = 0;
     virtual void AddLog(const std::string& line) = 0;
+    // A line the user should read before moving on: the run did something other than asked
+    // (a piece or the source kept, a resume written again from a byte that differed, a file that
+    // differs from its checksum, a repair). The window stays open on such a run's log.
+    virtual void AddWarning(const std::string& line) { AddLog(line); }
     virtual void UpdateProgress(int64_t total, int64_t done) = 0;
     // Called after every chunk: the window lets pending events through here.
     virtual void Pump() = 0;

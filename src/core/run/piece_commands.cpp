@@ -258,7 +258,7 @@ void PieceCommands::Finished(Child& child, int status) {
     if (::unlink(job.path.c_str()) == 0)
         host_.AddLog(text::PieceDeletedAfterCommand(FileNamePart(job.path)));
     else if (errno != ENOENT)
-        host_.AddLog(text::PieceNotDeleted(job.path, errno));
+        host_.AddWarning(text::PieceNotDeleted(job.path, errno));
 }
 
 bool PieceCommands::WaitForFewerThan(int count) {

@@ -86,6 +86,7 @@ class CommandPollingHost : public Host {
     void BeginProgress() override { inner_.BeginProgress(); }
     void EndProgress() override { inner_.EndProgress(); }
     void AddLog(const std::string& line) override { inner_.AddLog(line); }
+    void AddWarning(const std::string& line) override { inner_.AddWarning(line); }
     void UpdateProgress(int64_t total, int64_t done) override {
         inner_.UpdateProgress(total, done);
     }

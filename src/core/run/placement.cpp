@@ -72,8 +72,10 @@ bool SeekForResume(Host& host, OpenMode mode, int64_t& PieceDone, int64_t Existi
     if (mode != OpenMode::Continue) return true;
     if (!CompareLoop(host, Done, PieceDone, Existing, total, source, Done, target, 0, buffer))
         return false;
-    host.AddLog(PieceDone < Existing ? text::ResumeDiffers(target.Path(), PieceDone)
-                                     : text::ResumeMatches(target.Path(), Existing));
+    if (PieceDone < Existing)
+        host.AddWarning(text::ResumeDiffers(target.Path(), PieceDone));
+    else
+        host.AddLog(text::ResumeMatches(target.Path(), Existing));
     return true;
 }
 

@@ -170,7 +170,7 @@ bool DeleteSourceFile(Host& host, const std::string& path) {
     host.AddLog(Tr("元ファイルを削除しています...") + FileNamePart(path));
     // Another run that reads the file (or is about to delete it itself) keeps it.
     if (DeleteUnlessLocked(path)) return true;
-    if (errno == EWOULDBLOCK) host.AddLog(text::InUseNotDeleted(path));
+    if (errno == EWOULDBLOCK) host.AddWarning(text::InUseNotDeleted(path));
     return false;
 }
 

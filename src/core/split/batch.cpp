@@ -129,7 +129,7 @@ void RestoreBatch::WriteBatchFile(Host& host, bool makeBat, const std::string& s
     for (const std::string& piece : pieces_) safe = safe && FitsBatchLine(piece);
     if (!safe) {
         pieces_.clear();
-        host.AddLog(Tr(text::kBatchNameUnsafe));
+        host.AddWarning(Tr(text::kBatchNameUnsafe));
         return;
     }
     // A name that is no UTF-8 text has no faithful form in either encoding of the file.
@@ -137,7 +137,7 @@ void RestoreBatch::WriteBatchFile(Host& host, bool makeBat, const std::string& s
     for (const std::string& piece : pieces_) readable = readable && IsValidUtf8(piece);
     if (!readable) {
         pieces_.clear();
-        host.AddLog(Tr(text::kBatchNameNotText));
+        host.AddWarning(Tr(text::kBatchNameNotText));
         return;
     }
     const std::string bytes = BatchFileBytes(targetName);

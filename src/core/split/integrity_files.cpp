@@ -25,7 +25,7 @@ void WriteTextFile(Host& host, const std::string& path, const std::string& bytes
     if (ConfirmOverwrite(host, path) != Answer::Yes) return;
     // Writing it would replace the source that the pieces were cut from.
     if (SameFile(path, sourceFileName)) {
-        host.AddLog(
+        host.AddWarning(
             Fill(Tr("ファイル %s は分割元のファイルなので、作成しません。"), {FileNamePart(path)}));
         return;
     }

@@ -221,15 +221,19 @@ bool SplitRun::CutPieces(Stream& source, Sizing& sizing, Pieces& pieces) {
         batch_.AddBatchPiece(pieceName);
         pieces.names.push_back(pieceName);
 
-        const Placement placement = PlacePiece(pieceName, thisSize);
-        if (placement.decision == PlacementDecision::Stop) {
-            host_.AddLog(Tr(text::kStopped));
-            return false;
+        const KeptPiece whole = UseWholePiece(pieceName, thisSize, source, pieces);
+        if (whole == KeptPiece::Stopped) return false;
+        if (whole == KeptPiece::Differs) {
+            const Placement placement = PlacePiece(pieceName, thisSize);
+            if (placement.decision == PlacementDecision::Stop) {
+                host_.AddLog(Tr(text::kStopped));
+                return false;
+            }
+            const bool goOn = placement.decision == PlacementDecision::Skip
+                                  ? KeepFoundPiece(pieceName, thisSize, source, pieces)
+                                  : WritePiece(pieceName, placement, thisSize, source, pieces);
+            if (!goOn) return false;
         }
-        const bool goOn = placement.decision == PlacementDecision::Skip
-                              ? KeepFoundPiece(pieceName, thisSize, source, pieces)
-                              : WritePiece(pieceName, placement, thisSize, source, pieces);
-        if (!goOn) return false;
         if (!StartPieceCommand(pieceName, static_cast<int64_t>(pieces.names.size()), pieces)) {
             host_.AddLog(Tr(text::kStopped));
             return false;
@@ -259,7 +263,7 @@ bool SplitRun::KeepFoundPiece(const std::string& pieceName, int64_t size, Stream
         case KeptPiece::Stopped:
             return false;
         case KeptPiece::Differs:
-            host_.AddLog(text::KeptPieceDiffers(piecePath));
+            host_.AddWarning(text::KeptPieceDiffers(piecePath));
             if (pieces.differing.empty()) pieces.differing = piecePath;
             break;
         case KeptPiece::Same:
@@ -352,11 +356,11 @@ RunEnding SplitRun::Finish(const Pieces& pieces, const FileSnapshot& sourceAtSta
 RecoveryMade SplitRun::MakeRecoveryData(const Pieces& pieces, std::string& setName) {
     const std::string setPath = RecoverySetPathFor(inputs_.batchPath);
     if (!pieces.unclaimed.empty()) {
-        host_.AddLog(text::RecoveryNotMadeSkipped(pieces.unclaimed));
+        host_.AddWarning(text::RecoveryNotMadeSkipped(pieces.unclaimed));
         return RecoveryMade::NotMade;
     }
     if (!pieces.oneFolder) {
-        host_.AddLog(Tr(text::kRecoveryNotMadeFolders));
+        host_.AddWarning(Tr(text::kRecoveryNotMadeFolders));
         return RecoveryMade::NotMade;
     }
     const RecoveryRequest request{setPath, pieces.writtenPaths, pieces.writtenSizes,
@@ -373,7 +377,7 @@ void SplitRun::WriteSetFiles(const Pieces& pieces, const std::string& recoverySe
     batch_.WriteBatchFile(host_, inputs_.writeRestoreBatch, source, batchPath, streams_);
     const std::string checksumPath = ChecksumPathFor(batchPath);
     if (pieces.hasher && !pieces.unclaimed.empty()) {
-        host_.AddLog(text::ChecksumPieceNotWritten(pieces.unclaimed));
+        host_.AddWarning(text::ChecksumPieceNotWritten(pieces.unclaimed));
     } else if (pieces.hasher) {
         const std::vector<std::string> digests = pieces.hasher->PartDigests();
         std::vector<ChecksumEntry> entries;
@@ -391,11 +395,11 @@ void SplitRun::DeleteSourceWhenWhole(const Pieces& pieces, bool recoveryMissing,
                                      const FileSnapshot& sourceAtStart) {
     const std::string& source = inputs_.sourceFileName;
     if (pieces.skipped) {
-        host_.AddLog(Tr(text::kSourceKeptForSkippedPiece));
+        host_.AddWarning(Tr(text::kSourceKeptForSkippedPiece));
     } else if (recoveryMissing) {
-        host_.AddLog(Tr(text::kSourceKeptWithoutRecovery));
+        host_.AddWarning(Tr(text::kSourceKeptWithoutRecovery));
     } else if (sourceAtStart.size != total_ || !Unchanged(sourceAtStart, source)) {
-        host_.AddLog(text::ChangedWhileRead(source));
+        host_.AddWarning(text::ChangedWhileRead(source));
     } else {
         DeleteSourceFile(host_, source);
     }
@@ -424,6 +428,64 @@ SplitRun::KeptPiece SplitRun::CompareKeptPiece(const std::string& path, int64_t 
     kept->Close();
     if (!finished) return KeptPiece::Stopped;
     return pieceDone == size ? KeptPiece::Same : KeptPiece::Differs;
+}
+
+SplitRun::KeptPiece SplitRun::UseWholePiece(const std::string& pieceName, int64_t size,
+                                            Stream& source, Pieces& pieces) {
+    const std::string piecePath = PiecePath(inputs_.batchPath, pieceName);
+    struct stat st;
+    // An empty piece proves nothing, and a file another run holds is its to decide: both go to
+    // the question (which stops at a held one).
+    if (size <= 0 || ::lstat(piecePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<int64_t>(st.st_size) != size || LockedByAnother(piecePath))
+        return KeptPiece::Differs;
+    if (SameFile(piecePath, inputs_.sourceFileName))
+        throw RunError(text::TargetIsSource(piecePath));
+    const int64_t start = done_;
+    SliceHasher* const hasher = pieces.buffer.Hasher();
+    // The comparison's lock is this run's only once the piece is; a lock kept on a file that is
+    // written anew next would stand in the way of the writer's own.
+    HeldLock lock;
+    // Compared without hashing first: a piece that differs halfway must not leave its equal
+    // bytes in the checksum's digests.
+    pieces.buffer.HashWith(nullptr);
+    KeptPiece found = CompareKeptPiece(piecePath, size, source, pieces.buffer, lock);
+    pieces.buffer.HashWith(hasher);
+    if (found == KeptPiece::Same && hasher != nullptr) {
+        // The digests need the bytes once more; they come from the page cache as a rule.
+        source.Seek(start);
+        HeldLock again;
+        found = CompareKeptPiece(piecePath, size, source, pieces.buffer, again);
+        if (found == KeptPiece::Differs) throw RunError(text::ChangedWhileRead(piecePath));
+        if (found == KeptPiece::Same) hasher->EndPart();
+    }
+    if (found == KeptPiece::Stopped) {
+        host_.AddLog(text::kStopped);
+        return found;
+    }
+    if (found == KeptPiece::Differs) {
+        source.Seek(start);
+        host_.UpdateProgress(total_, done_);
+        return found;
+    }
+    // A whole first piece holds the set's lock as a written one does, shared as a reader's.
+    if (!pieces.setLock.Held() && !pieces.setLockGiven) pieces.setLock = std::move(lock);
+    // The source may go once every piece is on the disk: this one too.
+    if (inputs_.deleteSourceAfterSplit) {
+        std::unique_ptr<Stream> kept = streams_.OpenRead(piecePath);
+        kept->Sync();
+        kept->Close();
+    }
+    host_.AddLog(text::WholePieceFound(piecePath));
+    if (!pieces.writtenPaths.empty() &&
+        DirectoryPart(pieces.writtenPaths.front()) != DirectoryPart(piecePath))
+        pieces.oneFolder = false;
+    pieces.writtenPaths.push_back(piecePath);
+    pieces.writtenSizes.push_back(size);
+    done_ += size;
+    source.Seek(done_);
+    host_.UpdateProgress(total_, done_);
+    return found;
 }
 
 bool SplitRun::StartPieceCommand(const std::string& pieceName, int64_t index, Pieces& pieces) {

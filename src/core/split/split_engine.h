@@ -113,6 +113,11 @@ class SplitRun {
     // Shows the refusal and notes it in the outcome; false, for the step that ends there.
     bool Refused(InputError kind, int64_t count = 0);
     enum class KeptPiece { Same, Differs, Stopped };
+    // A regular file of the piece's size already at the piece's place that holds the source's
+    // bytes there is the piece: it is left as it is and counted as written, with no question
+    // (Same). Differs leaves the source and the counts where they were, for the question.
+    KeptPiece UseWholePiece(const std::string& pieceName, int64_t size, Stream& source,
+                            Pieces& pieces);
     // A piece left as it was found (the overwrite question answered No) is compared with the
     // source's size bytes from done_ on; source stands anywhere afterwards. Takes setLock for the
     // kept file when the run holds none yet.

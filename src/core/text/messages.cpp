@@ -122,6 +122,11 @@ std::string KeptPieceBreaksSet(const std::string& path) {
                    "が元ファイルと一致しないので、バッチファイルでは元ファイルを復元できません。"),
                 {path});
 }
+std::string WholePieceFound(const std::string& path) {
+    return Fill(
+        Tr("既存の分割ファイル %s は元ファイルの同じ範囲と一致したので、そのまま使います。"),
+        {path});
+}
 std::string FileInUse(const std::string& path) {
     return Fill(Tr("ファイル %s は別の処理が使用中なので、処理を中止しました。"), {path});
 }

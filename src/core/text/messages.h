@@ -70,6 +70,8 @@ inline const char* const kSourceKeptForSkippedPiece =
 // warning that ends such a run: the batch file does not give the source back.
 std::string KeptPieceDiffers(const std::string& path);
 std::string KeptPieceBreaksSet(const std::string& path);
+// A piece found whole at its place, every byte the source's: used as it is, nothing asked.
+std::string WholePieceFound(const std::string& path);
 // A combine-data file path that is the joined target or one of the listed files.
 std::string CombineDataIsJoined(const std::string& path);
 // A combine-data file of an earlier join of the same name, removed because the new one could not

@@ -214,12 +214,29 @@ QString TfrmMain::MissingFilesMessage(const QStringList& names) {
     return QTr("次のファイルが見つかりません:\r\n") + names.join(QStringLiteral("\r\n"));
 }
 
+void TfrmMain::FocusFirstField() {
+    // The first Tab stop of the page: the file to split, or the join list. Given as by Tab, so
+    // that it shows where typing goes; the tab bar would take arrow keys as page changes.
+    QWidget* page = pages_->currentWidget();
+    if (page == nullptr) return;
+    for (QWidget* widget = page->nextInFocusChain(); widget != page;
+         widget = widget->nextInFocusChain()) {
+        if (!page->isAncestorOf(widget)) continue;
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(page) &&
+            widget->isEnabled()) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // The active page shows itself with the window, once.
     if (!firstShowDone_ && !event->spontaneous()) {
         firstShowDone_ = true;
         pages_->ShowCurrentPage();
+        FocusFirstField();
         if (!MissingArguments.isEmpty()) {
             // After the show, so that the box comes over the window the user sees.
             QTimer::singleShot(0, this, [this] {

@@ -100,6 +100,8 @@ class TfrmMain : public QMainWindow, public partivo::gui::RunOwner {
     virtual void RunJoin();
 
   protected:
+    // The keyboard in the active page's first field, once the window first shows.
+    void FocusFirstField();
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

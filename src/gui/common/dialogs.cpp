@@ -1,10 +1,12 @@
 #include "gui/common/dialogs.h"
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMessageBox>
@@ -33,6 +35,14 @@ QMessageBox::Icon IconOf(MessageKind kind) {
     return QMessageBox::NoIcon;
 }
 
+// A box that comes while the user works in another program (a run's end, a question in the
+// middle of a run) waits there without taking the keyboard: keys meant for that program must not
+// press its buttons.
+void KeepKeyboardElsewhere(QWidget& box) {
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+        box.setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
 void ShowOk(QWidget* parent, MessageKind kind, const QString& text) {
     QMessageBox box(IconOf(kind), MessageCaption(kind), QtLineBreaks(text), QMessageBox::NoButton,
                     parent);
@@ -40,10 +50,11 @@ void ShowOk(QWidget* parent, MessageKind kind, const QString& text) {
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    KeepKeyboardElsewhere(box);
     box.exec();
 }
 
-DialogAnswer Ask(QWidget* parent, const QString& text, bool withCancel) {
+DialogAnswer Ask(QWidget* parent, const QString& text, bool withCancel, bool* forAll = nullptr) {
     QMessageBox box(QMessageBox::Question, MessageCaption(MessageKind::Confirmation),
                     QtLineBreaks(text), QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
@@ -54,7 +65,10 @@ DialogAnswer Ask(QWidget* parent, const QString& text, bool withCancel) {
     box.setDefaultButton(yes);
     // Closing the box (title bar or Esc) is the last choice: Cancel, or No without one.
     box.setEscapeButton(cancel != nullptr ? cancel : no);
+    if (forAll != nullptr) box.setCheckBox(new QCheckBox(ForAllCaption(), &box));
+    KeepKeyboardElsewhere(box);
     box.exec();
+    if (forAll != nullptr) *forAll = box.checkBox()->isChecked();
     if (box.clickedButton() == yes) return DialogAnswer::Yes;
     if (box.clickedButton() == no) return DialogAnswer::No;
     return withCancel ? DialogAnswer::Cancel : DialogAnswer::No;
@@ -81,6 +95,8 @@ Dialogs* Dialogs::Install(Dialogs* dialogs) {
     installed = dialogs;
     return previous;
 }
+
+QString ForAllCaption() { return QTr("以降すべてに適用(&A)"); }
 
 QString MessageCaption(MessageKind kind) {
     switch (kind) {
@@ -134,6 +150,9 @@ DialogAnswer QtDialogs::AskYesNo(QWidget* parent, const QString& text) {
 }
 DialogAnswer QtDialogs::AskYesNoCancel(QWidget* parent, const QString& text) {
     return Ask(parent, text, true);
+}
+DialogAnswer QtDialogs::AskYesNoCancelForAll(QWidget* parent, const QString& text, bool& forAll) {
+    return Ask(parent, text, true, &forAll);
 }
 
 namespace {

@@ -48,6 +48,10 @@ class Dialogs {
     virtual DialogAnswer AskYesNo(QWidget* parent, const QString& text) = 0;
     // Caption "確認": "はい(&Y)" / "いいえ(&N)" / "キャンセル". Closing the box answers Cancel.
     virtual DialogAnswer AskYesNoCancel(QWidget* parent, const QString& text) = 0;
+    // The same with the check box "以降すべてに適用(&A)" under the text: forAll tells whether it
+    // was ticked when the box closed.
+    virtual DialogAnswer AskYesNoCancelForAll(QWidget* parent, const QString& text,
+                                              bool& forAll) = 0;
 
     // File dialogs: true when the user confirmed; state.fileName and state.files then hold the
     // choice. On cancel the state keeps the name it was given.
@@ -63,6 +67,8 @@ class Dialogs {
 QSize FileDialogSize();
 void SetFileDialogSize(const QSize& size);
 
+// The check box of a question whose answer may stand for the rest of the run.
+QString ForAllCaption();
 // The caption of a kind of message box.
 QString MessageCaption(MessageKind kind);
 // CR LF and lone CR as Qt's line break.
@@ -78,6 +84,7 @@ class QtDialogs : public Dialogs {
     void ShowInformation(QWidget* parent, const QString& text) override;
     DialogAnswer AskYesNo(QWidget* parent, const QString& text) override;
     DialogAnswer AskYesNoCancel(QWidget* parent, const QString& text) override;
+    DialogAnswer AskYesNoCancelForAll(QWidget* parent, const QString& text, bool& forAll) override;
     bool ExecuteOpen(QWidget* parent, FileDialogState& state) override;
     bool ExecuteSave(QWidget* parent, FileDialogState& state) override;
     std::optional<QString> BrowseForFolder(QWidget* parent, const QString& title,

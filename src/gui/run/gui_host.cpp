@@ -4,7 +4,9 @@
 #include <utility>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -33,6 +35,22 @@ std::optional<int64_t>& FrameIntervalOverride() {
 }
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+// The user works in this program now, not in another one: only then may a window of ours take
+// the keyboard.
+bool AtTheProgram() { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
+
+// Shows window; activated only when the user is at the program (atProgram), so that keys
+// typed into another program never land in ours.
+void ShowWindow(QWidget& window, bool atProgram) {
+    if (!atProgram) window.setAttribute(Qt::WA_ShowWithoutActivating, true);
+    window.show();
+    if (atProgram) {
+        window.activateWindow();
+    } else {
+        window.setAttribute(Qt::WA_ShowWithoutActivating, false);
+    }
+}
 
 std::string DecimalSeparator() { return QLocale().decimalPoint().toStdString(); }
 
@@ -171,6 +189,10 @@ bool GuiHost::Run(const std::function<void(GuiHost&)>& engine) {
     decimalSeparator_ = DecimalSeparator();
     engineDone_ = false;
     lastLogLine_.clear();
+    warned_ = false;
+    // Where this run's lines start in a log that keeps every run's.
+    progress_->AppendLog(
+        RunSeparator(runName_.isEmpty() ? QTr("処理") : runName_, QDateTime::currentDateTime()));
     engineThreadRuns_ = true;
     std::thread engineThread([&] {
         // The engine has run EndProgress before an error leaves it, so the box comes over the
@@ -250,11 +272,11 @@ void GuiHost::BeginProgress() {
     // The engine does not wait for the window to appear (Run has cleared its counts).
     LaterOnWindowThread([this] {
         QWidget& window = owner_.RunWindow();
+        const bool atProgram = AtTheProgram();
         window.hide();
         window.setEnabled(false);
         progress_->SetRunning(true);
-        progress_->show();
-        progress_->activateWindow();
+        ShowWindow(*progress_, atProgram);
         notices_.Started();
         // The first frame comes at once: the window paints as it appears.
         nextFrame_ = Clock::now();
@@ -268,12 +290,28 @@ void GuiHost::EndProgress() {
     OnWindowThread([this] {
         // Whether the user is at the program is seen before the main window comes back.
         notices_.Finishing();
+        const bool atProgram = AtTheProgram();
+        bool warned = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            warned = warned_;
+        }
+        QWidget& window = owner_.RunWindow();
+        if (warned) {
+            // The log holds a line to read: it stays up, over the main window, until closed.
+            progress_->SetRunning(false);
+            progress_->ShowEnded();
+            window.setEnabled(true);
+            ShowWindow(window, false);
+            progress_->raise();
+            ShowWindow(*progress_, atProgram);
+            return;
+        }
         progress_->HoldLastLine(EndPauseMilliseconds());
         progress_->SetRunning(false);
         progress_->hide();
-        QWidget& window = owner_.RunWindow();
         window.setEnabled(true);
-        window.show();
+        ShowWindow(window, atProgram);
     });
 }
 
@@ -290,6 +328,14 @@ void GuiHost::AddLog(const std::string& line) {
         lastLogLine_ = line;
     }
     if (!engineThreadRuns_) ShowPending();
+}
+
+void GuiHost::AddWarning(const std::string& line) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        warned_ = true;
+    }
+    AddLog(line);
 }
 
 void GuiHost::UpdateProgress(int64_t total, int64_t done) {
@@ -367,9 +413,11 @@ void GuiHost::ShowInputError(InputError, const std::string& message) {
 }
 
 Answer GuiHost::AskOverwrite(const std::string& path) {
-    return AskOnWindowThread<Answer>([&] {
-        switch (
-            Dialogs::Current().AskYesNoCancel(QuestionOwner(), OverwriteQuestion(FromUtf8(path)))) {
+    if (overwriteForAll_) return *overwriteForAll_;
+    bool forAll = false;
+    const Answer answer = AskOnWindowThread<Answer>([&] {
+        switch (Dialogs::Current().AskYesNoCancelForAll(
+            QuestionOwner(), OverwriteQuestion(FromUtf8(path)), forAll)) {
             case DialogAnswer::Yes:
                 return Answer::Yes;
             case DialogAnswer::No:
@@ -378,6 +426,9 @@ Answer GuiHost::AskOverwrite(const std::string& path) {
                 return Answer::Cancel;  // closing the box counts as Cancel
         }
     });
+    // Cancel ends the run: there is no rest to apply it to.
+    if (forAll && answer != Answer::Cancel) overwriteForAll_ = answer;
+    return answer;
 }
 
 bool GuiHost::AskResume(const std::string&) {

@@ -50,6 +50,7 @@ class GuiHost : public partivo::Host {
     void BeginProgress() override;
     void EndProgress() override;
     void AddLog(const std::string& line) override;
+    void AddWarning(const std::string& line) override;
     void UpdateProgress(int64_t total, int64_t done) override;
     void Pump() override;
     bool AbortRequested() override;
@@ -123,6 +124,9 @@ class GuiHost : public partivo::Host {
 
     RunOwner& owner_;
     RunNotices notices_;
+    // The overwrite question's answer given for the rest of the run (its check box), on the
+    // engine's thread.
+    std::optional<Answer> overwriteForAll_;
     QString runName_;
     QString runSubject_;
     std::unique_ptr<TfrmDlgCut> ownProgress_;
@@ -144,6 +148,7 @@ class GuiHost : public partivo::Host {
     std::string pendingLog_;  // lines separated by line feeds
     bool logPending_ = false;
     std::string lastLogLine_;  // how the run ended, for the notice
+    bool warned_ = false;      // a warning line in this run's log: the window stays at the end
     // The counts, stored by the engine after every chunk and read by a frame.
     std::atomic<int64_t> total_{0};
     std::atomic<int64_t> done_{0};

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
@@ -23,6 +24,8 @@
 using partivo::gui::QTr;
 
 namespace {
+
+const QString kSeparatorRule = QStringLiteral("――――");
 
 constexpr int kClientWidth = 372;
 constexpr int kClientHeight = 262;
@@ -54,7 +57,10 @@ TfrmDlgCut::TfrmDlgCut(QWidget* parent) : QDialog(parent) {
     txtLog->setObjectName(QStringLiteral("txtLog"));
     txtLog->setGeometry(8, 20, kClientWidth - 32, 136);
     txtLog->setReadOnly(true);
-    txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines (a path and the byte a resume was compared to) wrap, also inside a path with no
+    // space in it: the whole line is read without scrolling sideways.
+    txtLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    txtLog->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     txtLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtLog->setCursor(Qt::ArrowCursor);
     txtLog->viewport()->setCursor(Qt::IBeamCursor);
@@ -97,6 +103,38 @@ TfrmDlgCut::TfrmDlgCut(QWidget* parent) : QDialog(parent) {
     // program-wide for their time stamps.
     btnStopCut->installEventFilter(this);
     QCoreApplication::instance()->installEventFilter(this);
+}
+
+namespace partivo::gui {
+
+QString RunSeparator(const QString& job, const QDateTime& when) {
+    return kSeparatorRule + QLatin1Char(' ') +
+           when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QLatin1Char(' ') + job +
+           QLatin1Char(' ') + kSeparatorRule;
+}
+
+bool IsRunSeparator(const QString& line) {
+    return line.startsWith(kSeparatorRule + QLatin1Char(' ')) &&
+           line.endsWith(QLatin1Char(' ') + kSeparatorRule);
+}
+
+}  // namespace partivo::gui
+
+void TfrmDlgCut::SetRunning(bool running) {
+    running_ = running;
+    holding_ = false;
+    if (running && ended_) {
+        ended_ = false;
+        btnStopCut->setText(QTr("中止"));
+        setCursor(Qt::BusyCursor);
+    }
+}
+
+void TfrmDlgCut::ShowEnded() {
+    ended_ = true;
+    btnStopCut->setText(QTr("閉じる"));
+    btnStopCut->setEnabled(true);
+    unsetCursor();
 }
 
 int TfrmDlgCut::ArmingMilliseconds() {
@@ -143,7 +181,13 @@ void TfrmDlgCut::HoldLastLine(int milliseconds) {
     if (left > 0) QThread::msleep(static_cast<unsigned long>(left));
 }
 
-void TfrmDlgCut::btnStopCutClick() { AbortRequested = true; }
+void TfrmDlgCut::btnStopCutClick() {
+    if (ended_) {
+        hide();
+        return;
+    }
+    AbortRequested = true;
+}
 
 void TfrmDlgCut::AppendLog(const QString& lines) {
     txtLog->appendPlainText(lines);

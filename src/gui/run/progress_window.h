@@ -6,12 +6,22 @@
 #include <atomic>
 
 #include <QDialog>
+#include <QString>
+
+class QDateTime;
 
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class TXPGroupBox;
+
+// The line the log gets at the start of each run, so that no line of an earlier run reads as
+// this one's: the time and the job ("分割").
+namespace partivo::gui {
+QString RunSeparator(const QString& job, const QDateTime& when);
+bool IsRunSeparator(const QString& line);
+}  // namespace partivo::gui
 
 class TfrmDlgCut : public QDialog {
     Q_OBJECT
@@ -40,15 +50,17 @@ class TfrmDlgCut : public QDialog {
     // then, only stopped. A close asked for while the job still works (the close box some window
     // managers draw all the same) is a stop once the user confirms it; in the end pause, when
     // the job is done, it is ignored.
-    void SetRunning(bool running) {
-        running_ = running;
-        holding_ = false;
-    }
+    void SetRunning(bool running);
     bool Running() const { return running_; }
 
     // Appends lines (one, or several separated by line feeds) to the log in one go and scrolls
     // the last into view.
     void AppendLog(const QString& lines);
+
+    // The end of a run whose log holds a line to read (a warning): the window stays until the
+    // user closes it, its button now 閉じる, while the main window is back for the next run.
+    void ShowEnded();
+    bool Ended() const { return ended_; }
 
     // The pause at the end of a run: the window stays as it is for milliseconds, painted with
     // its last line also when the window manager puts it on the screen only now; no key or click
@@ -71,6 +83,7 @@ class TfrmDlgCut : public QDialog {
 
   private:
     bool running_ = false;
+    bool ended_ = false;    // kept open after its run: the button closes the window
     bool holding_ = false;  // in the end pause: the job is done, nothing is left to stop
     // Time stamps of mouse presses anywhere in the program: the last one, and the last one
     // before the window was shown.

@@ -50,6 +50,9 @@ void FakeDialogs::ExpectMessage(DialogKind kind) {
 void FakeDialogs::ExpectQuestion(DialogKind kind, gui::DialogAnswer answer) {
     queue_.append({kind, answer, std::nullopt});
 }
+void FakeDialogs::ExpectQuestionForAll(gui::DialogAnswer answer, bool forAll) {
+    queue_.append({DialogKind::YesNoCancel, answer, std::nullopt, forAll});
+}
 void FakeDialogs::ExpectOpen(const std::optional<QString>& path) {
     queue_.append({DialogKind::Open, gui::DialogAnswer::Ok,
                    path ? std::optional<QStringList>(QStringList{*path}) : std::nullopt});
@@ -106,6 +109,15 @@ gui::DialogAnswer FakeDialogs::AskYesNo(QWidget*, const QString& text) {
 gui::DialogAnswer FakeDialogs::AskYesNoCancel(QWidget*, const QString& text) {
     shown_.append({DialogKind::YesNoCancel, text, {}, {}, {}});
     const auto expected = Take(DialogKind::YesNoCancel);
+    if (expected && expected->forAll)
+        QTest::qFail("a question without its check box was to be answered for all", __FILE__,
+                     __LINE__);
+    return expected ? expected->answer : gui::DialogAnswer::Cancel;
+}
+gui::DialogAnswer FakeDialogs::AskYesNoCancelForAll(QWidget*, const QString& text, bool& forAll) {
+    shown_.append({DialogKind::YesNoCancel, text, {}, {}, {}, false, true});
+    const auto expected = Take(DialogKind::YesNoCancel);
+    forAll = expected && expected->forAll;
     return expected ? expected->answer : gui::DialogAnswer::Cancel;
 }
 

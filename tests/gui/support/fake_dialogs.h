@@ -22,7 +22,8 @@ struct ShownDialog {
     QString fileName;  // the name a file dialog was given
     QString filter;    // the filter of a file dialog
     QString defaultExtension;
-    bool multiSelect = false;  // whether a file dialog took several files
+    bool multiSelect = false;    // whether a file dialog took several files
+    bool offeredForAll = false;  // a question with the check box "以降すべてに適用"
 };
 
 class FakeDialogs : public gui::Dialogs {
@@ -34,7 +35,10 @@ class FakeDialogs : public gui::Dialogs {
     // Queue the next answers, in the order the dialogs will come.
     void ExpectMessage(DialogKind kind);                             // Error, Warning, Information
     void ExpectQuestion(DialogKind kind, gui::DialogAnswer answer);  // YesNo, YesNoCancel
-    void ExpectOpen(const std::optional<QString>& path);             // nullopt: cancelled
+    // A YesNoCancel question answered with its check box "以降すべてに適用" ticked or not (a
+    // question without the box fails the test when forAll is asked for).
+    void ExpectQuestionForAll(gui::DialogAnswer answer, bool forAll);
+    void ExpectOpen(const std::optional<QString>& path);  // nullopt: cancelled
     void ExpectOpenFiles(const QStringList& paths);
     void ExpectSave(const std::optional<QString>& path);
     void ExpectFolder(const std::optional<QString>& path);
@@ -50,6 +54,8 @@ class FakeDialogs : public gui::Dialogs {
     void ShowInformation(QWidget* parent, const QString& text) override;
     gui::DialogAnswer AskYesNo(QWidget* parent, const QString& text) override;
     gui::DialogAnswer AskYesNoCancel(QWidget* parent, const QString& text) override;
+    gui::DialogAnswer AskYesNoCancelForAll(QWidget* parent, const QString& text,
+                                           bool& forAll) override;
     bool ExecuteOpen(QWidget* parent, gui::FileDialogState& state) override;
     bool ExecuteSave(QWidget* parent, gui::FileDialogState& state) override;
     std::optional<QString> BrowseForFolder(QWidget* parent, const QString& title,
@@ -60,6 +66,7 @@ class FakeDialogs : public gui::Dialogs {
         DialogKind kind;
         gui::DialogAnswer answer = gui::DialogAnswer::Ok;
         std::optional<QStringList> paths;
+        bool forAll = false;
     };
     // The queued answer for a dialog of kind; nullopt (and a failed test) when none fits.
     std::optional<Expected> Take(DialogKind kind);

@@ -53,10 +53,15 @@ inline void SetBuffer(const MainFixture& main, int64_t value, int unit) {
     main.Find<QComboBox>("cboMemSize").setCurrentIndex(unit);
 }
 
-// The lines of the progress window's log, first to last.
+// The lines of the progress window's log, first to last, without the line that marks each run's
+// start (IsRunSeparator).
 inline QStringList LogLines() {
     const QString text = FindIn<QPlainTextEdit>(ProgressWindow(), "txtLog").toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    QStringList lines;
+    if (text.isEmpty()) return lines;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (!partivo::gui::IsRunSeparator(line)) lines << line;
+    return lines;
 }
 
 // Runs step again and again while events are handled (the run's pump, a modal window's loop)
