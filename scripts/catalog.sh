@@ -3,7 +3,8 @@
 # TrNoop (the core and partivo-cli) and QTr (the window) mark them for xgettext.
 #   scripts/catalog.sh update   extracts the texts into po/partivo.pot and merges them into every
 #                               po/LANG.po (new texts untranslated, vanished ones obsolete)
-#   scripts/catalog.sh check    fails when a text of the sources has no translation in a
+#   scripts/catalog.sh check    fails when a Japanese text of the sources is not marked, or a
+#                               marked one has no translation in a
 #                               po/LANG.po, when one is fuzzy or obsolete, or when msgfmt --check
 #                               finds a placeholder or line end that does not match its text
 set -euo pipefail
@@ -13,17 +14,20 @@ cd "$(dirname "$0")/.."
 # gettext's tools warn of every "\r", which says nothing here.
 WithoutCrWarnings() { grep -v "should not contain the '.r' escape sequence" || true; }
 
+# Extracts the marked texts into $1; further flags go to xgettext.
 Extract() {
+  local out=$1
+  shift
   find src -name '*.cpp' -o -name '*.h' | LC_ALL=C sort |
-    xgettext --files-from=- --output="$1" --from-code=UTF-8 --language=C++ \
+    xgettext --files-from=- --output="$out" --from-code=UTF-8 --language=C++ \
       --keyword=Tr --keyword=TrNoop --keyword=TrN:1,2 --keyword=QTr --keyword=QTrN:1,2 \
-      --package-name=Partivo --msgid-bugs-address=partivo@example.org --add-location=file \
-      --sort-by-file 2> >(WithoutCrWarnings >&2)
+      --package-name=Partivo --msgid-bugs-address=partivo@example.org --sort-by-file "$@" \
+      2> >(WithoutCrWarnings >&2)
 }
 
 case "${1:-}" in
   update)
-    Extract po/partivo.pot
+    Extract po/partivo.pot --add-location=file
     for po in po/*.po; do
       msgmerge --quiet --update --backup=none --no-fuzzy-matching --add-location=file "$po" \
         po/partivo.pot 2> >(WithoutCrWarnings >&2)
@@ -31,9 +35,16 @@ case "${1:-}" in
     ;;
   check)
     pot=$(mktemp --suffix=.pot)
-    trap 'rm -f "$pot"' EXIT
-    Extract "$pot"
+    marked=$(mktemp --suffix=.pot)
+    all=$(mktemp --suffix=.pot)
+    trap 'rm -f "$pot" "$marked" "$all"' EXIT
+    Extract "$pot" --add-location=file
     status=0
+    # Every Japanese text of the sources is marked: a literal left out would stay Japanese in
+    # every language.
+    Extract "$marked" --add-location=full
+    Extract "$all" --add-location=full --extract-all 2>/dev/null
+    scripts/unmarked_texts.py "$all" "$marked" || status=1
     for po in po/*.po; do
       # Every text of the sources in the catalog, translated (msgcmp counts untranslated and fuzzy
       # entries as missing); and no entry that the sources no longer have.

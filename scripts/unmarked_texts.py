@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Japanese texts of the sources that no Tr, TrN, TrNoop or QTr marks for the catalog.
+
+Reads two catalogs that xgettext extracted with full locations: every string literal of the
+sources (--extract-all) and the marked ones; prints each Japanese literal whose place is not among
+the marked ones, and exits 1 when there is one. A few literals are Japanese on purpose in every
+language, listed below; the restore batch file and script keep their Japanese lines."""
+import re
+import sys
+
+# The Japanese name of a font, a sample that measures the file dialog's column, and the Japanese
+# name of the language in the list of languages.
+KEPT = {"IPA Pゴシック", "フォルダー", "日本語"}
+KEPT_FILES = ("src/core/split/batch.cpp", "src/core/split/shell_script.cpp")
+JAPANESE = re.compile("[\u3000-\u30ff\u4e00-\u9fff\uff00-\uffef]")
+
+
+def Unquote(text):
+    escapes = {"n": "\n", "r": "\r", "t": "\t", '"': '"', "\\": "\\"}
+    return re.sub(r'\\(.)', lambda m: escapes.get(m.group(1), m.group(0)), text)
+
+
+def Places(path):
+    """msgid -> set of "file:line" where it stands."""
+    places = {}
+    for block in open(path, encoding="utf-8").read().split("\n\n"):
+        where, msgid, field = [], [], None
+        for line in block.splitlines():
+            if line.startswith("#:"):
+                where += line[2:].split()
+            elif line.startswith("msgid "):
+                field = msgid
+                field.append(line[6:].strip()[1:-1])
+            elif line.startswith('"') and field is msgid:
+                msgid.append(line.strip()[1:-1])
+            else:
+                field = None
+        text = Unquote("".join(msgid))
+        if text:
+            places.setdefault(text, set()).update(where)
+    return places
+
+
+def main():
+    everything, marked = Places(sys.argv[1]), Places(sys.argv[2])
+    found = []
+    for text, where in everything.items():
+        if not JAPANESE.search(text) or text in KEPT:
+            continue
+        for place in sorted(where - marked.get(text, set())):
+            if not place.startswith(KEPT_FILES):
+                found.append(f"{place}: {text!r}")
+    for line in sorted(found):
+        print(line)
+    if found:
+        print("Japanese texts above are not marked for the catalog (Tr, TrN, TrNoop, QTr)",
+              file=sys.stderr)
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
