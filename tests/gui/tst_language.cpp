@@ -4,8 +4,10 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -16,7 +18,10 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "config_folder.h"
+#include "core/app/config.h"
 #include "core/text/translate.h"
+#include "gui/app/application.h"
 #include "gui/controls/elided_label.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/themed_containers.h"
@@ -263,6 +268,56 @@ class LanguageTest : public QObject {
         for (const QString& problem : problems) qWarning("%s", qPrintable(problem));
         QVERIFY2(problems.isEmpty(), qPrintable(QString::number(problems.size()) +
                                                 QStringLiteral(" problems, each above")));
+    }
+
+    // The language comes from partivo.ini's Language when the program starts: 1 Japanese,
+    // 2 English, 0 (or none) the environment, which is C.UTF-8 in these tests: Japanese.
+    void storedChoiceDecidesAtStart_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<int>("language");
+        const int ja = static_cast<int>(partivo::UiLanguage::Japanese);
+        const int en = static_cast<int>(partivo::UiLanguage::English);
+        QTest::newRow("japanese") << QByteArray("[Window]\r\nLanguage=1\r\n") << ja;
+        QTest::newRow("english") << QByteArray("[Window]\r\nLanguage=2\r\n") << en;
+        QTest::newRow("automatic") << QByteArray("[Window]\r\nLanguage=0\r\n") << ja;
+        QTest::newRow("none_stored") << QByteArray() << ja;
+        QTest::newRow("out_of_range") << QByteArray("[Window]\r\nLanguage=7\r\n") << ja;
+    }
+    void storedChoiceDecidesAtStart() {
+        QFETCH(QByteArray, ini);
+        QFETCH(int, language);
+        const partivo::UiLanguage before = partivo::CurrentLanguage();
+        const QByteArray savedLanguage = qgetenv("LANGUAGE");
+        const bool hadLanguage = qEnvironmentVariableIsSet("LANGUAGE");
+        // An English run has set LANGUAGE=en for itself: the environment here is LC_ALL alone.
+        qunsetenv("LANGUAGE");
+        {
+            partivo::testing::ScopedConfigFolder config;
+            if (!ini.isEmpty()) QVERIFY(config.Write(QStringLiteral("partivo.ini"), ini));
+            partivo::gui::ChooseLanguage();
+        }
+        const partivo::UiLanguage chosen = partivo::CurrentLanguage();
+        // The run's own language again, for the tests after this one.
+        partivo::UseLanguage(before, partivo::LocaleDirectory(std::string()));
+        if (hadLanguage)
+            qputenv("LANGUAGE", savedLanguage);
+        else
+            qunsetenv("LANGUAGE");
+        QCOMPARE(static_cast<int>(chosen), language);
+    }
+
+    // Qt's own texts (a field's menu, the file dialogs) follow: Japanese from Qt's catalogue in a
+    // Japanese run, Qt's English in an English one.
+    void qtTextsFollowTheLanguage() {
+        const QString undo = QCoreApplication::translate("QLineEdit", "&Undo");
+        const bool catalogue = QFileInfo::exists(
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm"));
+        if (English())
+            QCOMPARE(undo, QStringLiteral("&Undo"));
+        else if (catalogue)
+            QVERIFY2(undo.contains(kJapanese), qPrintable(undo));
+        else
+            QSKIP("Qt's Japanese catalogue (qt6-translations-l10n) is not installed");
     }
 
     // The help button opens the page in the language shown: en/index.htm beside index.htm.
