@@ -11,6 +11,7 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <QTranslator>
 
@@ -73,8 +74,10 @@ void ChooseLanguage() {
 }
 
 void LoadQtTranslations() {
-    static std::vector<QTranslator*> installed;
-    for (QTranslator* translator : installed) {
+    // The application owns them: a guard that a finished application has deleted reads null.
+    static std::vector<QPointer<QTranslator>> installed;
+    for (const QPointer<QTranslator>& translator : installed) {
+        if (translator.isNull()) continue;
         QCoreApplication::removeTranslator(translator);
         delete translator;
     }
