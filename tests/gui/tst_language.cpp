@@ -32,12 +32,14 @@
 #include "gui/split/cut_size_window.h"
 #include "gui_test_main.h"
 #include "main_fixture.h"
+#include "screenshot.h"
 
 using partivo::testing::AboutWindow;
 using partivo::testing::CutSizeWindow;
 using partivo::testing::DiskChangeWindow;
 using partivo::testing::MainFixture;
 using partivo::testing::ProgressWindow;
+using partivo::testing::SaveScreenshot;
 using partivo::testing::ShowAndWait;
 
 namespace {
@@ -259,6 +261,8 @@ class LanguageTest : public QObject {
             QVERIFY(ShowAndWait(window));
             seen << TextsOf(window);
             problems << AccessibilityProblems(window);
+            QVERIFY(SaveScreenshot(window, QStringLiteral("language_") + window->objectName() +
+                                               QLatin1String(window->metaObject()->className())));
             window->hide();
         }
         problems << LanguageProblems(seen);

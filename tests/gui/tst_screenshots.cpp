@@ -153,13 +153,18 @@ class ScreenshotTest : public QObject {
         main.Find<TXPRadioGroup>("rgSet1").SetItemIndex(0);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 
+        // The program's other windows, whose captions and labels must fit as the main window's.
+        QStringList windowProblems;
         for (QWidget* window : std::initializer_list<QWidget*>{ProgressWindow(), DiskChangeWindow(),
                                                                AboutWindow(), CutSizeWindow()}) {
             QVERIFY(window != nullptr);
             QVERIFY(ShowAndWait(window));
             QVERIFY(SaveScreenshot(window, QString::fromLatin1(window->metaObject()->className())));
+            windowProblems << LayoutProblems(window,
+                                             QLatin1String(window->metaObject()->className()));
             window->hide();
         }
+        QVERIFY2(windowProblems.isEmpty(), qPrintable(windowProblems.join(QLatin1Char('\n'))));
     }
 
   private:
