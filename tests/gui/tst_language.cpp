@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include "config_folder.h"
 #include "core/app/config.h"
 #include "core/text/translate.h"
+#include "fake_dialogs.h"
 #include "gui/app/application.h"
 #include "gui/controls/elided_label.h"
 #include "gui/controls/page_control.h"
@@ -33,6 +35,7 @@
 #include "gui_test_main.h"
 #include "main_fixture.h"
 #include "screenshot.h"
+#include "split_run_helpers.h"
 
 using partivo::testing::AboutWindow;
 using partivo::testing::CutSizeWindow;
@@ -272,6 +275,46 @@ class LanguageTest : public QObject {
         for (const QString& problem : problems) qWarning("%s", qPrintable(problem));
         QVERIFY2(problems.isEmpty(), qPrintable(QString::number(problems.size()) +
                                                 QStringLiteral(" problems, each above")));
+    }
+
+    // A split through the window: the core's log lines in the progress window are in the
+    // window's language, the run's separator line among them; the files are the same in both.
+    void runLogSpeaksTheLanguage() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString source = dir.filePath(QStringLiteral("movie.avi"));
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(3145728));
+        file.close();
+        MainFixture main({source});
+        QVERIFY(ShowAndWait(main.Window()));
+        partivo::testing::FakeDialogs dialogs;  // no question may come
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
+        const QString folder = dir.path() + QLatin1Char('/');
+        const QStringList expected =
+            English() ? QStringList{QStringLiteral("Split by size: 1457664 bytes"),
+                                    QStringLiteral("Source: ") + source,
+                                    QStringLiteral("Destination: ") + folder,
+                                    QStringLiteral("Splitting... movie.000"),
+                                    QStringLiteral("Splitting... movie.001"),
+                                    QStringLiteral("Splitting... movie.002"),
+                                    QStringLiteral("Writing the batch file... "),
+                                    QStringLiteral("Done.")}
+                      : QStringList{QStringLiteral("1457664Byteノーマル分割"),
+                                    QStringLiteral("読み取り元:") + source,
+                                    QStringLiteral("保存先:") + folder,
+                                    QStringLiteral("分割中... movie.000"),
+                                    QStringLiteral("分割中... movie.001"),
+                                    QStringLiteral("分割中... movie.002"),
+                                    QStringLiteral("バッチファイルを作成しています... "),
+                                    QStringLiteral("処理が終了しました。")};
+        QCOMPARE(partivo::testing::LogLines(), expected);
+        const QString log =
+            partivo::testing::FindIn<QPlainTextEdit>(ProgressWindow(), "txtLog").toPlainText();
+        QCOMPARE(log.contains(kJapanese), !English());
+        QCOMPARE(partivo::testing::ReadBytes(dir.filePath(QStringLiteral("movie.bat"))),
+                 QByteArray("COPY /B \"movie.000\"+\"movie.001\"+\"movie.002\" \"movie.avi\"\r\n"));
     }
 
     // The language comes from partivo.ini's Language when the program starts: 1 Japanese,
