@@ -216,6 +216,30 @@ QStringList AccessibilityProblems(QWidget* window) {
     return problems;
 }
 
+// Shortcut letters ("&F") that two visible controls of window share: Alt and the letter would
+// reach only one of them.
+QStringList ShortcutClashes(QWidget* window) {
+    QStringList problems;
+    QMap<QChar, QString> taken;
+    static const QRegularExpression shortcut(QStringLiteral("&([^&\\s])"));
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(window) || widget->window() != window) continue;
+        QString caption;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) caption = button->text();
+        if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->buddy())
+            caption = label->text();
+        const QRegularExpressionMatch match = shortcut.match(caption);
+        if (!match.hasMatch()) continue;
+        const QChar letter = match.captured(1).at(0).toLower();
+        if (taken.contains(letter))
+            problems
+                << QStringLiteral("'%1' of %2 and of %3").arg(letter).arg(taken[letter], caption);
+        else
+            taken.insert(letter, caption);
+    }
+    return problems;
+}
+
 }  // namespace
 
 class LanguageTest : public QObject {
@@ -242,6 +266,7 @@ class LanguageTest : public QObject {
             pages.setCurrentIndex(page);
             seen << TextsOf(&main.Window());
             problems << AccessibilityProblems(&main.Window());
+            problems << ShortcutClashes(&main.Window());
         }
         // The normal split's other two size panels.
         pages.setCurrentIndex(0);
@@ -264,6 +289,7 @@ class LanguageTest : public QObject {
             QVERIFY(ShowAndWait(window));
             seen << TextsOf(window);
             problems << AccessibilityProblems(window);
+            problems << ShortcutClashes(window);
             QVERIFY(SaveScreenshot(window, QStringLiteral("language_") + window->objectName() +
                                                QLatin1String(window->metaObject()->className())));
             window->hide();
@@ -387,6 +413,16 @@ class LanguageTest : public QObject {
         QCOMPARE(unnamed.size(), 1);
         browse->setAccessibleName(QStringLiteral("Browse"));
         QVERIFY(AccessibilityProblems(&window).isEmpty());
+        QVERIFY(ShortcutClashes(&window).isEmpty());
+        auto* first = new QPushButton(QStringLiteral("&Open"), &window);
+        auto* second = new QPushButton(QStringLiteral("&Save"), &window);
+        first->move(0, 80);
+        second->move(0, 120);
+        first->show();
+        second->show();
+        QVERIFY(ShortcutClashes(&window).isEmpty());
+        second->setText(QStringLiteral("&Other"));
+        QCOMPARE(ShortcutClashes(&window).size(), 1);
     }
 
   private:
