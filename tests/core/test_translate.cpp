@@ -14,8 +14,10 @@
 #include "core/app/config.h"
 #include "core/app/forecast.h"
 #include "core/presets/cut_sizes.h"
+#include "core/text/encoding.h"
 #include "core/text/messages.h"
 #include "core/text/translate.h"
+#include "shell_runner.h"
 
 namespace partivo {
 namespace {
@@ -298,6 +300,69 @@ INSTANTIATE_TEST_SUITE_P(
                 "Ctrl+C\n"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A UTF-8 text holds a Japanese character: E3 (kana, punctuation) or E4-E9 (kanji) as its lead
+// byte, or EF BC-BD (full-width forms).
+bool HasJapanese(const std::string& text) {
+    for (size_t i = 0; i + 2 < text.size(); ++i) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        if ((lead >= 0xE3 && lead <= 0xE9) ||
+            (lead == 0xEF && (static_cast<unsigned char>(text[i + 1]) & 0xFE) == 0xBC))
+            return true;
+    }
+    return false;
+}
+
+// The restore script of an English run speaks English in its comments and messages, and still
+// restores: a missing piece is named, the whole set rebuilds the file.
+TEST(RestoreScriptLanguage, EnglishRunWritesAnEnglishScriptThatWorks) {
+    testing::TempDir dir;
+    const std::string source = testing::PatternBytes(250000, 7);
+    testing::WriteFile(dir / "x.bin", source);
+    ASSERT_EQ(RunCli({"split", dir / "x.bin", "--size", "100KB", "--checksum", "--sh-script"},
+                     nullptr, std::string(), kEnglishUs)
+                  .exitCode,
+              0);
+    const std::string script = testing::ReadFile(dir / "x.sh");
+    EXPECT_FALSE(HasJapanese(script)) << script;
+    EXPECT_TRUE(Contains(script, "# Partivo restore script: "));
+    ::unlink((dir / "x.bin").c_str());
+    std::string out;
+    ::rename((dir / "x.002").c_str(), (dir / "x.002.away").c_str());
+    EXPECT_EQ(testing::Shell(dir.path(), "sh x.sh", &out), 1);
+    EXPECT_TRUE(Contains(out, "The file x.002 is missing.")) << out;
+    EXPECT_TRUE(Contains(out, "Pieces are missing, so the file cannot be restored.")) << out;
+    ::rename((dir / "x.002.away").c_str(), (dir / "x.002").c_str());
+    EXPECT_EQ(testing::Shell(dir.path(), "sh x.sh", &out), 0) << out;
+    EXPECT_TRUE(Contains(out, "Restored the file x.bin.")) << out;
+    EXPECT_EQ(testing::ReadFile(dir / "x.bin"), source);
+}
+
+// The batch file's comment lines follow the run's language; its COPY line is the same in both.
+TEST(BatchLanguage, CommentLinesFollowTheRunCopyLineStays) {
+    struct Run {
+        std::vector<std::string> environment;
+        const char* comment;
+    };
+    for (const Run& run :
+         {Run{kJapanese, "REM 分割ファイルが欠けたり壊れたりしたときは、先にリカバリデータ "},
+          Run{kEnglishUs,
+              "REM If pieces are missing or damaged, first repair them with the "
+              "recovery data "}}) {
+        testing::TempDir dir;
+        testing::WriteFile(dir / "x.bin", testing::PatternBytes(250000, 3));
+        const CliResult result = RunCli({"split", dir / "x.bin", "--size", "100KB", "--recovery"},
+                                        nullptr, std::string(), run.environment);
+        if (result.exitCode != 0 && Contains(result.Output(), "par2"))
+            GTEST_SKIP() << "par2 is not installed: " << result.Output();
+        ASSERT_EQ(result.exitCode, 0) << result.Output();
+        // The batch file is CP932 where its text fits, UTF-8 otherwise: read as text.
+        const std::string batch = DecodeText(testing::ReadFile(dir / "x.bat"));
+        EXPECT_EQ(batch.rfind(run.comment, 0), 0u) << batch;
+        EXPECT_TRUE(Contains(batch, "\r\nCOPY /B \"x.000\"+\"x.001\"+\"x.002\" \"x.bin\"\r\n"))
+            << batch;
+    }
+}
+
 // Every command's help in English holds no Japanese character: each of its texts is in the
 // catalog (the preset lines among them).
 TEST(CliLanguage, EveryHelpInEnglishIsEnglish) {
@@ -305,15 +370,7 @@ TEST(CliLanguage, EveryHelpInEnglishIsEnglish) {
         const CliResult result = RunCli({command, "--help"}, nullptr, std::string(), kEnglishUs);
         EXPECT_EQ(result.exitCode, 0) << command;
         EXPECT_TRUE(Contains(result.out, "Usage: partivo-cli ")) << command;
-        for (size_t i = 0; i + 2 < result.out.size(); ++i) {
-            // Every Japanese character in UTF-8 starts with E3 (kana, punctuation) or E4-E9
-            // (kanji) or EF BC-BD (full-width forms).
-            const unsigned char lead = static_cast<unsigned char>(result.out[i]);
-            const bool japanese =
-                (lead >= 0xE3 && lead <= 0xE9) ||
-                (lead == 0xEF && (static_cast<unsigned char>(result.out[i + 1]) & 0xFE) == 0xBC);
-            ASSERT_FALSE(japanese) << command << ": " << result.out.substr(i, 40);
-        }
+        EXPECT_FALSE(HasJapanese(result.out)) << command << ": " << result.out;
     }
 }
 

@@ -91,9 +91,13 @@ void RestoreBatch::BeginBatch() {
 std::string RestoreBatch::RecoveryNoteLines() const {
     if (recoverySet_.empty()) return std::string();
     const std::string set = BatchQuotedName(recoverySet_);
-    return "REM 分割ファイルが欠けたり壊れたりしたときは、先にリカバリデータ " + set +
-           " で修復してください。\r\n" + "REM Windows: MultiPar で " + set +
-           " を開いて修復します。 Linux/macOS: par2 r " + set + "\r\n";
+    // The comment lines follow the run's language; the COPY lines never do.
+    return "REM " +
+           Fill(Tr("分割ファイルが欠けたり壊れたりしたときは、先にリカバリデータ %s "
+                   "で修復してください。"),
+                {set}) +
+           "\r\nREM Windows: " + Fill(Tr("MultiPar で %s を開いて修復します。"), {set}) +
+           " Linux/macOS: par2 r " + set + "\r\n";
 }
 
 void RestoreBatch::AddBatchPiece(const std::string& pieceName) { pieces_.push_back(pieceName); }

@@ -1,6 +1,7 @@
 #include "core/split/shell_script.h"
 
 #include "core/text/paths.h"
+#include "core/text/translate.h"
 
 namespace partivo {
 
@@ -219,23 +220,65 @@ std::string RestoreScriptPathFor(const std::string& batchPath) {
     return ChangeExtension(batchPath, ".sh");
 }
 
+namespace {
+
+// The script's comments and messages as it is written above, in Japanese. In another language
+// each is replaced by its translation, which holds no quote of either kind: the texts stand inside
+// the shell's and awk's quotes. The longest first, so that no text is cut by a shorter one.
+const char* const kScriptTexts[] = {
+    TrNoop("Partivo の復元用スクリプト: 分割したファイルをつないで元のファイルを復元します。"),
+    TrNoop("分割したファイルと同じフォルダで  sh このファイル名  のように実行してください。"),
+    TrNoop("チェックサムファイルと sha256sum (または shasum) があれば、復元の前後に検査します。"),
+    TrNoop("チェックサムファイル %s がないので、検査せずに復元します。"),
+    TrNoop("sha256sum も shasum もないので、検査せずに復元します。"),
+    TrNoop("ファイル %s を読み込めないので、復元を中止しました。"),
+    TrNoop("ファイル %s を書き込めないので、復元を中止しました。"),
+    TrNoop("分割したファイルが足りないので、復元できません。"),
+    TrNoop("ファイル %s はチェックサムと一致しません。"),
+    TrNoop("チェックサムファイル %s を読み込めません。"),
+    TrNoop("チェックサムの検査結果を読み取れません。"),
+    TrNoop("ファイル %s は既にあるので、復元しません。"),
+    TrNoop("一致しないファイルがあるので、復元しません。"),
+    TrNoop("awk がないので、検査せずに復元します。"),
+    TrNoop("一時ファイルを作成できません。"),
+    TrNoop("ファイル %s を読み込めません。"),
+    TrNoop("ファイル %s を復元しました。"),
+    TrNoop("ファイル %s がありません。"),
+    TrNoop("ファイル %s は正常です。"),
+};
+
+std::string InRunLanguage(std::string script) {
+    if (CurrentLanguage() == UiLanguage::Japanese) return script;
+    for (const char* text : kScriptTexts) {
+        const std::string japanese = text;
+        const std::string translated = Tr(text);
+        for (size_t at = script.find(japanese); at != std::string::npos;
+             at = script.find(japanese, at + translated.size()))
+            script.replace(at, japanese.size(), translated);
+    }
+    return script;
+}
+
+}  // namespace
+
 std::string RestoreScriptText(const std::vector<std::string>& pieces, const std::string& targetName,
                               const std::string& checksumName, const std::string& recoverySetName) {
-    std::string s = kHead;
+    std::string s = InRunLanguage(kHead);
     // A name with a line break would end its comment line: the lines then name no file.
     bool nameFits = true;
     for (char c : recoverySetName) nameFits = nameFits && static_cast<unsigned char>(c) >= 0x20;
     const std::string set = nameFits ? ShellQuoted(recoverySetName) : "(.par2)";
     if (!recoverySetName.empty()) {
         const size_t afterTitle = s.find('\n', s.find('\n') + 1) + 1;
-        s.insert(afterTitle, "# 分割したファイルが欠けたり壊れたりしたときは、先にリカバリデータ " +
-                                 set +
-                                 " で修復してください:\n"
-                                 "#   Linux/macOS: par2 r " +
-                                 set +
-                                 "   (par2 パッケージ: sudo apt install par2 / brew install par2)\n"
-                                 "#   Windows: MultiPar で " +
-                                 set + " を開いて修復します。\n");
+        s.insert(afterTitle,
+                 "# " +
+                     Fill(Tr("分割したファイルが欠けたり壊れたりしたときは、先にリカバリデータ %s "
+                             "で修復してください:"),
+                          {set}) +
+                     "\n#   Linux/macOS: par2 r " + set + "   " +
+                     Tr("(par2 パッケージ: sudo apt install par2 / brew install par2)") +
+                     "\n#   Windows: " + Fill(Tr("MultiPar で %s を開いて修復します。"), {set}) +
+                     "\n");
     }
     // The keys go in a here-document with a quoted end word: the shell takes its lines as they
     // are, expanding nothing, whatever bytes the names hold (a line break in a name is escaped
@@ -247,13 +290,13 @@ std::string RestoreScriptText(const std::vector<std::string>& pieces, const std:
     s += "sums=" + ShellQuoted(checksumName) + "\n\n";
 
     s += GroupedLines("need", pieces);
-    s += R"(if [ "$status" -ne 0 ]; then
+    s += InRunLanguage(R"(if [ "$status" -ne 0 ]; then
     printf '%s\n' '分割したファイルが足りないので、復元できません。' >&2
-)";
+)");
     if (!recoverySetName.empty())
-        s += "    printf '%s\\n' 'リカバリデータで修復できます: par2 r '" + ShellQuoted(set) +
-             " >&2\n";
-    s += R"(    exit 1
+        s += "    printf '%s\\n' '" + std::string(Tr("リカバリデータで修復できます: par2 r ")) +
+             "'" + ShellQuoted(set) + " >&2\n";
+    s += InRunLanguage(R"(    exit 1
 fi
 if [ -e "$target" ] || [ -L "$target" ]; then
     printf 'ファイル %s は既にあるので、復元しません。\n' "$target" >&2
@@ -311,7 +354,7 @@ while :; do
 done
 trap 'rm -f -- "$tmp"; exit 130' HUP INT TERM
 
-)";
+)");
     std::vector<std::string> local;
     for (const std::string& piece : pieces) local.push_back("./" + piece);
     s += GroupedLines("add", local);
@@ -320,7 +363,7 @@ trap 'rm -f -- "$tmp"; exit 130' HUP INT TERM
     ListedLine(targetName, before, after);
     s += "\nif [ -n \"$tool\" ]; then\n    check \"$tmp\" \"$target\" " + ShellQuoted(before) +
          " " + ShellQuoted(after) + "\n";
-    s += R"(    if [ "$status" -ne 0 ]; then
+    s += InRunLanguage(R"(    if [ "$status" -ne 0 ]; then
         rm -f -- "$tmp"
         exit 1
     fi
@@ -332,7 +375,7 @@ fi
 trap - HUP INT TERM
 printf 'ファイル %s を復元しました。\n' "$target"
 exit 0
-)";
+)");
     return s;
 }
 
