@@ -4,14 +4,15 @@
 Reads two catalogs that xgettext extracted with full locations: every string literal of the
 sources (--extract-all) and the marked ones; prints each Japanese literal whose place is not among
 the marked ones, and exits 1 when there is one. A few literals are Japanese on purpose in every
-language, listed below; the restore batch file and script keep their Japanese lines."""
+language, listed below; the restore script is written in Japanese as a whole and its texts are
+replaced from a marked table (kScriptTexts in shell_script.cpp)."""
 import re
 import sys
 
 # The Japanese name of a font, a sample that measures the file dialog's column, and the Japanese
 # name of the language in the list of languages.
 KEPT = {"IPA Pゴシック", "フォルダー", "日本語"}
-KEPT_FILES = ("src/core/split/batch.cpp", "src/core/split/shell_script.cpp")
+KEPT_FILES = ("src/core/split/shell_script.cpp",)
 JAPANESE = re.compile("[\u3000-\u30ff\u4e00-\u9fff\uff00-\uffef]")
 
 
