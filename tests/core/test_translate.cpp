@@ -337,6 +337,29 @@ TEST(RestoreScriptLanguage, EnglishRunWritesAnEnglishScriptThatWorks) {
     EXPECT_EQ(testing::ReadFile(dir / "x.bin"), source);
 }
 
+// The command after each piece sees the user's own LANGUAGE, not the one the program sets for
+// its English texts.
+TEST(EachCommandLanguage, CommandSeesTheUsersLanguage) {
+    struct Run {
+        const char* name;
+        std::vector<std::string> environment;
+        const char* seen;
+    };
+    for (const Run& run :
+         {Run{"english_without_language", kEnglishUs, "none"},
+          Run{"german_list", {"LANGUAGE=de:fr", "LC_ALL", "LC_MESSAGES", "LANG"}, "de:fr"},
+          Run{"japanese", kJapanese, "none"}}) {
+        testing::TempDir dir;
+        testing::WriteFile(dir / "x.bin", testing::PatternBytes(1000, 5));
+        const CliResult result =
+            RunCli({"split", dir / "x.bin", "--size", "1KB", "--each",
+                    "printf %s \"${LANGUAGE-none}\" > \"$PARTIVO_PIECE.language\""},
+                   nullptr, std::string(), run.environment);
+        ASSERT_EQ(result.exitCode, 0) << run.name << ": " << result.Output();
+        EXPECT_EQ(testing::ReadFile(dir / "x.000.language"), run.seen) << run.name;
+    }
+}
+
 // The batch file's comment lines follow the run's language; its COPY line is the same in both.
 TEST(BatchLanguage, CommentLinesFollowTheRunCopyLineStays) {
     struct Run {

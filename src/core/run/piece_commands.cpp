@@ -40,15 +40,18 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
-// The program's environment without any PARTIVO_ variables of ours, then the job's.
+// The program's environment without any PARTIVO_ variables of ours, with the user's own
+// LANGUAGE where the program set one for its texts, then the job's.
 std::vector<std::string> JobEnvironment(const PieceCommandJob& job) {
     std::vector<std::string> entries;
+    const std::optional<std::string> language = UsersLanguageEntry();
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        bool ours = false;
+        bool ours = language && std::strncmp(*entry, "LANGUAGE=", 9) == 0;
         for (const char* variable : kVariables)
             ours = ours || std::strncmp(*entry, variable, std::strlen(variable)) == 0;
         if (!ours) entries.emplace_back(*entry);
     }
+    if (language && !language->empty()) entries.push_back(*language);
     entries.push_back(kVariables[0] + job.path);
     entries.push_back(kVariables[1] + std::to_string(job.index));
     entries.push_back(kVariables[2] + std::to_string(job.count));

@@ -15,6 +15,7 @@ const char* const kDomain = "partivo";
 
 // Set once at start-up, before any other thread runs; read by every thread afterwards.
 UiLanguage current = UiLanguage::Japanese;
+std::optional<std::string> usersLanguage;
 
 bool IsSet(const char* value) { return value != nullptr && value[0] != '\0'; }
 
@@ -61,11 +62,17 @@ UiLanguage UseLanguage(UiLanguage wanted, const std::string& localeDir) {
     if (messages == nullptr || std::strcmp(messages, "C") == 0 ||
         std::strcmp(messages, "POSIX") == 0)
         std::setlocale(LC_MESSAGES, "C.UTF-8");
+    if (!usersLanguage) {
+        const char* before = std::getenv("LANGUAGE");
+        usersLanguage = before != nullptr ? std::string("LANGUAGE=") + before : std::string();
+    }
     setenv("LANGUAGE", "en", 1);
     return chosen;
 }
 
 UiLanguage CurrentLanguage() { return current; }
+
+std::optional<std::string> UsersLanguageEntry() { return usersLanguage; }
 
 const char* Tr(const char* japanese) {
     if (current != UiLanguage::English || japanese == nullptr || japanese[0] == '\0')

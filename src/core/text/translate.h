@@ -5,6 +5,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 namespace partivo {
@@ -28,6 +29,10 @@ UiLanguage LanguageFromEnvironment();
 UiLanguage UseLanguage(UiLanguage wanted, const std::string& localeDir);
 // The language UseLanguage decided; Japanese before it is called.
 UiLanguage CurrentLanguage();
+// The environment's "LANGUAGE=..." entry as the user gave it, before UseLanguage set its own for
+// gettext ("" when the user had none); nullopt while UseLanguage has not changed it. The
+// commands the user runs through the program get the user's own back.
+std::optional<std::string> UsersLanguageEntry();
 
 // The text in the language in use; japanese is the message id, given as it is shown in Japanese.
 const char* Tr(const char* japanese);
