@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -89,6 +90,13 @@ class RecoveryTest : public QObject {
                                 static_cast<QWidget*>(&unit),
                                 static_cast<QWidget*>(&main.Find<TXPGroupBox>("gbDefaultDir"))})
             QVERIFY2(page->rect().contains(widget->geometry()), qPrintable(widget->objectName()));
+        // The default folder's frame keeps clear of the page's edge, where the two lines would
+        // merge and the frame would look cut.
+        const QRect group = main.Find<TXPGroupBox>("gbDefaultDir").geometry();
+        QVERIFY2(page->height() - 1 - group.bottom() >= 3,
+                 qPrintable(QStringLiteral("%1 %2").arg(page->height()).arg(group.bottom())));
+        const QRect field = main.Find<QLineEdit>("txtDefaultDir").geometry();
+        QVERIFY(field.bottom() + 2 <= group.height() - 1);
         QVERIFY(box.sizeHint().width() <= box.width());
         QVERIFY(unit.sizeHint().width() <= unit.width());
         QVERIFY(!box.geometry().intersects(count.geometry()));

@@ -1,15 +1,14 @@
 #include "gui/settings/about_window.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
-#include <QUrl>
 
 #include "gui/common/show_modal.h"
+#include "gui/settings/help_document.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ constexpr int kClientHeight = 106;
 // The resources sit in a static library: naming them here keeps the linker from dropping them.
 static void InitResources() { Q_INIT_RESOURCE(partivo); }
 
-QString TfrmAbout::HomePageAddress() { return QStringLiteral("https://partivo.example/"); }
+QString TfrmAbout::LinkText() { return QStringLiteral("Partivo のヘルプを開く"); }
 
 QString TfrmAbout::CreditLine() { return QStringLiteral("Copyright (C) 2026 Partivo 開発チーム"); }
 
@@ -57,10 +56,10 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setGeometry(74, 38, 240, 16);
 
-    lblGoHomePage = new QLabel(HomePageAddress(), this);
+    lblGoHomePage = new QLabel(LinkText(), this);
     lblGoHomePage->setObjectName(QStringLiteral("lblGoHomePage"));
     lblGoHomePage->setGeometry(74, 56, 170, 16);
-    lblGoHomePage->setToolTip(QStringLiteral("ブラウザでページを表示"));
+    lblGoHomePage->setToolTip(QStringLiteral("ブラウザでヘルプを表示"));
     lblGoHomePage->installEventFilter(this);
     PaintAddress(Qt::blue, false);
 
@@ -101,10 +100,7 @@ void TfrmAbout::lblGoHomePageMouseLeave() {
     lblGoHomePage->unsetCursor();
 }
 
-void TfrmAbout::lblGoHomePageClick() {
-    // A missing browser is the desktop's business: nothing is reported.
-    QDesktopServices::openUrl(QUrl(lblGoHomePage->text()));
-}
+void TfrmAbout::lblGoHomePageClick() { partivo::gui::OpenHelpDocument(this); }
 
 void TfrmAbout::Button1Click() { accept(); }
 
