@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "core/app/forecast.h"
 #include "fake_dialogs.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/themed_containers.h"
@@ -146,6 +147,11 @@ class RecoveryTest : public QObject {
         const auto& list = main.Find<QTreeWidget>("lvCombine");
         QCOMPARE(list.topLevelItemCount(), 6);
         QCOMPARE(list.topLevelItem(2)->text(0), QStringLiteral("movie.002"));
+        // The information line tells the size of the file the join gives, the lost piece
+        // rebuilt.
+        QCOMPARE(main.Find<QLabel>("lblVirtual").text(),
+                 QString::fromStdString(
+                     partivo::ForecastText(1, partivo::ForecastMode::Join, data_.size())));
         dialogs.ExpectSave(source_);
         dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
         QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
