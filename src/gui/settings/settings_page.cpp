@@ -45,8 +45,6 @@ const QString kJoinDeleteWarning = QStringLiteral(
     "結合処理に失敗した場合などに、\r\n"
     "結合元ファイルが失われる可能性があるので注意してください。");
 
-QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
-
 bool Contains(const QWidget* container, const QWidget* widget) {
     return widget != nullptr && (widget == container || container->isAncestorOf(widget));
 }
