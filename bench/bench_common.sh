@@ -13,6 +13,10 @@
 #                  to a loop image of that file system made in BENCH_DIR, mounted for the run and
 #                  removed after it (needs root, and xfsprogs or btrfs-progs: scripts/setup.sh
 #                  bench)
+#   BENCH_BUSY     busy loops at nice 19 that run beside the rounds (default 0): a machine with
+#                  other work on it. On a machine with more cores than the one measured, run the
+#                  bench under taskset (taskset -c 0,1 bench/gui_bench.sh) so that the loop takes
+#                  one of the cores the programs have.
 
 bench_setup() {  # NAME
   bench_name=$1
@@ -88,5 +92,14 @@ bench_ratio() {
 }
 
 bench_run() {
-  python3 "$bench_root/bench/rounds.py" "$work" "$rounds"
+  local busy_pids=() pid status=0
+  for _ in $(seq "${BENCH_BUSY:-0}"); do
+    nice -n 19 sh -c 'while :; do :; done' &
+    busy_pids+=($!)
+  done
+  [ ${#busy_pids[@]} -eq 0 ] || echo "   ${#busy_pids[@]} busy loop(s) at nice 19 beside the rounds"
+  python3 "$bench_root/bench/rounds.py" "$work" "$rounds" || status=$?
+  for pid in "${busy_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${busy_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  return "$status"
 }

@@ -3,10 +3,12 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/io/checksum_file.h"
+#include "core/io/file_status.h"
 #include "core/io/folder_names.h"
 #include "core/join/piece_set.h"
 #include "core/split/batch.h"
@@ -160,12 +162,22 @@ TEST(PieceSet, RecoveryDataLeadsToTheSetAndItsLostPiecesAreRepairable) {
         EXPECT_EQ(Names(set->pieces, dir), kThree) << picked;
         EXPECT_EQ(set->recoverySet, dir / "movie.par2");
     }
+    const int64_t lost = GetFileSize64(dir / "movie.001");
+    ASSERT_GT(lost, 0);
     ASSERT_EQ(::unlink((dir / "movie.001").c_str()), 0);
     TempDir plain;
     WriteSet(plain, "clip", {"clip.000", "clip.002"}, "clip.avi", {false, false, false});
     const ExpandedPaths expanded = ExpandPieceSets({dir / "movie.000", plain / "clip.000"});
     EXPECT_EQ(expanded.missing, (std::vector<std::string>{"movie.001", "clip.001"}));
     EXPECT_EQ(expanded.repairable, std::vector<std::string>{"movie.001"});
+    // What the lost piece will hold once rebuilt, from the set's index: the join's total counts it.
+    const std::map<std::string, int64_t> rebuilt = {{dir / "movie.001", lost}};
+    EXPECT_EQ(expanded.rebuiltSizes, rebuilt);
+    std::vector<JoinRow> rows;
+    for (const std::string& path : expanded.paths) rows.push_back(MakeJoinRow(path));
+    int64_t onDisk = 0;
+    for (const std::string& path : expanded.paths) onDisk += GetFileSize64(path);
+    EXPECT_EQ(JoinListTotal(rows, expanded.rebuiltSizes), onDisk + lost);
 }
 
 // Numbered files far apart are no lost pieces: only the picked file's run of numbers counts.

@@ -30,7 +30,7 @@
 #include "gui/run/disk_change_window.h"
 #include "gui/run/progress_window.h"
 #include "gui/settings/about_window.h"
-#include "gui/settings/settings_page.h"
+#include "gui/settings/help_document.h"
 #include "gui/split/cut_size_window.h"
 #include "gui_test_main.h"
 #include "main_fixture.h"
@@ -395,7 +395,7 @@ class LanguageTest : public QObject {
 
     // The help button opens the page in the language shown: en/index.htm beside index.htm.
     void helpPageInTheLanguageShown() {
-        const QString path = partivo::gui::SettingsPage::HelpDocumentPath();
+        const QString path = partivo::gui::HelpDocumentPath();
         QVERIFY2(path.endsWith(QLatin1String("index.htm")), qPrintable(path));
         QCOMPARE(path.endsWith(QLatin1String("/en/index.htm")), English());
     }

@@ -7,11 +7,13 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "core/app/forecast.h"
 #include "fake_dialogs.h"
 #include "gui/controls/page_control.h"
 #include "gui/controls/themed_containers.h"
@@ -89,6 +91,13 @@ class RecoveryTest : public QObject {
                                 static_cast<QWidget*>(&unit),
                                 static_cast<QWidget*>(&main.Find<TXPGroupBox>("gbDefaultDir"))})
             QVERIFY2(page->rect().contains(widget->geometry()), qPrintable(widget->objectName()));
+        // The default folder's frame keeps clear of the page's edge, where the two lines would
+        // merge and the frame would look cut.
+        const QRect group = main.Find<TXPGroupBox>("gbDefaultDir").geometry();
+        QVERIFY2(page->height() - 1 - group.bottom() >= 3,
+                 qPrintable(QStringLiteral("%1 %2").arg(page->height()).arg(group.bottom())));
+        const QRect field = main.Find<QLineEdit>("txtDefaultDir").geometry();
+        QVERIFY(field.bottom() + 2 <= group.height() - 1);
         QVERIFY(box.sizeHint().width() <= box.width());
         QVERIFY(unit.sizeHint().width() <= unit.width());
         QVERIFY(!box.geometry().intersects(count.geometry()));
@@ -138,6 +147,11 @@ class RecoveryTest : public QObject {
         const auto& list = main.Find<QTreeWidget>("lvCombine");
         QCOMPARE(list.topLevelItemCount(), 6);
         QCOMPARE(list.topLevelItem(2)->text(0), QStringLiteral("movie.002"));
+        // The information line tells the size of the file the join gives, the lost piece
+        // rebuilt.
+        QCOMPARE(main.Find<QLabel>("lblVirtual").text(),
+                 QString::fromStdString(
+                     partivo::ForecastText(1, partivo::ForecastMode::Join, data_.size())));
         dialogs.ExpectSave(source_);
         dialogs.ExpectQuestion(DialogKind::YesNo, DialogAnswer::Yes);
         QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);

@@ -1153,12 +1153,20 @@ class SettingsTest : public QObject {
         QVERIFY(dialogs.Verify());
     }
 
-    // The version window: its texts, emblem and size; the address label's hover and click;
-    // Esc leaves it open, Enter closes it.
+    // The version window: its texts, emblem and size; the link's hover, and its click, which
+    // opens the help document (the program has no web page of its own); Esc leaves it open,
+    // Enter closes it.
     void versionWindow() {
         ScopedConfigFolder config;
+        QTemporaryDir data;
+        QVERIFY(QDir(data.path()).mkpath(QStringLiteral("partivo")));
+        QFile page(data.filePath(QStringLiteral("partivo/index.htm")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", data.path().toLocal8Bit());
         UrlRecorder recorder;
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
         FakeDialogs dialogs;
         MainFixture w;
         QVERIFY(ShowAndWait(w.Window()));
@@ -1209,14 +1217,17 @@ class SettingsTest : public QObject {
             QTest::keyClick(&FindIn<QPushButton>(about, "Button1"), Qt::Key_Return);
         });
         QTest::mouseClick(&w.Find<QPushButton>("btnAbout"), Qt::LeftButton);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        qputenv("XDG_DATA_DIRS", dataDirs);
 
         QCOMPARE(seen, (QStringList{"Partivoのバージョン", "Partivo", "Ver.", "1.03",
-                                    TfrmAbout::HomePageAddress(), "ブラウザでページを表示",
+                                    "Partivo のヘルプを開く", "ブラウザでヘルプを表示",
                                     "#0000ff plain arrow", "#ff0000 underlined hand",
                                     "#0000ff plain arrow", "open after Esc"}));
         QVERIFY(!AboutWindow()->isVisible());
-        QCOMPARE(recorder.opened, QList<QUrl>{QUrl(TfrmAbout::HomePageAddress())});
+        QCOMPARE(
+            recorder.opened,
+            QList<QUrl>{QUrl::fromLocalFile(data.filePath(QStringLiteral("partivo/index.htm")))});
         QVERIFY(dialogs.Shown().isEmpty());
     }
 };

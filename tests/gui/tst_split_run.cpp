@@ -215,6 +215,7 @@ class SplitRunTest : public QObject {
         QVERIFY(progress->isVisible());
         QPushButton& button = FindIn<QPushButton>(progress, "btnStopCut");
         QCOMPARE(button.text(), QStringLiteral("閉じる"));
+        QVERIFY(partivo::testing::SaveScreenshot(progress, QStringLiteral("TfrmDlgCut_ended")));
         QTest::keyClick(progress, Qt::Key_Escape);
         QVERIFY(!progress->isVisible());
         QVERIFY(QFile::remove(piece1));
@@ -295,6 +296,74 @@ class SplitRunTest : public QObject {
             QStringLiteral("\r\nは既に存在します。\r\n上書きしてよろしいですか?");
         QCOMPARE(again.Shown().first().text, dir_->filePath(names[1]) + question);
         QCOMPARE(again.Shown().last().text, dir_->filePath(QStringLiteral("movie.bat")) + question);
+    }
+
+    // The command after each piece, set on the settings page, runs from the window's split: the
+    // log names it with its piece, the piece reaches it through PARTIVO_PIECE, and 中止 while it
+    // runs ends it and the run.
+    void pieceCommandRunsFromTheWindow() {
+        MainFixture main({source_});
+        QVERIFY(ShowAndWait(main.Window()));
+        const QString sent = dir_->filePath(QStringLiteral("sent"));
+        QVERIFY(QDir().mkpath(sent));
+        main.Find<QCheckBox>("chkEachCommand").setChecked(true);
+        main.Find<QLineEdit>("txtEachCommand")
+            .setText(QStringLiteral("cp \"$PARTIVO_PIECE\" '") + sent +
+                     QStringLiteral("/'; echo sent $PARTIVO_INDEX of $PARTIVO_COUNT"));
+        bool shot = false;
+        WhileRunning camera([&] {
+            if (!ProgressWindow()->isVisible() || !LogLines().join('\n').contains("コマンド実行中"))
+                return false;
+            shot = partivo::testing::SaveScreenshot(ProgressWindow(),
+                                                    QStringLiteral("TfrmDlgCut_command"));
+            return true;
+        });
+        {
+            FakeDialogs dialogs;
+            QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
+            QVERIFY(dialogs.Verify());
+        }
+        const QStringList log = LogLines();
+        QVERIFY2(log.contains(QStringLiteral("コマンド実行中 (1/3)... movie.000")),
+                 qPrintable(log.join('\n')));
+        QVERIFY2(log.contains(QStringLiteral("sent 3 of 3")), qPrintable(log.join('\n')));
+        QCOMPARE(log.last(), QStringLiteral("処理が終了しました。"));
+        QByteArray joined;
+        for (const char* name : {"movie.000", "movie.001", "movie.002"})
+            joined += ReadBytes(sent + QLatin1Char('/') + QLatin1String(name));
+        QCOMPARE(joined, ReadBytes(source_));
+        QVERIFY(QFile::exists(sent + QStringLiteral("/movie.bat")));
+        if (!shot) qInfo("the commands ended before a frame could take their picture");
+
+        // A command that does not end by itself: 中止 ends it, and the run with it.
+        main.Find<QLineEdit>("txtEachCommand").setText(QStringLiteral("exec sleep 60"));
+        QVERIFY(QFile::remove(dir_->filePath(QStringLiteral("movie.bat"))));
+        for (const char* name : {"movie.000", "movie.001", "movie.002"})
+            QVERIFY(QFile::remove(dir_->filePath(QLatin1String(name))));
+        QElapsedTimer clock;
+        // The lines after the last run's separator: this run's own.
+        const auto thisRun = [] {
+            const QStringList lines =
+                FindIn<QPlainTextEdit>(ProgressWindow(), "txtLog").toPlainText().split('\n');
+            int start = 0;
+            for (int i = 0; i < lines.size(); ++i)
+                if (partivo::gui::IsRunSeparator(lines[i])) start = i + 1;
+            return lines.mid(start);
+        };
+        WhileRunning stopper([&] {
+            if (!ProgressWindow()->isVisible() ||
+                !thisRun().contains(QStringLiteral("コマンド実行中 (1/3)... movie.000")))
+                return false;
+            FindIn<QPushButton>(ProgressWindow(), "btnStopCut").click();
+            clock.start();
+            return true;
+        });
+        FakeDialogs dialogs;
+        QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
+        QVERIFY(clock.isValid());
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(thisRun().contains(QStringLiteral("ユーザーによって中断されました。")));
+        QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("movie.bat"))));
     }
 
     void stopAfterCurrentChunk_data() {

@@ -146,11 +146,16 @@ void SortJoinRows(std::vector<JoinRow>& rows, int column, SortDirection& directi
     direction[static_cast<size_t>(c)] = -direction[static_cast<size_t>(c)];
 }
 
-int64_t JoinListTotal(const std::vector<JoinRow>& rows) {
+int64_t JoinListTotal(const std::vector<JoinRow>& rows,
+                      const std::map<std::string, int64_t>& rebuilt) {
     int64_t total = 0;
     for (const JoinRow& row : rows) {
         int64_t size = 0;
         if (!ParseSizeText(row.sizeText, size)) continue;
+        if (size == 0) {
+            const auto found = rebuilt.find(row.path);
+            if (found != rebuilt.end()) size = found->second;
+        }
         total = size > INT64_MAX - total ? INT64_MAX : total + size;
     }
     return total;

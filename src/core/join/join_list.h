@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ bool ParseSizeText(const std::string& text, int64_t& value);
 
 // The sum of the rows' size texts (texts that are no size count as 0), saturating at the largest
 // 64-bit value: what the information line shows for the list.
-int64_t JoinListTotal(const std::vector<JoinRow>& rows);
+// rebuilt: the sizes of pieces that are not on disk (a row of 0 bytes) but that recovery data
+// will rebuild before the join, by path; such a row counts with that size.
+int64_t JoinListTotal(const std::vector<JoinRow>& rows,
+                      const std::map<std::string, int64_t>& rebuilt = {});
 
 }  // namespace partivo

@@ -339,6 +339,13 @@ std::optional<PieceSet> FindPieceSet(const std::string& path) {
             break;
         }
     }
+    Par2Listing listing;
+    if (!set.missing.empty() && !set.recoverySet.empty() &&
+        ReadPar2Index(set.recoverySet, listing) == Par2IndexStatus::Ok) {
+        for (const Par2ListedFile& file : listing.files)
+            if (std::find(set.missing.begin(), set.missing.end(), file.name) != set.missing.end())
+                set.missingSizes[folder + file.name] = file.length;
+    }
     return set;
 }
 
@@ -363,6 +370,7 @@ ExpandedPaths ExpandPieceSets(const std::vector<std::string>& paths) {
         if (!set->recoverySet.empty())
             expanded.repairable.insert(expanded.repairable.end(), set->missing.begin(),
                                        set->missing.end());
+        expanded.rebuiltSizes.insert(set->missingSizes.begin(), set->missingSizes.end());
     }
     return expanded;
 }

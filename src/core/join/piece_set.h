@@ -4,6 +4,8 @@
 // joined file is proposed under the name the set was cut from.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +25,9 @@ struct PieceSet {
     // The set's recovery data (its index, "movie.par2") when it lies beside the pieces; empty
     // otherwise. A join can then rebuild the missing pieces.
     std::string recoverySet;
+    // The sizes the recovery data's index gives the missing pieces, by path: what they will hold
+    // once rebuilt.
+    std::map<std::string, int64_t> missingSizes;
     // The name of the file the pieces rebuild: the batch's COPY target or the checksum file's
     // last line; empty when neither is there.
     std::string sourceName;
@@ -50,7 +55,8 @@ struct ExpandedPaths {
     std::vector<std::string> missing;  // pieces of the sets that are not on disk, by name
     // Of those, the ones whose set has recovery data beside it: the join offers to rebuild them.
     std::vector<std::string> repairable;
-    std::vector<std::string> notes;  // the sets' notes
+    std::map<std::string, int64_t> rebuiltSizes;  // of those, by path, as the sets' indexes say
+    std::vector<std::string> notes;               // the sets' notes
 };
 ExpandedPaths ExpandPieceSets(const std::vector<std::string>& paths);
 

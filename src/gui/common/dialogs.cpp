@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTreeView>
 
@@ -263,8 +264,24 @@ void SizeFileDialog(QFileDialog& dialog) {
         new ColumnFitter(dialog, *view);
 }
 
+// Centred over the window it serves, inside that window's screen: a window manager that places
+// a dialog by its own rule would put one larger than its owner at the screen's corner.
+void PlaceOverOwner(QDialog& dialog) {
+    QWidget* owner = dialog.parentWidget() != nullptr ? dialog.parentWidget()->window() : nullptr;
+    if (owner == nullptr || !owner->isVisible()) return;
+    QRect place(QPoint(), dialog.size());
+    place.moveCenter(owner->frameGeometry().center());
+    if (const QScreen* screen = owner->screen()) {
+        const QRect free = screen->availableGeometry();
+        place.moveLeft(qMax(free.left(), qMin(place.left(), free.right() + 1 - place.width())));
+        place.moveTop(qMax(free.top(), qMin(place.top(), free.bottom() + 1 - place.height())));
+    }
+    dialog.move(place.topLeft());
+}
+
 int ExecSized(QFileDialog& dialog) {
     SizeFileDialog(dialog);
+    PlaceOverOwner(dialog);
     const int result = dialog.exec();
     rememberedSize = dialog.size();
     return result;

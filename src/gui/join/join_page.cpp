@@ -246,6 +246,7 @@ std::vector<std::string> Utf8Paths(const QStringList& paths) {
 // member brings the whole set.
 void JoinPage::AddFiles(const QStringList& paths) {
     const ExpandedPaths expanded = ExpandPieceSets(Utf8Paths(paths));
+    for (const auto& [path, size] : expanded.rebuiltSizes) rebuiltSizes_[path] = size;
     std::vector<JoinRow> rows = Rows();
     AddJoinFiles(rows, expanded.paths);
     ShowRows(rows);
@@ -268,7 +269,9 @@ void JoinPage::RefreshSizes() {
 }
 
 void JoinPage::RefreshTotal() {
-    session_.ShowForecast(1, ForecastMode::Join, JoinListTotal(Rows()));
+    // A lost piece that the join will rebuild first counts at its size: the line tells the size of
+    // the file the join gives.
+    session_.ShowForecast(1, ForecastMode::Join, JoinListTotal(Rows(), rebuiltSizes_));
 }
 
 void JoinPage::MoveUp() {

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include <QStringList>
@@ -49,6 +52,12 @@ class JoinPage : public TXPTabSheet {
     void SortByColumn(int column);
 
     Session& session_;
+
+    // Lost pieces of the sets in the list that recovery data rebuilds before the join: their
+
+    // sizes, by path, for the information line.
+
+    std::map<std::string, int64_t> rebuiltSizes_;
     QTreeWidget* list_ = nullptr;
     TDropDst* drop_ = nullptr;
     std::array<int, 4> sortDirection_{{1, 1, 1, 1}};

@@ -4,7 +4,7 @@
 //
 // Run puts the engine on a thread of its own, so that painting the window never slows the copy:
 // a chunk costs the host a few stores (the counts) and a load (the stop button). The window's
-// thread meanwhile paints what the engine reported, at most once a screen frame, and handles the
+// thread meanwhile paints what the engine reported, at most 20 times a second, and handles the
 // window's events in the same turn. Every call that touches a window is carried to the window's
 // thread, in the order of the calls; the engine waits for each (the progress window's end, every
 // question, the disk-change window), as it did when it ran there, but for the progress window's
@@ -85,14 +85,16 @@ class GuiHost : public partivo::Host {
 
     // Tests only: the time between two frames of a run; 0: every chunk is a frame, the engine
     // waiting while the window handles its events, so that a test acts between two chunks, at a
-    // place it chooses; nothing: a screen frame again.
+    // place it chooses; nothing: kFrameNanoseconds again.
     static void OverrideFrameInterval(std::optional<int64_t> nanoseconds);
 
   private:
     using Clock = std::chrono::steady_clock;
     LargestFileSizes largestFiles_;
-    // A screen frame at 60 frames a second.
-    static constexpr int64_t kFrameNanoseconds = 1000000000 / 60;
+    // 20 frames a second: counts that change faster cannot be read, and every frame's painting
+    // takes processor time from the copy on a busy machine. At 60 frames the window's thread took
+    // 12 % of a core beside a 1 KB-buffer split (perf, cpu-clock samples), at 20 frames 5 %.
+    static constexpr int64_t kFrameNanoseconds = 1000000000 / 20;
     static int64_t FrameInterval();
     // Runs work on the window's thread, after the work handed over before, and waits for it; at
     // once where the call already is there. An exception work raises is raised again in the

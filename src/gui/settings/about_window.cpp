@@ -1,16 +1,15 @@
 #include "gui/settings/about_window.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
-#include <QUrl>
 
 #include "gui/common/show_modal.h"
 #include "gui/common/ui_text.h"
+#include "gui/settings/help_document.h"
 
 using partivo::gui::QTr;
 
@@ -25,7 +24,7 @@ constexpr int kClientHeight = 106;
 // The resources sit in a static library: naming them here keeps the linker from dropping them.
 static void InitResources() { Q_INIT_RESOURCE(partivo); }
 
-QString TfrmAbout::HomePageAddress() { return QStringLiteral("https://partivo.example/"); }
+QString TfrmAbout::LinkText() { return QTr("Partivo のヘルプを開く"); }
 
 QString TfrmAbout::CreditLine() { return QTr("Copyright (C) 2026 Partivo 開発チーム"); }
 
@@ -60,10 +59,10 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setGeometry(74, 38, 240, 16);
 
-    lblGoHomePage = new QLabel(HomePageAddress(), this);
+    lblGoHomePage = new QLabel(LinkText(), this);
     lblGoHomePage->setObjectName(QStringLiteral("lblGoHomePage"));
     lblGoHomePage->setGeometry(74, 56, 170, 16);
-    lblGoHomePage->setToolTip(QTr("ブラウザでページを表示"));
+    lblGoHomePage->setToolTip(QTr("ブラウザでヘルプを表示"));
     lblGoHomePage->installEventFilter(this);
     PaintAddress(Qt::blue, false);
 
@@ -104,10 +103,7 @@ void TfrmAbout::lblGoHomePageMouseLeave() {
     lblGoHomePage->unsetCursor();
 }
 
-void TfrmAbout::lblGoHomePageClick() {
-    // A missing browser is the desktop's business: nothing is reported.
-    QDesktopServices::openUrl(QUrl(lblGoHomePage->text()));
-}
+void TfrmAbout::lblGoHomePageClick() { partivo::gui::OpenHelpDocument(this); }
 
 void TfrmAbout::Button1Click() { accept(); }
 

@@ -1,5 +1,5 @@
-// The version window: the emblem, the product name and version, the maker's credit line and the
-// home page address, which opens in the web browser.
+// The version window: the emblem, the product name and version, the maker's credit line and a
+// link to the help document, which opens in the web browser.
 #pragma once
 
 #include <QDialog>
@@ -12,8 +12,9 @@ class TfrmAbout : public QDialog {
   public:
     explicit TfrmAbout(QWidget* parent = nullptr);
 
-    // The maker's home page and credit line, as the window shows them.
-    static QString HomePageAddress();
+    // The link's text (the program has no home page of its own yet: the help document stands
+    // for it) and the maker's credit line, as the window shows them.
+    static QString LinkText();
     static QString CreditLine();
 
     QLabel* Image1 = nullptr;

@@ -26,6 +26,7 @@
 #include "gui/controls/size_with_unit_box.h"
 #include "gui/controls/win_spin_edit.h"
 #include "gui/settings/about_window.h"
+#include "gui/settings/help_document.h"
 
 namespace partivo::gui {
 
@@ -44,8 +45,6 @@ const char* const kJoinDeleteWarning = TrNoop(
     "＋結合後に元ファイルを削除が設定されました。\r\n"
     "結合処理に失敗した場合などに、\r\n"
     "結合元ファイルが失われる可能性があるので注意してください。");
-
-QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
 bool Contains(const QWidget* container, const QWidget* widget) {
     return widget != nullptr && (widget == container || container->isAncestorOf(widget));
@@ -107,11 +106,12 @@ SettingsPage::SettingsPage() {
 
     defaultDirGroup_ = Named(new TXPGroupBox(QTr("デフォルトの保存先"), this), "gbDefaultDir");
     // Down to the page's lower edge (217 pixels).
-    defaultDirGroup_->setGeometry(8, 4 + 10 * kRowPitch + 1, 252, 42);
+    // Its frame ends a few pixels above the page's own, where the two would read as one line.
+    defaultDirGroup_->setGeometry(8, 4 + 10 * kRowPitch, 252, 40);
     defaultDir_ = Named(new QLineEdit(defaultDirGroup_), "txtDefaultDir");
-    defaultDir_->setGeometry(8, 17, 206, 22);
+    defaultDir_->setGeometry(8, 15, 206, 22);
     auto* browse = Named(new QPushButton(QStringLiteral("..."), defaultDirGroup_), "btnDefaultDir");
-    browse->setGeometry(218, 17, 24, 22);
+    browse->setGeometry(218, 15, 24, 22);
     browse->setAccessibleName(QTr("デフォルトの保存先を選択"));
     defaultDir_->setAccessibleName(QTr("デフォルトの保存先"));
     defaultDirGroup_->setEnabled(false);
@@ -283,27 +283,7 @@ void SettingsPage::ChooseDefaultFolder() {
     if (folder) defaultDir_->setText(*folder);
 }
 
-QString SettingsPage::HelpDocumentPath() {
-    // The page in the language shown: the Japanese index.htm, or en/index.htm beside it.
-    const QString page = CurrentLanguage() == UiLanguage::English ? QStringLiteral("en/index.htm")
-                                                                  : QStringLiteral("index.htm");
-    const QString besideProgram = FromUtf8(ExecutableDirectory()) + page;
-    if (QFileInfo::exists(besideProgram)) return besideProgram;
-    // Installed: bin/partivo with share/partivo/index.htm, or anywhere the data folders say.
-    const QString installed = QDir::cleanPath(FromUtf8(ExecutableDirectory()) +
-                                              QStringLiteral("../share/partivo/") + page);
-    if (QFileInfo::exists(installed)) return installed;
-    const QString located = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                                   QStringLiteral("partivo/") + page);
-    return located.isEmpty() ? besideProgram : located;
-}
-
-void SettingsPage::ShowHelp() {
-    const QString path = HelpDocumentPath();
-    // A missing page, or no program that shows it: the user learns where the page should be.
-    if (QFileInfo::exists(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
-    Dialogs::Current().ShowError(window(), QTr("ヘルプを表示できません。\r\n") + path);
-}
+void SettingsPage::ShowHelp() { OpenHelpDocument(window()); }
 
 void SettingsPage::MakeEachCommandWindow() {
     eachWindow_ = Named(new QDialog(this), "dlgEachCommand");

@@ -55,9 +55,6 @@ class SettingsPage : public TXPTabSheet {
     // The version window of the program; without one the page makes its own at first use.
     void UseAboutWindow(TfrmAbout* about) { about_ = about; }
 
-    // The help document: index.htm beside the program, else the installed copy.
-    static QString HelpDocumentPath();
-
   signals:
     void StayOnTopChanged();
 
