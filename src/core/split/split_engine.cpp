@@ -344,6 +344,8 @@ bool SplitRun::WritePiece(const std::string& pieceName, const Placement& placeme
         if (resumed && keepBody) {
             // The bytes after the header are compared with the source's from this piece's start.
             const int64_t kept = placement.existing - header;
+            source.Seek(done_);
+            target->Seek(header);
             resumed = CompareLoop(host_, done_, pieceDone, std::min(kept, size), total_, source,
                                   done_, *target, header, pieces.buffer);
             if (resumed)
@@ -393,6 +395,8 @@ bool SplitRun::PutHeader(const Placement& placement, int64_t header, Stream& tar
     } wholeAgain{buffer.Hasher()};
     if (placement.mode == OpenMode::Continue) {
         const int64_t kept = std::min(placement.existing, header);
+        source.Seek(0);
+        target.Seek(0);
         if (!CompareLoop(host_, shown, headerDone, kept, total_, source, 0, target, 0, buffer))
             return false;
         keepBody = headerDone == header && placement.existing > header;
@@ -537,11 +541,15 @@ SplitRun::KeptPiece SplitRun::CompareKeptPiece(const std::string& path, int64_t 
     int64_t headerDone = 0;
     int64_t pieceDone = 0;
     // The kept piece is hashed by nothing (KeepFoundPiece), so its header needs no care here.
+    source.Seek(0);
     bool finished =
         CompareLoop(host_, done, headerDone, header, total_, source, 0, *kept, 0, buffer);
-    if (finished && headerDone == header)
+    if (finished && headerDone == header) {
+        source.Seek(done_);
+        kept->Seek(header);
         finished =
             CompareLoop(host_, done, pieceDone, size, total_, source, done_, *kept, header, buffer);
+    }
     kept->Close();
     if (!finished) return KeptPiece::Stopped;
     return headerDone == header && pieceDone == size ? KeptPiece::Same : KeptPiece::Differs;

@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/io/folder_names.h"
+#include "core/io/run_error.h"
+#include "core/join/join_engine.h"
+#include "core/join/piece_set.h"
+#include "core/split/batch.h"
+#include "core/split/shell_script.h"
+#include "core/split/split_engine.h"
+#include "scripted_host.h"
+#include "test_util.h"
+
+namespace partivo {
+namespace {
+
+using testing::Exists;
+using testing::ReadFile;
+using testing::ScriptedHost;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr auto kUnder = LineSplitMode::UnderSize;
+constexpr auto kLines = LineSplitMode::LineCount;
+constexpr auto kEqual = LineSplitMode::Equal;
+
+// Runs a shell command line in folder; its exit code.
+int Shell(const std::string& folder, const std::string& command) {
+    const std::string line = "cd " + ShellQuoted(folder) + " && { " + command + " ; } >/dev/null 2>&1";
+    const int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The pieces a split left in dir, in order.
+std::vector<std::string> Pieces(const TempDir& dir, const std::string& stem) {
+    std::vector<std::string> pieces;
+    for (int i = 0;; ++i) {
+        char ext[8];
+        std::snprintf(ext, sizeof ext, "%03d", i);
+        const std::string path = dir / (stem + "." + ext);
+        if (!Exists(path)) return pieces;
+        pieces.push_back(ReadFile(path));
+    }
+}
+
+SplitInputs LineInputs(const TempDir& dir, LineSplitMode mode, int64_t amount, bool csv,
+                       bool header) {
+    SplitInputs inputs;
+    inputs.sourceFileName = dir / "data.csv";
+    inputs.batchPath = dir / "data.bat";
+    inputs.bufferSize = 3;  // windows and chunks far smaller than the lines
+    inputs.lines.mode = mode;
+    inputs.lines.csv = csv;
+    inputs.lines.header = header;
+    if (mode == kUnder) inputs.pieceSize = amount;
+    if (mode == kLines) inputs.lines.lineCount = amount;
+    if (mode == kEqual) inputs.pieceCount = amount;
+    return inputs;
+}
+
+struct LineCase {
+    const char* name;
+    LineSplitMode mode;
+    int64_t amount;  // the size, the lines of a piece, or the piece count
+    bool csv;
+    bool header;
+    std::string source;
+    std::vector<std::string> pieces;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class LineSplitTest : public ::testing::TestWithParam<LineCase> {};
+
+// The pieces hold what they should, and the set gives the source back byte for byte: through the
+// join of the whole set (which reads the header's length from the batch), through the restore
+// script (which checks the checksum file first), and, without the header, as plain slices.
+TEST_P(LineSplitTest, PiecesAndRoundTrip) {
+    const LineCase& c = GetParam();
+    TempDir dir;
+    WriteFile(dir / "data.csv", c.source);
+    SplitInputs inputs = LineInputs(dir, c.mode, c.amount, c.csv, c.header);
+    inputs.writeChecksumFile = true;
+    inputs.writeRestoreScript = true;
+    ScriptedHost host;
+    const SplitOutcome outcome = LineSplit(inputs, host);
+    ASSERT_EQ(outcome.ending, RunEnding::Finished);
+
+    const std::vector<std::string> pieces = Pieces(dir, "data");
+    EXPECT_EQ(pieces, c.pieces);
+    std::string slices;
+    for (const std::string& piece : pieces) slices += piece;
+    if (!c.header) EXPECT_EQ(slices, c.source);
+    if (pieces.empty()) return;
+
+    const std::optional<PieceSet> set = FindPieceSet(dir / "data.bat");
+    ASSERT_TRUE(set.has_value());
+    JoinInputs join;
+    for (const std::string& path : set->pieces) join.rows.push_back(MakeJoinRow(path));
+    join.writeCombineData = false;
+    ScriptedHost joinHost;
+    joinHost.saveAnswers.push_back(dir / "joined.csv");
+    ASSERT_EQ(RunJoin(join, joinHost), RunEnding::Finished);
+    EXPECT_EQ(ReadFile(dir / "joined.csv"), c.source);
+
+    ASSERT_EQ(::unlink((dir / "data.csv").c_str()), 0);
+    EXPECT_EQ(Shell(dir.path(), "sh data.sh"), 0);
+    EXPECT_EQ(ReadFile(dir / "data.csv"), c.source);
+}
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineSplitTest,
+    ::testing::Values(
+        // At line ends under a size.
+        LineCase{"under_size_crlf_kept_together", kUnder, 6, false, false, "ab\r\ncd\r\nef\r\n",
+                 {"ab\r\n", "cd\r\n", "ef\r\n"}},
+        LineCase{"under_size_several_lines_a_piece", kUnder, 6, false, false, "a\nb\nc\nd\ne\n",
+                 {"a\nb\nc\n", "d\ne\n"}},
+        LineCase{"under_size_no_final_line_end", kUnder, 3, false, false, "ab\ncd",
+                 {"ab\n", "cd"}},
+        LineCase{"under_size_empty_file", kUnder, 3, false, false, "", {}},
+        LineCase{"under_size_long_line_cut_at_the_size", kUnder, 4, false, false,
+                 "abcdefghij\nxy\n", {"abcd", "efgh", "ij\n", "xy\n"}},
+        LineCase{"under_size_one_line_a_piece", kUnder, 3, false, false, "ab\ncd\nef\n",
+                 {"ab\n", "cd\n", "ef\n"}},
+        LineCase{"under_size_header_counts", kUnder, 5, true, true, "h\nab\ncd\n",
+                 {"h\nab\n", "h\ncd\n"}},
+        LineCase{"under_size_quoted_line_break", kUnder, 7, true, false, "h\n\"a\nb\"\nc\n",
+                 {"h\n", "\"a\nb\"\n", "c\n"}},
+        LineCase{"under_size_long_record_cut_in_quotes", kUnder, 6, true, true,
+                 "h\n\"a\nbcdefgh\"\nz\n", {"h\n", "h\n\"a\nb", "h\ncdef", "h\ngh\"\n", "h\nz\n"}},
+        LineCase{"under_size_header_alone", kUnder, 2, true, true, "id", {"id"}},
+        // N lines per piece.
+        LineCase{"lines_two_a_piece", kLines, 2, false, false, "a\nb\nc\nd\ne",
+                 {"a\nb\n", "c\nd\n", "e"}},
+        LineCase{"lines_more_than_the_file", kLines, 10, false, false, "a\r\nb\r\n",
+                 {"a\r\nb\r\n"}},
+        LineCase{"lines_empty_file", kLines, 1, true, true, "", {}},
+        LineCase{"lines_header_and_bom", kLines, 1, true, true, kBom + "id\r\nA\r\nB\r\n",
+                 {kBom + "id\r\nA\r\n", kBom + "id\r\nB\r\n"}},
+        LineCase{"lines_header_alone", kLines, 1, true, true, "id\n", {"id\n"}},
+        LineCase{"lines_doubled_quotes_stay_in_the_field", kLines, 1, true, false,
+                 "\"x\"\"\ny\"\nz\n", {"\"x\"\"\ny\"\n", "z\n"}},
+        LineCase{"lines_header_no_final_line_end", kLines, 2, true, true, "h\n1\n2\n3",
+                 {"h\n1\n2\n", "h\n3"}},
+        // Equal at line ends.
+        LineCase{"equal_each_at_the_first_end_after_its_share", kEqual, 3, false, false,
+                 "aaaa\nb\nc\nd\n", {"aaaa\n", "b\nc\n", "d\n"}},
+        LineCase{"equal_long_line_takes_shares", kEqual, 4, false, false, "aaaaaaaaaa\nb\n",
+                 {"aaaaaaaaaa\n", "b\n"}},
+        LineCase{"equal_more_pieces_than_lines", kEqual, 5, false, false, "a\nb\n",
+                 {"a\n", "b\n"}},
+        LineCase{"equal_header_and_quoted_break", kEqual, 2, true, true, "h\n1\n\"2\n2\"\n3\n",
+                 {"h\n1\n\"2\n2\"\n", "h\n3\n"}},
+        LineCase{"equal_empty_file", kEqual, 2, false, false, "", {}}));
+
+// GNU split cuts text the same way: at line ends under a size (-C), N lines a piece (-l) and N
+// pieces at line ends (-n l/N).
+struct GnuCase {
+    const char* name;
+    LineSplitMode mode;
+    int64_t amount;
+    const char* options;  // GNU split's, for the same pieces
+};
+
+void PrintTo(const GnuCase& c, std::ostream* os) { *os << c.name; }
+
+class GnuSplitTest : public ::testing::TestWithParam<GnuCase> {};
+
+TEST_P(GnuSplitTest, SamePieces) {
+    const GnuCase& c = GetParam();
+    TempDir dir;
+    // Lines of many lengths, some longer than the size, CR LF among them, no final line end.
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+        text += std::string(static_cast<size_t>((i * 37) % 90), static_cast<char>('a' + i % 26));
+        text += i % 7 == 0 ? "\r\n" : "\n";
+    }
+    text += "tail";
+    WriteFile(dir / "data.csv", text);
+    ScriptedHost host;
+    ASSERT_EQ(LineSplit(LineInputs(dir, c.mode, c.amount, false, false), host).ending,
+              RunEnding::Finished);
+    ASSERT_EQ(Shell(dir.path(),
+                    std::string("mkdir gnu && cd gnu && split -a 4 ") + c.options + " ../data.csv"),
+              0);
+    std::vector<std::string> gnu;
+    for (const std::string& name : FolderNames(dir / "gnu/")) gnu.push_back(ReadFile(dir / ("gnu/" + name)));
+    EXPECT_EQ(Pieces(dir, "data"), gnu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GnuSplitTest,
+                         ::testing::Values(GnuCase{"under_size_64", kUnder, 64, "-C 64"},
+                                           GnuCase{"under_size_200", kUnder, 200, "-C 200"},
+                                           GnuCase{"lines_7", kLines, 7, "-l 7"},
+                                           GnuCase{"lines_1", kLines, 1, "-l 1"},
+                                           GnuCase{"equal_7", kEqual, 7, "-n l/7"},
+                                           GnuCase{"equal_1", kEqual, 1, "-n l/1"}));
+
+// A split that cannot keep its promise stops before it writes a piece.
+struct RefusedCase {
+    const char* name;
+    LineSplitMode mode;
+    int64_t amount;
+    bool header;
+    std::string source;
+    const char* message;  // a part of the error's text
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class LineRefusalTest : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(LineRefusalTest, NothingWritten) {
+    const RefusedCase& c = GetParam();
+    TempDir dir;
+    WriteFile(dir / "data.csv", c.source);
+    ScriptedHost host;
+    try {
+        LineSplit(LineInputs(dir, c.mode, c.amount, true, c.header), host);
+        FAIL() << "no error";
+    } catch (const RunError& error) {
+        EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"data.csv"});
+    EXPECT_EQ(host.endCount, host.beginCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineRefusalTest,
+    ::testing::Values(
+        RefusedCase{"header_longer_than_the_size", kUnder, 3, true, "id,name\n1,a\n", "先頭行 (8バイト)"},
+        RefusedCase{"header_as_long_as_the_size", kUnder, 8, true, "id,name\n1,a\n", "先頭行 (8バイト)"},
+        RefusedCase{"utf16_little_endian", kLines, 1, false, std::string("\xFF\xFE" "a\0\n\0", 6),
+                    "UTF-16"},
+        RefusedCase{"utf16_big_endian", kUnder, 100, false, std::string("\xFE\xFF\0a\0\n", 6),
+                    "UTF-16"}));
+
+TEST(LineSplit, CutLinesNamedTenThenCounted) {
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += "short\n" + std::string(20, 'x') + "\n";
+    WriteFile(dir / "data.csv", text);
+    ScriptedHost host;
+    ASSERT_EQ(LineSplit(LineInputs(dir, kUnder, 8, false, false), host).ending,
+              RunEnding::Finished);
+    std::vector<std::string> notes;
+    for (const std::string& line : host.log)
+        if (line.find("分割サイズより長") != std::string::npos) notes.push_back(line);
+    ASSERT_EQ(notes.size(), 11u);
+    EXPECT_EQ(notes[0], "2行目 (21バイト) は分割サイズより長いので、途中で区切りました。");
+    EXPECT_EQ(notes[9], "20行目 (21バイト) は分割サイズより長いので、途中で区切りました。");
+    EXPECT_EQ(notes[10], "ほかに 2行が分割サイズより長く、途中で区切りました。");
+}
+
+// The repeated header is compared like the rest of a continued piece: a piece cut short keeps
+// its bytes, and a piece whose header differs is written again from the first byte that does.
+TEST(LineSplit, ResumeComparesTheHeader) {
+    for (const bool headerDiffers : {false, true}) {
+        TempDir dir;
+        const std::string source = "id\n1\n2\n3\n";
+        WriteFile(dir / "data.csv", source);
+        WriteFile(dir / "data.001", headerDiffers ? "ix\n" : "id\n");
+        ScriptedHost host;
+        host.overwriteAnswers = {Answer::Yes};
+        host.resumeAnswers = {true};
+        ASSERT_EQ(LineSplit(LineInputs(dir, kLines, 1, true, true), host).ending,
+                  RunEnding::Finished);
+        EXPECT_EQ(Pieces(dir, "data"),
+                  (std::vector<std::string>{"id\n1\n", "id\n2\n", "id\n3\n"}));
+        const std::string expected = headerDiffers ? "先頭から 1 バイト" : "既存のデータ 3 バイト";
+        bool logged = false;
+        for (const std::string& line : host.log)
+            logged = logged || (line.find("data.001") != std::string::npos &&
+                                line.find(expected) != std::string::npos);
+        EXPECT_TRUE(logged) << expected << "\n" << ::testing::PrintToString(host.log);
+    }
+}
+
+// Pieces kept at the overwrite question hold the header too: a set left whole by an earlier run
+// is the run's set, and one whose later piece lacks the header ends with the warning.
+TEST(LineSplit, KeptPiecesComparedWithTheirHeader) {
+    for (const bool damaged : {false, true}) {
+        TempDir dir;
+        WriteFile(dir / "data.csv", "id\n1\n2\n");
+        ScriptedHost first;
+        ASSERT_EQ(LineSplit(LineInputs(dir, kLines, 1, true, true), first).ending,
+                  RunEnding::Finished);
+        if (damaged) WriteFile(dir / "data.001", "xx\n2\n");
+        ScriptedHost host;
+        host.overwriteAnswers = {Answer::No, Answer::No, Answer::Yes};
+        if (damaged) {
+            EXPECT_THROW(LineSplit(LineInputs(dir, kLines, 1, true, true), host), RunWarning);
+        } else {
+            EXPECT_EQ(LineSplit(LineInputs(dir, kLines, 1, true, true), host).ending,
+                      RunEnding::Finished);
+        }
+    }
+}
+
+// A piece after the first that does not start with the header would lose bytes when the join
+// left its first bytes out: the join stops instead.
+TEST(LineSplit, JoinRefusesPieceWithoutTheHeader) {
+    TempDir dir;
+    WriteFile(dir / "data.csv", "id\n1\n2\n");
+    ScriptedHost host;
+    ASSERT_EQ(LineSplit(LineInputs(dir, kLines, 1, true, true), host).ending,
+              RunEnding::Finished);
+    WriteFile(dir / "data.001", "xx\n2\n");
+    JoinInputs join;
+    for (const char* name : {"data.000", "data.001"}) join.rows.push_back(MakeJoinRow(dir / name));
+    ScriptedHost joinHost;
+    joinHost.saveAnswers.push_back(dir / "joined.csv");
+    EXPECT_THROW(RunJoin(join, joinHost), RunError);
+}
+
+// The batch of a set with a header: COPY /B for the first piece, then PowerShell lines within the
+// line limit for the others, which the set's reader takes back with the header's length.
+TEST(RestoreBatch, HeaderLinesReadBack) {
+    RestoreBatch batch;
+    batch.BeginBatch();
+    std::vector<std::string> names;
+    for (int i = 0; i < 120; ++i) {
+        names.push_back("it's 100%." + std::to_string(1000 + i));
+        batch.AddBatchPiece(names.back());
+    }
+    batch.NoteRepeatedHeader(42);
+    const std::string bytes = batch.BatchFileBytes("it's 100%.csv");
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t end = bytes.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        lines.push_back(bytes.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "COPY /B \"it's 100%%.1000\" \"it's 100%%.csv\"");
+    EXPECT_EQ(lines[2].substr(0, 123),
+              "powershell -NoProfile -ExecutionPolicy Bypass -Command \"$h=42;$o=[IO.File]::Open("
+              "'it''s 100%%.csv','Append');foreach($n in ");
+    for (size_t i = 2; i < lines.size(); ++i) EXPECT_LE(lines[i].size(), 1024u) << i;
+    std::vector<std::string> pieces;
+    std::string target;
+    int64_t header = 0;
+    ASSERT_TRUE(ParseRestoreBatch(bytes, pieces, target, header));
+    EXPECT_EQ(pieces, names);
+    EXPECT_EQ(target, "it's 100%.csv");
+    EXPECT_EQ(header, 42);
+}
+
+}  // namespace
+}  // namespace partivo
