@@ -13,6 +13,7 @@
 #include "core/split/batch.h"
 #include "core/split/shell_script.h"
 #include "core/split/split_engine.h"
+#include "cli_runner.h"
 #include "scripted_host.h"
 #include "test_util.h"
 
@@ -353,6 +354,32 @@ TEST(RestoreBatch, HeaderLinesReadBack) {
     EXPECT_EQ(pieces, names);
     EXPECT_EQ(target, "it's 100%.csv");
     EXPECT_EQ(header, 42);
+}
+
+TEST(LinesCli, CsvWithHeader) {
+    TempDir dir;
+    WriteFile(dir / "sales.csv", "id,note\r\n1,\"a\r\nb\"\r\n2,c\r\n3,d\r\n");
+    const testing::CliResult result =
+        testing::RunCli({"lines", dir / "sales.csv", "--lines", "2", "--csv", "--header"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "2行ごとに行分割 (CSV) (見出し付き)");
+    EXPECT_EQ(Pieces(dir, "sales"),
+              (std::vector<std::string>{"id,note\r\n1,\"a\r\nb\"\r\n2,c\r\n",
+                                        "id,note\r\n3,d\r\n"}));
+}
+
+TEST(LinesCli, OneWayToCut) {
+    TempDir dir;
+    WriteFile(dir / "a.txt", "x\n");
+    const testing::CliResult both = testing::RunCli({"lines", dir / "a.txt", "--size", "1KB", "--lines", "3"});
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_NE(both.err.find("--size, --lines, --count のどれか1つ"), std::string::npos) << both.err;
+    const testing::CliResult none = testing::RunCli({"lines", dir / "a.txt", "--csv"});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_FALSE(Exists(dir / "a.000"));
+    const testing::CliResult help = testing::RunCli({"lines", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--header"), std::string::npos);
 }
 
 }  // namespace
