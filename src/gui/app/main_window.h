@@ -24,6 +24,7 @@ namespace partivo::gui {
 class WindowSlot;
 class EqualSplitPage;
 class JoinPage;
+class LinesPage;
 class NormalSplitPage;
 class RestorePage;
 class SettingsPage;
@@ -48,6 +49,7 @@ class TfrmMain : public QMainWindow, public partivo::gui::RunOwner {
         kPageCutNorm = 0,
         kPageCutN,
         kPageCutHurf,
+        kPageCutLine,
         kPageJoinNorm,
         kPageJoinPlus,
         kPageSetting
@@ -96,6 +98,7 @@ class TfrmMain : public QMainWindow, public partivo::gui::RunOwner {
     virtual void NormalSplit();
     virtual void EqualSplit();
     virtual void TwoPartSplit();
+    virtual void LineSplit();
     virtual void RunSpecialRestore();
     virtual void RunJoin();
 
@@ -118,6 +121,7 @@ class TfrmMain : public QMainWindow, public partivo::gui::RunOwner {
     partivo::gui::NormalSplitPage* normalPage_ = nullptr;
     partivo::gui::EqualSplitPage* equalPage_ = nullptr;
     partivo::gui::TwoPartPage* twoPartPage_ = nullptr;
+    partivo::gui::LinesPage* linesPage_ = nullptr;
     partivo::gui::RestorePage* restorePage_ = nullptr;
     partivo::gui::JoinPage* joinPage_ = nullptr;
     partivo::gui::SettingsPage* settingsPage_ = nullptr;
