@@ -422,10 +422,15 @@ class JoinWindowTest : public QObject {
         QTest::addColumn<int>("fileCount");
         QTest::addColumn<int>("expectedPage");
         QTest::addColumn<int>("expectedRows");
-        QTest::newRow("one file goes back to the two-part page") << 2 << 1 << 2 << 0;
-        QTest::newRow("one file from the join page goes to page 0") << 4 << 1 << 0 << 0;
-        QTest::newRow("one file goes back to the restore page") << 3 << 1 << 3 << 0;
-        QTest::newRow("two files go to the join list") << 1 << 2 << 4 << 2;
+        const int twoPart = MainFixture::kPageCutHurf;
+        const int lines = MainFixture::kPageCutLine;
+        const int restore = MainFixture::kPageJoinNorm;
+        const int join = MainFixture::kPageJoinPlus;
+        QTest::newRow("one file goes back to the two-part page") << twoPart << 1 << twoPart << 0;
+        QTest::newRow("one file goes back to the line page") << lines << 1 << lines << 0;
+        QTest::newRow("one file from the join page goes to page 0") << join << 1 << 0 << 0;
+        QTest::newRow("one file goes back to the restore page") << restore << 1 << restore << 0;
+        QTest::newRow("two files go to the join list") << 1 << 2 << join << 2;
     }
 
     void dropOnTheSettingsPage() {
@@ -442,7 +447,8 @@ class JoinWindowTest : public QObject {
         QCOMPARE(main_->SourceFileName(), paths_[0]);
         for (QLineEdit* edit :
              {&main_->Find<QLineEdit>("EditReadFrom1"), &main_->Find<QLineEdit>("EditReadFrom2"),
-              &main_->Find<QLineEdit>("EditReadFrom3"), &main_->Find<QLineEdit>("EditReadFrom4")})
+              &main_->Find<QLineEdit>("EditReadFrom3"), &main_->Find<QLineEdit>("EditReadFrom4"),
+              &main_->Find<QLineEdit>("EditReadFrom5")})
             QCOMPARE(edit->text(), paths_[0]);
     }
 

@@ -24,21 +24,21 @@ QWidget* AddPanel(QWidget* group) {
 }  // namespace
 
 LinesPage::LinesPage(Session& session, int index)
-    : SplitPage(session, 4, index, QStringLiteral("行の途中で切らずに分割します")) {
+    : SplitPage(session, 5, index, QStringLiteral("行の途中で切らずに分割します")) {
     mode_ = new TXPRadioGroup(QStringLiteral("分割方法"),
                               {QStringLiteral("サイズ以下(&S)"), QStringLiteral("行数ごと(&L)"),
                                QStringLiteral("個数で等分(&N)")},
                               this);
-    mode_->setObjectName(QStringLiteral("rgSet4"));
+    mode_->setObjectName(QStringLiteral("rgSet5"));
     mode_->setGeometry(8, 106, 130, 92);
     mode_->SetItemIndex(1);
 
     auto* group = new TXPGroupBox(QStringLiteral("区切り"), this);
-    group->setObjectName(QStringLiteral("gbCutLine4"));
+    group->setObjectName(QStringLiteral("gbCutLine5"));
     group->setGeometry(146, 106, 279, 52);
     sizePanel_ = AddPanel(group);
-    auto* box = new TSizeWithUnitBox(sizePanel_, QStringLiteral("speLineSize4"),
-                                     QStringLiteral("cboLineSize4"));
+    auto* box = new TSizeWithUnitBox(sizePanel_, QStringLiteral("speLineSize5"),
+                                     QStringLiteral("cboLineSize5"));
     box->Place(8, 4, 120, 132, 60);
     box->Set(1, 1099511627776LL, 100, 2);
     size_ = box->Number();
@@ -46,7 +46,7 @@ LinesPage::LinesPage(Session& session, int index)
     AddLabel(sizePanel_, QStringLiteral("以下ずつ"), 198, 7, 56);
     linesPanel_ = AddPanel(group);
     lineCount_ = new TWinSpinEdit(linesPanel_);
-    lineCount_->setObjectName(QStringLiteral("speLineCount4"));
+    lineCount_->setObjectName(QStringLiteral("speLineCount5"));
     lineCount_->MinValue = 1;
     lineCount_->MaxValue = 1000000000000LL;
     lineCount_->SetValue(10000);
@@ -54,7 +54,7 @@ LinesPage::LinesPage(Session& session, int index)
     AddLabel(linesPanel_, QStringLiteral("行ごと"), 164, 7, 80);
     piecesPanel_ = AddPanel(group);
     pieceCount_ = new TWinSpinEdit(piecesPanel_);
-    pieceCount_->setObjectName(QStringLiteral("speLinePieces4"));
+    pieceCount_->setObjectName(QStringLiteral("speLinePieces5"));
     pieceCount_->MinValue = partivo::limits::kMinPieceCount;
     pieceCount_->MaxValue = partivo::limits::kMaxPieceCount;
     pieceCount_->SetValue(2);
@@ -62,10 +62,10 @@ LinesPage::LinesPage(Session& session, int index)
     AddLabel(piecesPanel_, QStringLiteral("個に分割"), 124, 7, 80);
 
     csv_ = new QCheckBox(QStringLiteral("CSV (引用符の中の改行では区切らない)"), this);
-    csv_->setObjectName(QStringLiteral("chkLineCsv4"));
+    csv_->setObjectName(QStringLiteral("chkLineCsv5"));
     csv_->setGeometry(148, 162, 277, 18);
     header_ = new QCheckBox(QStringLiteral("先頭行を各ファイルに付ける"), this);
-    header_->setObjectName(QStringLiteral("chkLineHeader4"));
+    header_->setObjectName(QStringLiteral("chkLineHeader5"));
     header_->setGeometry(148, 182, 277, 18);
 
     connect(mode_, &TXPRadioGroup::Click, this, &LinesPage::ModeChanged);
