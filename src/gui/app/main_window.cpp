@@ -120,16 +120,18 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     const QString outputHint = QStringLiteral("処理の予測や情報");
     auto* label = new QLabel(QStringLiteral("[情報]"), client);
     label->setObjectName(QStringLiteral("lblOutPut"));
-    label->setGeometry(8, 259, 44, 18);
+    label->setGeometry(8, 259, 34, 18);
     label->setToolTip(outputHint);
-    // A long file name gives way in the middle, so that the count and the verb stay whole.
+    // A long file name gives way in the middle, so that the count and the verb stay whole. The
+    // line is as wide as the caption and Execute leave room for: the line page's
+    // "10,000行ごとに11個に分割 (見出し付き)" takes 217 pixels in the UI font.
     information_ = new TElidedLabel(QStringLiteral("0"), client);
     information_->setObjectName(QStringLiteral("lblVirtual"));
-    information_->setGeometry(54, 259, 206, 18);
+    information_->setGeometry(44, 259, 226, 18);
     information_->setToolTip(outputHint);
     execute_ = new QPushButton(QStringLiteral("処理実行(&E)"), client);
     execute_->setObjectName(QStringLiteral("btnCut"));
-    execute_->setGeometry(264, 255, 94, 26);
+    execute_->setGeometry(274, 255, 84, 26);
     execute_->setToolTip(QStringLiteral("分割・結合処理を実行します"));
     execute_->setDefault(true);
     auto* exit = new QPushButton(QStringLiteral("終了(&X)"), client);
