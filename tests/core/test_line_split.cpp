@@ -41,7 +41,7 @@ int Shell(const std::string& folder, const std::string& command) {
 std::vector<std::string> Pieces(const TempDir& dir, const std::string& stem) {
     std::vector<std::string> pieces;
     for (int i = 0;; ++i) {
-        char ext[8];
+        char ext[16];
         std::snprintf(ext, sizeof ext, "%03d", i);
         const std::string path = dir / (stem + "." + ext);
         if (!Exists(path)) return pieces;
@@ -96,7 +96,9 @@ TEST_P(LineSplitTest, PiecesAndRoundTrip) {
     EXPECT_EQ(pieces, c.pieces);
     std::string slices;
     for (const std::string& piece : pieces) slices += piece;
-    if (!c.header) EXPECT_EQ(slices, c.source);
+    if (!c.header) {
+        EXPECT_EQ(slices, c.source);
+    }
     if (pieces.empty()) return;
 
     const std::optional<PieceSet> set = FindPieceSet(dir / "data.bat");
@@ -161,6 +163,48 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"equal_header_and_quoted_break", kEqual, 2, true, true, "h\n1\n\"2\n2\"\n3\n",
                  {"h\n1\n\"2\n2\"\n", "h\n3\n"}},
         LineCase{"equal_empty_file", kEqual, 2, false, false, "", {}}));
+
+// The search for record ends in a CSV file reads eight bytes at a time where the window allows and
+// byte by byte at a window's end: a file of records with quoted LFs, CR LFs and doubled quotes,
+// read through windows of many sizes, gives each record a piece of its own.
+TEST(LineSplit, RecordsFoundThroughAnyWindow) {
+    std::vector<std::string> records;
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int i = 0; i < 300; ++i) {
+        std::string record;
+        for (int field = 0; field < 3; ++field) {
+            if (field > 0) record += ',';
+            if (next() % 3 == 0) {
+                record += '"';
+                for (int k = static_cast<int>(next() % 12); k > 0; --k) {
+                    const unsigned pick = next() % 6;
+                    record += pick == 0 ? "\n" : pick == 1 ? "\"\"" : pick == 2 ? "\r\n" : "x";
+                }
+                record += '"';
+            } else {
+                record += std::string(next() % 20, 'a');
+            }
+        }
+        record += i % 4 == 0 ? "\r\n" : "\n";
+        records.push_back(record);
+    }
+    std::string source;
+    for (const std::string& record : records) source += record;
+    for (const int64_t buffer : {1, 7, 8, 9, 64, 1000, 1 << 20}) {
+        TempDir dir;
+        WriteFile(dir / "data.csv", source);
+        SplitInputs inputs = LineInputs(dir, kLines, 1, true, false);
+        inputs.bufferSize = buffer;
+        inputs.writeRestoreBatch = false;
+        ScriptedHost host;
+        ASSERT_EQ(LineSplit(inputs, host).ending, RunEnding::Finished);
+        ASSERT_TRUE(Pieces(dir, "data") == records) << "buffer " << buffer;
+    }
+}
 
 // GNU split cuts text the same way: at line ends under a size (-C), N lines a piece (-l) and N
 // pieces at line ends (-n l/N).

@@ -1,6 +1,7 @@
 #include "core/split/record_ends.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/io/run_error.h"
@@ -24,30 +25,41 @@ int64_t RecordEnds::ReadAt(int64_t at, int64_t stop) {
     return count;
 }
 
+namespace {
+
+// The bytes of word that equal the byte repeated in pattern: the high bit of each such byte set,
+// nothing else (no borrow crosses from one byte to the next, so the answer is exact).
+inline uint64_t Matches(uint64_t word, uint64_t pattern) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    const uint64_t x = word ^ pattern;
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+constexpr uint64_t kQuotes = 0x2222222222222222ULL;
+constexpr uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0AULL;
+
+// Eight bytes in the order they stand: the first byte in the lowest bits.
+inline uint64_t LoadWord(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+
+}  // namespace
+
 template <typename OnEnd>
 void RecordEnds::Walk(State& state, int64_t stop, OnEnd onEnd) {
     while (state.pos < stop) {
         const int64_t base = state.pos;
         const int64_t count = ReadAt(base, stop);
-        const char* data = buffer_.get();
+        const char* const data = buffer_.get();
         const char* p = data;
         const char* const end = data + count;
-        while (p < end) {
-            if (state.quoted) {
-                const void* close = std::memchr(p, '"', static_cast<size_t>(end - p));
-                if (close == nullptr) break;
-                p = static_cast<const char*>(close) + 1;
-                state.quoted = false;
-                continue;
-            }
-            // Outside quotes every LF up to the next quote ends a record.
-            const char* open =
-                csv_ ? static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(end - p)))
-                     : nullptr;
-            const char* const plain = open != nullptr ? open : end;
-            while (p < plain) {
-                const void* lf = std::memchr(p, '\n', static_cast<size_t>(plain - p));
-                if (lf == nullptr) break;
+        if (!csv_) {
+            while (const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p))) {
                 p = static_cast<const char*>(lf) + 1;
                 ++state.records;
                 const int64_t at = base + (p - data);
@@ -56,9 +68,41 @@ void RecordEnds::Walk(State& state, int64_t stop, OnEnd onEnd) {
                     return;
                 }
             }
-            if (open == nullptr) break;
-            p = open + 1;
-            state.quoted = true;
+            state.pos = base + count;
+            continue;
+        }
+        // A CSV file: eight bytes at a time, its quotes and LFs found as bit masks. A LF ends a
+        // record when the quotes before it leave the quotes closed: the parity of their count,
+        // which a popcount gives without looking at a byte alone. Fields full of quotes cost no
+        // more than plain text this way, where a search per quote and per LF paid a call each.
+        for (; end - p >= 8; p += 8) {
+            const uint64_t word = LoadWord(p);
+            const uint64_t quotes = Matches(word, kQuotes);
+            for (uint64_t lfs = Matches(word, kLineFeeds); lfs != 0; lfs &= lfs - 1) {
+                const int bit = __builtin_ctzll(lfs);
+                const uint64_t before = quotes & ((uint64_t{1} << bit) - 1);
+                if (state.quoted != ((__builtin_popcountll(before) & 1) != 0)) continue;
+                ++state.records;
+                const int64_t at = base + (p - data) + bit / 8 + 1;
+                if (onEnd(at)) {
+                    state.pos = at;
+                    state.quoted = false;
+                    return;
+                }
+            }
+            if ((__builtin_popcountll(quotes) & 1) != 0) state.quoted = !state.quoted;
+        }
+        for (; p < end; ++p) {
+            if (*p == '"') {
+                state.quoted = !state.quoted;
+            } else if (*p == '\n' && !state.quoted) {
+                ++state.records;
+                const int64_t at = base + (p - data) + 1;
+                if (onEnd(at)) {
+                    state.pos = at;
+                    return;
+                }
+            }
         }
         state.pos = base + count;
     }
