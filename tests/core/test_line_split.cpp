@@ -30,12 +30,7 @@ constexpr auto kUnder = LineSplitMode::UnderSize;
 constexpr auto kLines = LineSplitMode::LineCount;
 constexpr auto kEqual = LineSplitMode::Equal;
 
-// Runs a shell command line in folder; its exit code.
-int Shell(const std::string& folder, const std::string& command) {
-    const std::string line = "cd " + ShellQuoted(folder) + " && { " + command + " ; } >/dev/null 2>&1";
-    const int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing::Shell;
 
 // The pieces a split left in dir, in order.
 std::vector<std::string> Pieces(const TempDir& dir, const std::string& stem) {
@@ -364,6 +359,27 @@ TEST(LineSplit, JoinRefusesPieceWithoutTheHeader) {
     ScriptedHost joinHost;
     joinHost.saveAnswers.push_back(dir / "joined.csv");
     EXPECT_THROW(RunJoin(join, joinHost), RunError);
+}
+
+// The join's deletion of the pieces waits for the first one, which the later headers are compared
+// with: every piece goes, and the source comes back whole.
+TEST(LineSplit, JoinDeletingThePiecesOfASetWithHeader) {
+    TempDir dir;
+    const std::string source = "id\n1\n2\n3\n";
+    WriteFile(dir / "data.csv", source);
+    ScriptedHost host;
+    ASSERT_EQ(LineSplit(LineInputs(dir, kLines, 1, true, true), host).ending,
+              RunEnding::Finished);
+    JoinInputs join;
+    for (const char* name : {"data.000", "data.001", "data.002"})
+        join.rows.push_back(MakeJoinRow(dir / name));
+    join.deleteInputsAfterJoin = true;
+    join.writeCombineData = false;
+    ScriptedHost joinHost;
+    joinHost.saveAnswers.push_back(dir / "joined.csv");
+    ASSERT_EQ(RunJoin(join, joinHost), RunEnding::Finished);
+    EXPECT_EQ(ReadFile(dir / "joined.csv"), source);
+    for (const char* name : {"data.000", "data.001", "data.002"}) EXPECT_FALSE(Exists(dir / name));
 }
 
 // The batch of a set with a header: COPY /B for the first piece, then PowerShell lines within the

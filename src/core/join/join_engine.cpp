@@ -341,7 +341,9 @@ class JoinRun {
         if (opened.size != size || !Unchanged(opened, row.path)) {
             // Bytes written to it during the join are in no output.
             host_.AddLog(text::ChangedWhileRead(row.path));
-        } else if (appending.verification) {
+        } else if (appending.verification || (header_ > 0 && &row == &rows_.front())) {
+            // The first row of a set with a header is what the later rows' headers are compared
+            // with: it goes at the end too.
             appending.toDelete.push_back(row.path);
         } else {
             // Its bytes reach the disk before the file goes.
@@ -357,10 +359,8 @@ class JoinRun {
             out.Truncate(appending.doneBefore);
         if (!appending.toDelete.empty()) out.Sync();
         out.Close();
-        if (appending.verification) {
-            appending.verification->CheckTarget(host_);
-            for (const std::string& path : appending.toDelete) DeleteSourceFile(host_, path);
-        }
+        if (appending.verification) appending.verification->CheckTarget(host_);
+        for (const std::string& path : appending.toDelete) DeleteSourceFile(host_, path);
         outcome.combineDataFailed = !WriteCombineData(host_, target_, appending.copiedTotal,
                                                       appending.copied, inputs_.writeCombineData);
         host_.AddLog(text::kFinished);

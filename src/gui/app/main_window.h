@@ -1,4 +1,4 @@
-// The main window: the page control with its six pages, the information line and the Execute
+// The main window: the page control with its seven pages, the information line and the Execute
 // and Exit buttons. The pages are classes of their own (split/, join/, settings/); the
 // window composes them, carries the session they share, loads and saves the settings, and
 // starts the run of the active page.
