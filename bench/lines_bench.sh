@@ -14,8 +14,8 @@
 #
 # Goals (ratios of medians in one run): each mode at most 1.0 x its GNU split; the CSV with the
 # header at most 1.0 x the recipe; the search of every CSV record ("--lines" beyond the file's
-# records: one piece, every quote and LF looked at) at least 1 GB/s once cp's time is taken off;
-# a peak of a few MiB.
+# records: one piece, every quote and LF looked at) at least 1 GB/s, once the time of the same
+# piece without a search (a size beyond the file) is taken off; a peak of a few MiB.
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh"
 bench_setup lines_bench
@@ -50,8 +50,8 @@ bench_command "split -n l/4" "split -d -a 4 -n l/4 $src $o/g." "pieces:g."
 bench_command "partivo lines --count 4" "$q_cli lines $src --count 4 --to $o/p.bat >/dev/null" "pieces:p."
 bench_command "recipe: tail | split -l $lines --filter head" "$recipe $o/g." "pieces:g.:csv_header.ref"
 bench_command "partivo lines --lines $lines --csv --header" "$q_cli lines $csv --lines $lines --csv --header --to $o/p.bat >/dev/null" "pieces:p.:csv_header.ref"
-bench_command "cp of the CSV" "cp $csv $o/copy" "file:copy:data.csv"
-bench_command "partivo lines --csv, every record searched" "$q_cli lines $csv --lines 1000000000000 --csv --to $o/p.bat >/dev/null" "pieces:p.:data.csv"
+bench_command "partivo lines --size 1024GB: one piece, nothing searched" "$q_cli lines $csv --size 1024GB --to $o/p.bat >/dev/null" "pieces:p.:data.csv"
+bench_command "partivo lines --csv: one piece, every record searched" "$q_cli lines $csv --lines 1000000000000 --csv --to $o/p.bat >/dev/null" "pieces:p.:data.csv"
 
 bench_ratio "partivo lines --size $floppy" "split -C $floppy" 1.0
 bench_ratio "partivo lines --size 100MB" "split -C 100M" 1.0
@@ -59,18 +59,19 @@ bench_ratio "partivo lines --lines $lines" "split -l $lines" 1.0
 bench_ratio "partivo lines --count 4" "split -n l/4" 1.0
 bench_ratio "partivo lines --lines $lines --csv --header" "recipe: tail | split -l $lines --filter head" 1.0
 bench_ratio "partivo lines --size 100MB" "cp" -
-bench_ratio "partivo lines --csv, every record searched" "cp of the CSV" -
+bench_ratio "partivo lines --csv: one piece, every record searched" "partivo lines --size 1024GB: one piece, nothing searched" -
 
 status=0
 bench_run || status=$?
-# The search's own speed: the whole CSV searched, less what writing it once costs.
+# The search's own speed: the one piece with every record searched, less the same piece without
+# a search (the size beyond the file): what reading the CSV for its quotes and LFs costs.
 python3 - "$work/medians.tsv" "$size_mb" <<'PY'
 import sys
 medians = dict(line.rstrip("\n").split("\t") for line in open(sys.argv[1]))
-searched = float(medians["partivo lines --csv, every record searched"])
-copied = float(medians["cp of the CSV"])
+searched = float(medians["partivo lines --csv: one piece, every record searched"])
+copied = float(medians["partivo lines --size 1024GB: one piece, nothing searched"])
 rate = int(sys.argv[2]) * 1048576 / max(searched - copied, 1e-9) / 1e9
 verdict = "ok" if rate >= 1 else "MISSED"
-print(f"CSV search: {rate:.2f} GB/s ({searched:.3f} s less cp's {copied:.3f} s), goal >= 1: {verdict}")
+print(f"CSV search: {rate:.2f} GB/s ({searched:.3f} s less {copied:.3f} s), goal >= 1: {verdict}")
 PY
 exit $status

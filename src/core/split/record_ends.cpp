@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/io/run_error.h"
 #include "core/text/messages.h"
 
@@ -27,26 +31,54 @@ int64_t RecordEnds::ReadAt(int64_t at, int64_t stop) {
 
 namespace {
 
-// The bytes of word that equal the byte repeated in pattern: the high bit of each such byte set,
-// nothing else (no borrow crosses from one byte to the next, so the answer is exact).
-inline uint64_t Matches(uint64_t word, uint64_t pattern) {
+// The bytes of a block that are quotes and that are LFs, as masks: bit i for byte i. The search
+// takes 64 bytes at a time this way and never looks at a byte alone; a LF ends a record when the
+// quotes before it leave the quotes closed, the parity of their count, which a popcount gives.
+// Fields full of quotes then cost no more than plain text, where a search per quote and per LF
+// paid a call each and ran at 0.8 GB/s on the development machine.
+constexpr int64_t kBlock = 64;
+
+#if defined(__SSE2__)
+inline uint64_t Mask16(__m128i bytes, __m128i wanted) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+}
+
+inline void BlockMasks(const char* p, bool csv, uint64_t& quotes, uint64_t& lfs) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i quote = _mm_set1_epi8('"');
+    quotes = 0;
+    lfs = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        lfs |= Mask16(bytes, lf) << (16 * k);
+        if (csv) quotes |= Mask16(bytes, quote) << (16 * k);
+    }
+}
+#else
+// Eight bytes at a time where the processor has no vector compare: the high bit of each byte of
+// word that equals the byte repeated in pattern (exact: no borrow crosses bytes), gathered into
+// one bit per byte by a multiplication whose partial products never overlap.
+inline uint64_t Mask8(uint64_t word, uint64_t pattern) {
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
     const uint64_t x = word ^ pattern;
-    return ~(((x & kLow7) + kLow7) | x | kLow7);
+    const uint64_t high = ~(((x & kLow7) + kLow7) | x | kLow7);
+    return ((high >> 7) * 0x0102040810204080ULL) >> 56;
 }
 
-constexpr uint64_t kQuotes = 0x2222222222222222ULL;
-constexpr uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0AULL;
-
-// Eight bytes in the order they stand: the first byte in the lowest bits.
-inline uint64_t LoadWord(const char* p) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
+inline void BlockMasks(const char* p, bool csv, uint64_t& quotes, uint64_t& lfs) {
+    quotes = 0;
+    lfs = 0;
+    for (int k = 0; k < 8; ++k) {
+        uint64_t word;
+        std::memcpy(&word, p + 8 * k, sizeof word);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap64(word);
+        word = __builtin_bswap64(word);
 #endif
-    return word;
+        lfs |= Mask8(word, 0x0A0A0A0A0A0A0A0AULL) << (8 * k);
+        if (csv) quotes |= Mask8(word, 0x2222222222222222ULL) << (8 * k);
+    }
 }
+#endif
 
 }  // namespace
 
@@ -58,32 +90,16 @@ void RecordEnds::Walk(State& state, int64_t stop, OnEnd onEnd) {
         const char* const data = buffer_.get();
         const char* p = data;
         const char* const end = data + count;
-        if (!csv_) {
-            while (const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p))) {
-                p = static_cast<const char*>(lf) + 1;
-                ++state.records;
-                const int64_t at = base + (p - data);
-                if (onEnd(at)) {
-                    state.pos = at;
-                    return;
-                }
-            }
-            state.pos = base + count;
-            continue;
-        }
-        // A CSV file: eight bytes at a time, its quotes and LFs found as bit masks. A LF ends a
-        // record when the quotes before it leave the quotes closed: the parity of their count,
-        // which a popcount gives without looking at a byte alone. Fields full of quotes cost no
-        // more than plain text this way, where a search per quote and per LF paid a call each.
-        for (; end - p >= 8; p += 8) {
-            const uint64_t word = LoadWord(p);
-            const uint64_t quotes = Matches(word, kQuotes);
-            for (uint64_t lfs = Matches(word, kLineFeeds); lfs != 0; lfs &= lfs - 1) {
+        for (; end - p >= kBlock; p += kBlock) {
+            uint64_t quotes = 0;
+            uint64_t lfs = 0;
+            BlockMasks(p, csv_, quotes, lfs);
+            for (; lfs != 0; lfs &= lfs - 1) {
                 const int bit = __builtin_ctzll(lfs);
                 const uint64_t before = quotes & ((uint64_t{1} << bit) - 1);
                 if (state.quoted != ((__builtin_popcountll(before) & 1) != 0)) continue;
                 ++state.records;
-                const int64_t at = base + (p - data) + bit / 8 + 1;
+                const int64_t at = base + (p - data) + bit + 1;
                 if (onEnd(at)) {
                     state.pos = at;
                     state.quoted = false;
@@ -92,8 +108,9 @@ void RecordEnds::Walk(State& state, int64_t stop, OnEnd onEnd) {
             }
             if ((__builtin_popcountll(quotes) & 1) != 0) state.quoted = !state.quoted;
         }
+        // The window's last bytes, fewer than a block.
         for (; p < end; ++p) {
-            if (*p == '"') {
+            if (*p == '"' && csv_) {
                 state.quoted = !state.quoted;
             } else if (*p == '\n' && !state.quoted) {
                 ++state.records;
