@@ -178,14 +178,18 @@ void PrintHelp(SplitKind kind) {
             std::printf(
                 "使い方: partivo-cli lines FILE (--size SIZE | --lines N | --count N) [--csv]\n"
                 "                          [--header] [OPTIONS]\n\n"
-                "FILE を行の途中で切らずに分割します (行分割)。改行 (LF, CR LF) の後で区切ります。\n"
+                "FILE を行の途中で切らずに分割します (行分割)。改行 (LF, CR LF) "
+                "の後で区切ります。\n"
                 "  --size SIZE          SIZE 以下の大きさずつ、行の区切りで分割する。SIZE より\n"
                 "                       長い行は SIZE で区切る (ログに行番号と長さ)\n"
-                "  --lines N            N 行ごとに分割する (--header のときは見出し行のほかに N 行)\n"
+                "  --lines N            N 行ごとに分割する (--header のときは見出し行のほかに N "
+                "行)\n"
                 "  --count N            行の区切りでほぼ等しい N 個 (1-100000) に分割する\n"
-                "  --csv                CSV のレコードで数える: 引用符 (\") の中の改行では区切らない\n"
+                "  --csv                CSV のレコードで数える: 引用符 (\") "
+                "の中の改行では区切らない\n"
                 "  --header             先頭行 (CSV では最初のレコード、UTF-8 の BOM も) を\n"
-                "                       各ファイルに付ける。分割サイズに含める。結合・バッチファイル・\n"
+                "                       "
+                "各ファイルに付ける。分割サイズに含める。結合・バッチファイル・\n"
                 "                       復元スクリプトは2個目からの先頭行を除いてつなぐ\n"
                 "UTF-16 のテキストは分割しません (UTF-8 に変換してください)。\n");
             break;
@@ -231,8 +235,7 @@ void MakeLineInputs(const Options& options, SplitInputs& inputs) {
         lines.lineCount = cli::ParseRange("--lines", options.lineCount, 1, INT64_MAX);
     } else {
         lines.mode = LineSplitMode::Equal;
-        inputs.pieceCount =
-            cli::ParseRange("--count", options.count, 1, limits::kMaxPieceCount);
+        inputs.pieceCount = cli::ParseRange("--count", options.count, 1, limits::kMaxPieceCount);
     }
     lines.csv = options.csv;
     lines.header = options.header;

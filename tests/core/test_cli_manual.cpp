@@ -118,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{"RepairCommand", {"partivo-cli", "rep"}, "repair|"},
         CompletionCase{"SplitFlag", {"partivo-cli", "split", "a", "--k"}, "--keep-extension|"},
         CompletionCase{"RecoveryFlag", {"partivo-cli", "two", "a", "--rec"}, "--recovery|"},
-        CompletionCase{"LinesFlags", {"partivo-cli", "lines", "a", "--c"},
-                       "--count|--csv|--checksum|"},
+        CompletionCase{
+            "LinesFlags", {"partivo-cli", "lines", "a", "--c"}, "--count|--csv|--checksum|"},
         // Its number is optional: a file may follow it.
         CompletionCase{
             "FileAfterRecovery", {"partivo-cli", "split", "--recovery", "my"}, "my movie.avi|"},

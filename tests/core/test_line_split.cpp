@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_runner.h"
 #include "core/io/folder_names.h"
 #include "core/io/run_error.h"
 #include "core/join/join_engine.h"
@@ -13,7 +14,6 @@
 #include "core/split/batch.h"
 #include "core/split/shell_script.h"
 #include "core/split/split_engine.h"
-#include "cli_runner.h"
 #include "scripted_host.h"
 #include "test_util.h"
 
@@ -117,45 +117,113 @@ INSTANTIATE_TEST_SUITE_P(
     Table, LineSplitTest,
     ::testing::Values(
         // At line ends under a size.
-        LineCase{"under_size_crlf_kept_together", kUnder, 6, false, false, "ab\r\ncd\r\nef\r\n",
+        LineCase{"under_size_crlf_kept_together",
+                 kUnder,
+                 6,
+                 false,
+                 false,
+                 "ab\r\ncd\r\nef\r\n",
                  {"ab\r\n", "cd\r\n", "ef\r\n"}},
-        LineCase{"under_size_several_lines_a_piece", kUnder, 6, false, false, "a\nb\nc\nd\ne\n",
+        LineCase{"under_size_several_lines_a_piece",
+                 kUnder,
+                 6,
+                 false,
+                 false,
+                 "a\nb\nc\nd\ne\n",
                  {"a\nb\nc\n", "d\ne\n"}},
-        LineCase{"under_size_no_final_line_end", kUnder, 3, false, false, "ab\ncd",
-                 {"ab\n", "cd"}},
+        LineCase{"under_size_no_final_line_end", kUnder, 3, false, false, "ab\ncd", {"ab\n", "cd"}},
         LineCase{"under_size_empty_file", kUnder, 3, false, false, "", {}},
-        LineCase{"under_size_long_line_cut_at_the_size", kUnder, 4, false, false,
-                 "abcdefghij\nxy\n", {"abcd", "efgh", "ij\n", "xy\n"}},
-        LineCase{"under_size_one_line_a_piece", kUnder, 3, false, false, "ab\ncd\nef\n",
+        LineCase{"under_size_long_line_cut_at_the_size",
+                 kUnder,
+                 4,
+                 false,
+                 false,
+                 "abcdefghij\nxy\n",
+                 {"abcd", "efgh", "ij\n", "xy\n"}},
+        LineCase{"under_size_one_line_a_piece",
+                 kUnder,
+                 3,
+                 false,
+                 false,
+                 "ab\ncd\nef\n",
                  {"ab\n", "cd\n", "ef\n"}},
-        LineCase{"under_size_header_counts", kUnder, 5, true, true, "h\nab\ncd\n",
+        LineCase{"under_size_header_counts",
+                 kUnder,
+                 5,
+                 true,
+                 true,
+                 "h\nab\ncd\n",
                  {"h\nab\n", "h\ncd\n"}},
-        LineCase{"under_size_quoted_line_break", kUnder, 7, true, false, "h\n\"a\nb\"\nc\n",
+        LineCase{"under_size_quoted_line_break",
+                 kUnder,
+                 7,
+                 true,
+                 false,
+                 "h\n\"a\nb\"\nc\n",
                  {"h\n", "\"a\nb\"\n", "c\n"}},
-        LineCase{"under_size_long_record_cut_in_quotes", kUnder, 6, true, true,
-                 "h\n\"a\nbcdefgh\"\nz\n", {"h\n", "h\n\"a\nb", "h\ncdef", "h\ngh\"\n", "h\nz\n"}},
+        LineCase{"under_size_long_record_cut_in_quotes",
+                 kUnder,
+                 6,
+                 true,
+                 true,
+                 "h\n\"a\nbcdefgh\"\nz\n",
+                 {"h\n", "h\n\"a\nb", "h\ncdef", "h\ngh\"\n", "h\nz\n"}},
         LineCase{"under_size_header_alone", kUnder, 2, true, true, "id", {"id"}},
         // N lines per piece.
-        LineCase{"lines_two_a_piece", kLines, 2, false, false, "a\nb\nc\nd\ne",
+        LineCase{"lines_two_a_piece",
+                 kLines,
+                 2,
+                 false,
+                 false,
+                 "a\nb\nc\nd\ne",
                  {"a\nb\n", "c\nd\n", "e"}},
-        LineCase{"lines_more_than_the_file", kLines, 10, false, false, "a\r\nb\r\n",
-                 {"a\r\nb\r\n"}},
+        LineCase{
+            "lines_more_than_the_file", kLines, 10, false, false, "a\r\nb\r\n", {"a\r\nb\r\n"}},
         LineCase{"lines_empty_file", kLines, 1, true, true, "", {}},
-        LineCase{"lines_header_and_bom", kLines, 1, true, true, kBom + "id\r\nA\r\nB\r\n",
+        LineCase{"lines_header_and_bom",
+                 kLines,
+                 1,
+                 true,
+                 true,
+                 kBom + "id\r\nA\r\nB\r\n",
                  {kBom + "id\r\nA\r\n", kBom + "id\r\nB\r\n"}},
         LineCase{"lines_header_alone", kLines, 1, true, true, "id\n", {"id\n"}},
-        LineCase{"lines_doubled_quotes_stay_in_the_field", kLines, 1, true, false,
-                 "\"x\"\"\ny\"\nz\n", {"\"x\"\"\ny\"\n", "z\n"}},
-        LineCase{"lines_header_no_final_line_end", kLines, 2, true, true, "h\n1\n2\n3",
+        LineCase{"lines_doubled_quotes_stay_in_the_field",
+                 kLines,
+                 1,
+                 true,
+                 false,
+                 "\"x\"\"\ny\"\nz\n",
+                 {"\"x\"\"\ny\"\n", "z\n"}},
+        LineCase{"lines_header_no_final_line_end",
+                 kLines,
+                 2,
+                 true,
+                 true,
+                 "h\n1\n2\n3",
                  {"h\n1\n2\n", "h\n3"}},
         // Equal at line ends.
-        LineCase{"equal_each_at_the_first_end_after_its_share", kEqual, 3, false, false,
-                 "aaaa\nb\nc\nd\n", {"aaaa\n", "b\nc\n", "d\n"}},
-        LineCase{"equal_long_line_takes_shares", kEqual, 4, false, false, "aaaaaaaaaa\nb\n",
+        LineCase{"equal_each_at_the_first_end_after_its_share",
+                 kEqual,
+                 3,
+                 false,
+                 false,
+                 "aaaa\nb\nc\nd\n",
+                 {"aaaa\n", "b\nc\n", "d\n"}},
+        LineCase{"equal_long_line_takes_shares",
+                 kEqual,
+                 4,
+                 false,
+                 false,
+                 "aaaaaaaaaa\nb\n",
                  {"aaaaaaaaaa\n", "b\n"}},
-        LineCase{"equal_more_pieces_than_lines", kEqual, 5, false, false, "a\nb\n",
-                 {"a\n", "b\n"}},
-        LineCase{"equal_header_and_quoted_break", kEqual, 2, true, true, "h\n1\n\"2\n2\"\n3\n",
+        LineCase{"equal_more_pieces_than_lines", kEqual, 5, false, false, "a\nb\n", {"a\n", "b\n"}},
+        LineCase{"equal_header_and_quoted_break",
+                 kEqual,
+                 2,
+                 true,
+                 true,
+                 "h\n1\n\"2\n2\"\n3\n",
                  {"h\n1\n\"2\n2\"\n", "h\n3\n"}},
         LineCase{"equal_empty_file", kEqual, 2, false, false, "", {}}));
 
@@ -232,7 +300,8 @@ TEST_P(GnuSplitTest, SamePieces) {
                     std::string("mkdir gnu && cd gnu && split -a 4 ") + c.options + " ../data.csv"),
               0);
     std::vector<std::string> gnu;
-    for (const std::string& name : FolderNames(dir / "gnu/")) gnu.push_back(ReadFile(dir / ("gnu/" + name)));
+    for (const std::string& name : FolderNames(dir / "gnu/"))
+        gnu.push_back(ReadFile(dir / ("gnu/" + name)));
     EXPECT_EQ(Pieces(dir, "data"), gnu);
 }
 
@@ -273,15 +342,19 @@ TEST_P(LineRefusalTest, NothingWritten) {
     EXPECT_EQ(host.endCount, host.beginCount);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LineRefusalTest,
-    ::testing::Values(
-        RefusedCase{"header_longer_than_the_size", kUnder, 3, true, "id,name\n1,a\n", "先頭行 (8バイト)"},
-        RefusedCase{"header_as_long_as_the_size", kUnder, 8, true, "id,name\n1,a\n", "先頭行 (8バイト)"},
-        RefusedCase{"utf16_little_endian", kLines, 1, false, std::string("\xFF\xFE" "a\0\n\0", 6),
-                    "UTF-16"},
-        RefusedCase{"utf16_big_endian", kUnder, 100, false, std::string("\xFE\xFF\0a\0\n", 6),
-                    "UTF-16"}));
+INSTANTIATE_TEST_SUITE_P(Table, LineRefusalTest,
+                         ::testing::Values(RefusedCase{"header_longer_than_the_size", kUnder, 3,
+                                                       true, "id,name\n1,a\n", "先頭行 (8バイト)"},
+                                           RefusedCase{"header_as_long_as_the_size", kUnder, 8,
+                                                       true, "id,name\n1,a\n", "先頭行 (8バイト)"},
+                                           RefusedCase{"utf16_little_endian", kLines, 1, false,
+                                                       std::string("\xFF\xFE"
+                                                                   "a\0\n\0",
+                                                                   6),
+                                                       "UTF-16"},
+                                           RefusedCase{"utf16_big_endian", kUnder, 100, false,
+                                                       std::string("\xFE\xFF\0a\0\n", 6),
+                                                       "UTF-16"}));
 
 TEST(LineSplit, CutLinesNamedTenThenCounted) {
     TempDir dir;
@@ -313,8 +386,7 @@ TEST(LineSplit, ResumeComparesTheHeader) {
         host.resumeAnswers = {true};
         ASSERT_EQ(LineSplit(LineInputs(dir, kLines, 1, true, true), host).ending,
                   RunEnding::Finished);
-        EXPECT_EQ(Pieces(dir, "data"),
-                  (std::vector<std::string>{"id\n1\n", "id\n2\n", "id\n3\n"}));
+        EXPECT_EQ(Pieces(dir, "data"), (std::vector<std::string>{"id\n1\n", "id\n2\n", "id\n3\n"}));
         const std::string expected = headerDiffers ? "先頭から 1 バイト" : "既存のデータ 3 バイト";
         bool logged = false;
         for (const std::string& line : host.log)
@@ -351,8 +423,7 @@ TEST(LineSplit, JoinRefusesPieceWithoutTheHeader) {
     TempDir dir;
     WriteFile(dir / "data.csv", "id\n1\n2\n");
     ScriptedHost host;
-    ASSERT_EQ(LineSplit(LineInputs(dir, kLines, 1, true, true), host).ending,
-              RunEnding::Finished);
+    ASSERT_EQ(LineSplit(LineInputs(dir, kLines, 1, true, true), host).ending, RunEnding::Finished);
     WriteFile(dir / "data.001", "xx\n2\n");
     JoinInputs join;
     for (const char* name : {"data.000", "data.001"}) join.rows.push_back(MakeJoinRow(dir / name));
@@ -368,8 +439,7 @@ TEST(LineSplit, JoinDeletingThePiecesOfASetWithHeader) {
     const std::string source = "id\n1\n2\n3\n";
     WriteFile(dir / "data.csv", source);
     ScriptedHost host;
-    ASSERT_EQ(LineSplit(LineInputs(dir, kLines, 1, true, true), host).ending,
-              RunEnding::Finished);
+    ASSERT_EQ(LineSplit(LineInputs(dir, kLines, 1, true, true), host).ending, RunEnding::Finished);
     JoinInputs join;
     for (const char* name : {"data.000", "data.001", "data.002"})
         join.rows.push_back(MakeJoinRow(dir / name));
@@ -423,15 +493,15 @@ TEST(LinesCli, CsvWithHeader) {
         testing::RunCli({"lines", dir / "sales.csv", "--lines", "2", "--csv", "--header"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "2行ごとに行分割 (CSV) (見出し付き)");
-    EXPECT_EQ(Pieces(dir, "sales"),
-              (std::vector<std::string>{"id,note\r\n1,\"a\r\nb\"\r\n2,c\r\n",
-                                        "id,note\r\n3,d\r\n"}));
+    EXPECT_EQ(Pieces(dir, "sales"), (std::vector<std::string>{"id,note\r\n1,\"a\r\nb\"\r\n2,c\r\n",
+                                                              "id,note\r\n3,d\r\n"}));
 }
 
 TEST(LinesCli, OneWayToCut) {
     TempDir dir;
     WriteFile(dir / "a.txt", "x\n");
-    const testing::CliResult both = testing::RunCli({"lines", dir / "a.txt", "--size", "1KB", "--lines", "3"});
+    const testing::CliResult both =
+        testing::RunCli({"lines", dir / "a.txt", "--size", "1KB", "--lines", "3"});
     EXPECT_EQ(both.exitCode, 2);
     EXPECT_NE(both.err.find("--size, --lines, --count のどれか1つ"), std::string::npos) << both.err;
     const testing::CliResult none = testing::RunCli({"lines", dir / "a.txt", "--csv"});

@@ -56,7 +56,8 @@ class LineSplitTest : public QObject {
         main.Find<TWinSpinEdit>("speLineCount5").SetValue(2);
         QCOMPARE(main.Find<QLabel>("lblVirtual").text(), QStringLiteral("2行ごとに4個に分割"));
         main.Find<QCheckBox>("chkLineCsv5").setChecked(true);
-        QCOMPARE(main.Find<QLabel>("lblVirtual").text(), QStringLiteral("2行ごとに3個に分割 (CSV)"));
+        QCOMPARE(main.Find<QLabel>("lblVirtual").text(),
+                 QStringLiteral("2行ごとに3個に分割 (CSV)"));
         main.Find<QCheckBox>("chkLineHeader5").setChecked(true);
         QCOMPARE(main.Find<QLabel>("lblVirtual").text(),
                  QStringLiteral("2行ごとに3個に分割 (見出し付き)"));
@@ -89,7 +90,8 @@ class LineSplitTest : public QObject {
         main.Find<TWinSpinEdit>("speLineSize5").SetValue(16);
         main.Find<QComboBox>("cboLineSize5").setCurrentIndex(0);  // B
         main.Find<QCheckBox>("chkLineHeader5").setChecked(true);
-        QVERIFY(main.Find<QLabel>("lblVirtual").text().startsWith(QStringLiteral("先頭行 (41バイト)")));
+        QVERIFY(
+            main.Find<QLabel>("lblVirtual").text().startsWith(QStringLiteral("先頭行 (41バイト)")));
         dialogs.ExpectMessage(DialogKind::Error);
         QTest::mouseClick(&main.Find<QPushButton>("btnCut"), Qt::LeftButton);
         QCOMPARE(dialogs.Shown().size(), 1);

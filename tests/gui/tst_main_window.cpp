@@ -52,8 +52,8 @@ QStringList Texts(const MainFixture& w, const QStringList& names) {
     return texts;
 }
 QStringList SourceFields(const MainFixture& w) {
-    return Texts(w, {"EditReadFrom1", "EditReadFrom2", "EditReadFrom3", "EditReadFrom4",
-                     "EditReadFrom5"});
+    return Texts(
+        w, {"EditReadFrom1", "EditReadFrom2", "EditReadFrom3", "EditReadFrom4", "EditReadFrom5"});
 }
 QStringList TargetFields(const MainFixture& w) {
     return Texts(w, {"EditSaveTo1", "EditSaveTo2", "EditSaveTo3", "EditSaveTo5"});
@@ -254,8 +254,8 @@ class MainWindowTest : public QObject {
         FakeDialogs dialogs;
         LoneMainFixture<RecordingMain> w;
         QVERIFY(ShowAndWait(w.Window()));
-        const QStringList engines = {"NormalSplit", "EqualSplit", "TwoPartSplit", "LineSplit",
-                                     "RunSpecialRestore", "RunJoin"};
+        const QStringList engines = {"NormalSplit", "EqualSplit",        "TwoPartSplit",
+                                     "LineSplit",   "RunSpecialRestore", "RunJoin"};
         for (int page = 0; page < engines.size(); ++page) {
             ClickTab(w, page);
             w.Window().ran.clear();

@@ -8,8 +8,7 @@ namespace {
 
 // The line's fixed parts. -NoProfile keeps the user's profile from running first, Bypass lets
 // the line run where scripts are not allowed; Seek(h, 0) counts from the piece's start.
-const std::string kHead =
-    "powershell -NoProfile -ExecutionPolicy Bypass -Command \"$h=";
+const std::string kHead = "powershell -NoProfile -ExecutionPolicy Bypass -Command \"$h=";
 const std::string kOpen = ";$o=[IO.File]::Open(";
 const std::string kLoop = ",'Append');foreach($n in ";
 const std::string kTail =

@@ -116,7 +116,7 @@ bool EndsWithNoCase(const std::string& text, const std::string& tail) {
 struct ListedSet {
     std::vector<std::string> pieces;  // names beside the companion, in order, each once
     std::string sourceName;
-    int64_t header = 0;  // the header the pieces after the first repeat
+    int64_t header = 0;              // the header the pieces after the first repeat
     std::vector<std::string> notes;  // the pieces it named more than once
 };
 

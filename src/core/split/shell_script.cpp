@@ -261,7 +261,8 @@ std::string RestoreScriptText(const std::vector<std::string>& pieces, const std:
     s += "target=" + ShellQuoted(targetName) + "\n";
     s += "sums=" + ShellQuoted(checksumName) + "\n";
     if (header > 0 && pieces.size() > 1) {
-        s += "# 2個目からの分割ファイルは、先頭の見出し行 (header_bytes バイト) を除いてつなぎます。\n";
+        s += "# 2個目からの分割ファイルは、先頭の見出し行 (header_bytes バイト) "
+             "を除いてつなぎます。\n";
         s += std::string(kScriptHeaderKey) + std::to_string(header) + "\n\n" + kRest;
     } else {
         s += "\n";

@@ -232,8 +232,7 @@ bool SplitRun::SizePieces(Stream& source, int64_t offset, int64_t largest, Sizin
         sizing.thisSize = inputs_.fromBack ? total_ - offset : offset;
     } else if (kind_ == SplitKind::Lines) {
         linePlan_.reset(new LinePlan(inputs_.lines, inputs_.pieceSize, inputs_.pieceCount, source,
-                                     total_,
-                                     std::min(inputs_.bufferSize, kLineSearchWindow)));
+                                     total_, std::min(inputs_.bufferSize, kLineSearchWindow)));
         linePlan_->Start();
     }
     // The equal and two-part pieces are known once the source's size is.
@@ -321,8 +320,8 @@ bool SplitRun::KeepFoundPiece(const std::string& pieceName, int64_t header, int6
     return true;
 }
 
-bool SplitRun::WritePiece(const std::string& pieceName, const Placement& placement,
-                          int64_t header, int64_t size, Stream& source, Pieces& pieces) {
+bool SplitRun::WritePiece(const std::string& pieceName, const Placement& placement, int64_t header,
+                          int64_t size, Stream& source, Pieces& pieces) {
     const std::string piecePath = PiecePath(inputs_.batchPath, pieceName);
     if (!pieces.writtenPaths.empty() &&
         DirectoryPart(pieces.writtenPaths.front()) != DirectoryPart(piecePath))
@@ -349,9 +348,8 @@ bool SplitRun::WritePiece(const std::string& pieceName, const Placement& placeme
             resumed = CompareLoop(host_, done_, pieceDone, std::min(kept, size), total_, source,
                                   done_, *target, header, pieces.buffer);
             if (resumed)
-                host_.AddLog(pieceDone < kept
-                                 ? text::ResumeDiffers(piecePath, header + pieceDone)
-                                 : text::ResumeMatches(piecePath, placement.existing));
+                host_.AddLog(pieceDone < kept ? text::ResumeDiffers(piecePath, header + pieceDone)
+                                              : text::ResumeMatches(piecePath, placement.existing));
         }
         source.Seek(done_);
         target->Seek(header + pieceDone);
@@ -378,8 +376,8 @@ bool SplitRun::WritePiece(const std::string& pieceName, const Placement& placeme
     return true;
 }
 
-bool SplitRun::PutHeader(const Placement& placement, int64_t header, Stream& target,
-                         Stream& source, Pieces& pieces, bool& keepBody) {
+bool SplitRun::PutHeader(const Placement& placement, int64_t header, Stream& target, Stream& source,
+                         Pieces& pieces, bool& keepBody) {
     TransferBuffer& buffer = pieces.buffer;
     // The progress counts the source's bytes: the header's copies move it only while they go.
     int64_t shown = done_;
@@ -522,8 +520,8 @@ void SplitRun::DeleteSourceWhenWhole(const Pieces& pieces, bool recoveryMissing,
 }
 
 SplitRun::KeptPiece SplitRun::CompareKeptPiece(const std::string& path, int64_t header,
-                                               int64_t size, Stream& source,
-                                               TransferBuffer& buffer, HeldLock& setLock) {
+                                               int64_t size, Stream& source, TransferBuffer& buffer,
+                                               HeldLock& setLock) {
     // Only a regular file of the piece's size can hold its bytes; a link there is not followed.
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
