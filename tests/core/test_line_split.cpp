@@ -417,6 +417,23 @@ TEST(LineSplit, KeptPiecesComparedWithTheirHeader) {
     }
 }
 
+// The stop button between two chunks ends the run at once, as in the other splits: what is
+// written stays, and no batch claims a set.
+TEST(LineSplit, StopBetweenChunks) {
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\n";
+    WriteFile(dir / "data.csv", text);
+    ScriptedHost host;
+    host.abortAfterPumps = 3;
+    SplitInputs inputs = LineInputs(dir, kLines, 50, false, true);
+    inputs.bufferSize = 100;
+    EXPECT_EQ(LineSplit(inputs, host).ending, RunEnding::Stopped);
+    EXPECT_EQ(host.log.back(), "ユーザーによって中断されました。");
+    EXPECT_FALSE(Exists(dir / "data.bat"));
+    EXPECT_EQ(host.endCount, 1);
+}
+
 // A piece after the first that does not start with the header would lose bytes when the join
 // left its first bytes out: the join stops instead.
 TEST(LineSplit, JoinRefusesPieceWithoutTheHeader) {
