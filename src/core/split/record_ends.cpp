@@ -35,7 +35,7 @@ namespace {
 // takes 64 bytes at a time this way and never looks at a byte alone; a LF ends a record when the
 // quotes before it leave the quotes closed, the parity of their count, which a popcount gives.
 // Fields full of quotes then cost no more than plain text, where a search per quote and per LF
-// paid a call each and ran at 0.8 GB/s on the development machine.
+// would pay a call for each of them.
 constexpr int64_t kBlock = 64;
 
 #if defined(__SSE2__)
