@@ -44,6 +44,18 @@ std::vector<std::string> Pieces(const TempDir& dir, const std::string& stem) {
     }
 }
 
+// Joins the pieces, in order, into dir's joined.csv as the join page would.
+RunEnding JoinPieces(const TempDir& dir, const std::vector<std::string>& pieces,
+                     bool deleteThem = false) {
+    JoinInputs join;
+    for (const std::string& path : pieces) join.rows.push_back(MakeJoinRow(path));
+    join.deleteInputsAfterJoin = deleteThem;
+    join.writeCombineData = false;
+    ScriptedHost host;
+    host.saveAnswers.push_back(dir / "joined.csv");
+    return RunJoin(join, host);
+}
+
 SplitInputs LineInputs(const TempDir& dir, LineSplitMode mode, int64_t amount, bool csv,
                        bool header) {
     SplitInputs inputs;
@@ -98,12 +110,7 @@ TEST_P(LineSplitTest, PiecesAndRoundTrip) {
 
     const std::optional<PieceSet> set = FindPieceSet(dir / "data.bat");
     ASSERT_TRUE(set.has_value());
-    JoinInputs join;
-    for (const std::string& path : set->pieces) join.rows.push_back(MakeJoinRow(path));
-    join.writeCombineData = false;
-    ScriptedHost joinHost;
-    joinHost.saveAnswers.push_back(dir / "joined.csv");
-    ASSERT_EQ(RunJoin(join, joinHost), RunEnding::Finished);
+    ASSERT_EQ(JoinPieces(dir, set->pieces), RunEnding::Finished);
     EXPECT_EQ(ReadFile(dir / "joined.csv"), c.source);
 
     ASSERT_EQ(::unlink((dir / "data.csv").c_str()), 0);
@@ -442,11 +449,8 @@ TEST(LineSplit, JoinRefusesPieceWithoutTheHeader) {
     ScriptedHost host;
     ASSERT_EQ(LineSplit(LineInputs(dir, kLines, 1, true, true), host).ending, RunEnding::Finished);
     WriteFile(dir / "data.001", "xx\n2\n");
-    JoinInputs join;
-    for (const char* name : {"data.000", "data.001"}) join.rows.push_back(MakeJoinRow(dir / name));
-    ScriptedHost joinHost;
-    joinHost.saveAnswers.push_back(dir / "joined.csv");
-    EXPECT_THROW(RunJoin(join, joinHost), RunError);
+    EXPECT_THROW(JoinPieces(dir, {dir / "data.000", dir / "data.001"}), RunError);
+    EXPECT_FALSE(Exists(dir / "joined.csv"));
 }
 
 // The join's deletion of the pieces waits for the first one, which the later headers are compared
@@ -457,14 +461,8 @@ TEST(LineSplit, JoinDeletingThePiecesOfASetWithHeader) {
     WriteFile(dir / "data.csv", source);
     ScriptedHost host;
     ASSERT_EQ(LineSplit(LineInputs(dir, kLines, 1, true, true), host).ending, RunEnding::Finished);
-    JoinInputs join;
-    for (const char* name : {"data.000", "data.001", "data.002"})
-        join.rows.push_back(MakeJoinRow(dir / name));
-    join.deleteInputsAfterJoin = true;
-    join.writeCombineData = false;
-    ScriptedHost joinHost;
-    joinHost.saveAnswers.push_back(dir / "joined.csv");
-    ASSERT_EQ(RunJoin(join, joinHost), RunEnding::Finished);
+    ASSERT_EQ(JoinPieces(dir, {dir / "data.000", dir / "data.001", dir / "data.002"}, true),
+              RunEnding::Finished);
     EXPECT_EQ(ReadFile(dir / "joined.csv"), source);
     for (const char* name : {"data.000", "data.001", "data.002"}) EXPECT_FALSE(Exists(dir / name));
 }

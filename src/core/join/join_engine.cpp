@@ -155,6 +155,7 @@ class JoinRun {
         if (inputs_.useRecoveryData && !RepairFirst(*plan)) return RunEnding::Stopped;
         // A set cut at line ends with its header: the later pieces' copies of it are left out.
         header_ = RepeatedHeaderOf(rows_);
+        if (header_ > 0 && !CheckRepeatedHeaders()) return RunEnding::Stopped;
         total_ = ListedTotal(rows_, header_);
         plan->size = total_;
         const Placement placement = PlaceTarget(host_, *plan);
@@ -245,7 +246,9 @@ class JoinRun {
         const FileSnapshot opened = TakeSnapshot(row.path);
         // The rows after the first start with the header the first one brought.
         const int64_t skip = index > 0 ? header_ : 0;
-        if (skip > 0 && !PassHeader(*in, whole, appending)) return false;
+        // A row cut short since the check cannot hold its header.
+        if (whole < skip) throw RunError(text::NoRepeatedHeader(row.path));
+        if (skip > 0) PassHeader(*in, appending);
         const int64_t size = whole - skip;
         appending.copied[index].sizeText = std::to_string(size);
         appending.copiedTotal =
@@ -277,27 +280,35 @@ class JoinRun {
         return true;
     }
 
-    // A row after the first of a set with a header: its first bytes must be the first row's,
-    // or leaving them out would lose bytes of the source. They go to the row's digest, not to
-    // the joined file's; in stands after them. False when the run stopped.
-    bool PassHeader(Stream& in, int64_t whole, Appending& appending) {
-        if (whole < header_) throw RunError(text::NoRepeatedHeader(in.Path()));
-        TransferBuffer& buffer = appending.buffer;
-        SliceHasher* hasher = buffer.Hasher();
-        buffer.HashWith(nullptr);
+    // The rows after the first of a set with a header start with the first row's header, or
+    // leaving it out would lose bytes of the source: each is compared before anything is
+    // written. False when the run stopped.
+    bool CheckRepeatedHeaders() {
+        TransferBuffer buffer(inputs_.bufferSize);
         std::unique_ptr<Stream> first = streams_.OpenRead(rows_.front().path);
-        int64_t shown = appending.doneBefore;
-        int64_t same = 0;
-        const bool compared =
-            CompareLoop(host_, shown, same, header_, total_, *first, 0, in, 0, buffer);
+        for (size_t index = 1; index < rows_.size(); ++index) {
+            std::unique_ptr<Stream> in = streams_.OpenRead(rows_[index].path);
+            if (in->Size() < header_ || first->Size() < header_)
+                throw RunError(text::NoRepeatedHeader(in->Path()));
+            first->Seek(0);
+            int64_t shown = 0;
+            int64_t same = 0;
+            if (!CompareLoop(host_, shown, same, header_, header_, *first, 0, *in, 0, buffer))
+                return false;
+            in->Close();
+            if (same < header_) throw RunError(text::NoRepeatedHeader(rows_[index].path));
+        }
         first->Close();
-        buffer.HashWith(hasher);
-        if (!compared) return false;
-        if (same < header_) throw RunError(text::NoRepeatedHeader(in.Path()));
-        in.Seek(0);
+        return true;
+    }
+
+    // A row after the first of a set with a header: its header goes to the row's digest, not to
+    // the joined file's; in stands after it.
+    void PassHeader(Stream& in, Appending& appending) {
+        SliceHasher* hasher = appending.buffer.Hasher();
         if (hasher == nullptr) {
             in.Seek(header_);
-            return true;
+            return;
         }
         hasher->PartOnly(true);
         for (int64_t read = 0; read < header_;) {
@@ -311,7 +322,6 @@ class JoinRun {
             read += slice;
         }
         hasher->PartOnly(false);
-        return true;
     }
 
     // The bytes the target already holds count only where they equal this file's: the file is
@@ -341,9 +351,7 @@ class JoinRun {
         if (opened.size != size || !Unchanged(opened, row.path)) {
             // Bytes written to it during the join are in no output.
             host_.AddLog(text::ChangedWhileRead(row.path));
-        } else if (appending.verification || (header_ > 0 && &row == &rows_.front())) {
-            // The first row of a set with a header is what the later rows' headers are compared
-            // with: it goes at the end too.
+        } else if (appending.verification) {
             appending.toDelete.push_back(row.path);
         } else {
             // Its bytes reach the disk before the file goes.
@@ -359,8 +367,10 @@ class JoinRun {
             out.Truncate(appending.doneBefore);
         if (!appending.toDelete.empty()) out.Sync();
         out.Close();
-        if (appending.verification) appending.verification->CheckTarget(host_);
-        for (const std::string& path : appending.toDelete) DeleteSourceFile(host_, path);
+        if (appending.verification) {
+            appending.verification->CheckTarget(host_);
+            for (const std::string& path : appending.toDelete) DeleteSourceFile(host_, path);
+        }
         outcome.combineDataFailed = !WriteCombineData(host_, target_, appending.copiedTotal,
                                                       appending.copied, inputs_.writeCombineData);
         host_.AddLog(text::kFinished);
