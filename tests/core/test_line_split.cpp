@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli_runner.h"
+#include "core/app/line_forecast.h"
 #include "core/io/folder_names.h"
 #include "core/io/run_error.h"
 #include "core/join/join_engine.h"
@@ -85,6 +86,8 @@ void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class LineSplitTest : public ::testing::TestWithParam<LineCase> {};
 
+const std::string kBom = "\xEF\xBB\xBF";
+
 // The pieces hold what they should, and the set gives the source back byte for byte: through the
 // join of the whole set (which reads the header's length from the batch), through the restore
 // script (which checks the checksum file first), and, without the header, as plain slices.
@@ -117,8 +120,6 @@ TEST_P(LineSplitTest, PiecesAndRoundTrip) {
     EXPECT_EQ(Shell(dir.path(), "sh data.sh"), 0);
     EXPECT_EQ(ReadFile(dir / "data.csv"), c.source);
 }
-
-const std::string kBom = "\xEF\xBB\xBF";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LineSplitTest,
@@ -176,6 +177,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "h\n\"a\nbcdefgh\"\nz\n",
                  {"h\n", "h\n\"a\nb", "h\ncdef", "h\ngh\"\n", "h\nz\n"}},
         LineCase{"under_size_header_alone", kUnder, 2, true, true, "id", {"id"}},
+        LineCase{"under_size_header_with_bom",
+                 kUnder,
+                 7,
+                 true,
+                 true,
+                 kBom + "h\na\nb\n",
+                 {kBom + "h\na\n", kBom + "h\nb\n"}},
+        LineCase{"under_size_larger_than_the_file", kUnder, 1000, false, false, "a\nb", {"a\nb"}},
         // N lines per piece.
         LineCase{"lines_two_a_piece",
                  kLines,
@@ -466,6 +475,58 @@ TEST(LineSplit, JoinDeletingThePiecesOfASetWithHeader) {
     EXPECT_EQ(ReadFile(dir / "joined.csv"), source);
     for (const char* name : {"data.000", "data.001", "data.002"}) EXPECT_FALSE(Exists(dir / name));
 }
+
+// The information line of the 行分割 page: the count from the split's own search while the source
+// is small enough, what each piece holds beyond that, the refusal of a source the split refuses.
+struct ForecastCase {
+    const char* name;
+    LineSplitMode mode;
+    int64_t amount;
+    bool csv;
+    bool header;
+    std::string source;
+    int64_t scanLimit;
+    const char* line;
+};
+
+void PrintTo(const ForecastCase& c, std::ostream* os) { *os << c.name; }
+
+class LineForecastTest : public ::testing::TestWithParam<ForecastCase> {};
+
+TEST_P(LineForecastTest, Line) {
+    const ForecastCase& c = GetParam();
+    TempDir dir;
+    WriteFile(dir / "data.csv", c.source);
+    LineSplitSettings lines;
+    lines.mode = c.mode;
+    lines.lineCount = c.amount;
+    lines.csv = c.csv;
+    lines.header = c.header;
+    EXPECT_EQ(LineForecastText(dir / "data.csv", lines, c.amount, c.amount, c.scanLimit), c.line);
+}
+
+const std::string kFiveRecords = "id\n1\n\"2\n2\"\n3\n4\n5\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineForecastTest,
+    ::testing::Values(
+        ForecastCase{"lines_counted", kLines, 2, true, true, kFiveRecords, 1000,
+                     "2行ごとに3個に分割 (見出し付き)"},
+        ForecastCase{"lines_counted_without_csv", kLines, 2, false, false, kFiveRecords, 1000,
+                     "2行ごとに4個に分割"},
+        ForecastCase{"lines_beyond_the_scan", kLines, 10000, true, false, kFiveRecords, 4,
+                     "10,000行ごとに分割 (CSV)"},
+        ForecastCase{"under_size_counted", kUnder, 6, false, false, "ab\ncd\nef\n", 1000,
+                     "6B以下で2個に分割"},
+        ForecastCase{"equal_beyond_the_scan", kEqual, 3, false, false, kFiveRecords, 4,
+                     "行の区切りで3個に分割"},
+        ForecastCase{
+            "utf16_refused", kLines, 2, false, false,
+            std::string("\xFF\xFE"
+                        "a\0",
+                        4),
+            1000, "ファイル data.csv は UTF-16 のテキストなので、行の区切りでは分割できません。"},
+        ForecastCase{"no_lines_a_piece", kLines, 0, false, false, "a\n", 1000, "処理できません"}));
 
 // The batch of a set with a header: COPY /B for the first piece, then PowerShell lines within the
 // line limit for the others, which the set's reader takes back with the header's length.
