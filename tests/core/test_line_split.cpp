@@ -450,6 +450,23 @@ TEST(LineSplit, StopBetweenChunks) {
     EXPECT_EQ(host.endCount, 1);
 }
 
+// The search reads a whole piece of lines before the copy starts: the stop button is heard
+// there too, before the piece is made.
+TEST(LineSplit, StopWhileSearching) {
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\n";
+    WriteFile(dir / "data.csv", text);
+    ScriptedHost host;
+    host.abortAfterPumps = 5;
+    SplitInputs inputs = LineInputs(dir, kLines, 1000, true, false);
+    inputs.bufferSize = 16;
+    EXPECT_EQ(LineSplit(inputs, host).ending, RunEnding::Stopped);
+    EXPECT_EQ(host.pumps, 5);
+    EXPECT_EQ(host.log.back(), "ユーザーによって中断されました。");
+    EXPECT_FALSE(Exists(dir / "data.000"));
+}
+
 // A piece after the first that does not start with the header would lose bytes when the join
 // left its first bytes out: the join stops instead.
 TEST(LineSplit, JoinRefusesPieceWithoutTheHeader) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ class LinePlan {
     // pieceSize for UnderSize, pieceCount for Equal; window is the most bytes read at a time.
     LinePlan(const LineSplitSettings& settings, int64_t pieceSize, int64_t pieceCount,
              Stream& source, int64_t total, int64_t window);
+    // Runs after every window the search reads (RecordEnds::AfterEachWindow).
+    void AfterEachWindow(std::function<void()> afterWindow) {
+        ends_.AfterEachWindow(std::move(afterWindow));
+    }
 
     // Reads the start of the source: RunError for a UTF-16 text, whose line ends are two bytes
     // that a LF search would cut apart, and for a header that leaves no room in a piece. Nothing

@@ -26,6 +26,7 @@ int64_t RecordEnds::ReadAt(int64_t at, int64_t stop) {
     // A source that another program cut short while it is read ends the run, as in the copy.
     if (source_.Read(buffer_.get(), count) != count)
         throw RunError(text::CannotRead(source_.Path()));
+    if (afterWindow_) afterWindow_();
     return count;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/io/file_stream.h"
@@ -17,6 +18,11 @@ class RecordEnds {
   public:
     // window: the most bytes read at a time (at least 1).
     RecordEnds(Stream& source, int64_t total, bool csv, int64_t window);
+    // Runs after every window read: a search through a large piece reads for a while before
+    // the piece's first chunk is copied, and the window's stop button must be heard meanwhile.
+    void AfterEachWindow(std::function<void()> afterWindow) {
+        afterWindow_ = std::move(afterWindow);
+    }
 
     // Every search starts at the current position (0 at first), where the current piece starts,
     // and moves it to the end it returns: the next piece starts there.
@@ -65,6 +71,7 @@ class RecordEnds {
     bool csv_;
     int64_t window_;
     std::unique_ptr<char[]> buffer_;
+    std::function<void()> afterWindow_;
     State state_;
     bool cut_ = false;
     // The start of the record that a cut is inside (-1: none), and whether it was told.

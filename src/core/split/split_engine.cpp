@@ -42,6 +42,9 @@ const char* RunName(SplitKind kind) {
 // and small enough to stay in the processor's cache while it is searched.
 constexpr int64_t kLineSearchWindow = 256 * 1024;
 
+// The stop button, pressed while the split at line ends searched a piece's end.
+struct LineSearchStopped {};
+
 // path names one of the pieces a run with this naming makes: a numbered name from the first
 // number on that is this split's piece of that number.
 bool NamesOwnPiece(const std::string& path, const std::string& sourceName,
@@ -234,6 +237,12 @@ bool SplitRun::SizePieces(Stream& source, int64_t offset, int64_t largest, Sizin
         linePlan_.reset(new LinePlan(inputs_.lines, inputs_.pieceSize, inputs_.pieceCount, source,
                                      total_, std::min(inputs_.bufferSize, kLineSearchWindow)));
         linePlan_->Start();
+        // The search reads ahead of the copy, a whole piece of lines at a time: the pump and the
+        // stop button go on meanwhile, as between two chunks.
+        linePlan_->AfterEachWindow([this] {
+            host_.Pump();
+            if (host_.AbortRequested()) throw LineSearchStopped();
+        });
     }
     // The equal and two-part pieces are known once the source's size is.
     const int64_t largestPiece = kind_ == SplitKind::Equal ? pieceSize
@@ -254,7 +263,12 @@ bool SplitRun::CutPieces(Stream& source, Sizing& sizing, Pieces& pieces) {
         int64_t header = 0;
         if (kind_ == SplitKind::Lines) {
             std::string note;
-            thisSize = linePlan_->NextEnd(done_, note) - done_;
+            try {
+                thisSize = linePlan_->NextEnd(done_, note) - done_;
+            } catch (const LineSearchStopped&) {
+                host_.AddLog(text::kStopped);
+                return false;
+            }
             if (!note.empty()) host_.AddLog(note);
             if (piecesDone > 0) header = linePlan_->HeaderBytes();
             source.Seek(done_);
