@@ -569,16 +569,16 @@ SplitRun::KeptPiece SplitRun::CompareKeptPiece(const std::string& path, int64_t 
 
 bool SplitRun::StartPieceCommand(const std::string& pieceName, int64_t index, Pieces& pieces) {
     if (!inputs_.eachPiece.Enabled()) return true;
-    // The count as far as it is known now: a disk change may resize the normal split's pieces.
+    // The count as far as it is known now: a disk change may resize the normal split's pieces,
+    // and the split at line ends knows its pieces only as it finds their ends (its equal mode
+    // makes at most the count asked for), so it tells the pieces so far.
     int64_t count = index;
     if (kind_ == SplitKind::Equal ||
         (kind_ == SplitKind::Lines && inputs_.lines.mode == LineSplitMode::Equal)) {
         count = inputs_.pieceCount;
-    } else if (kind_ == SplitKind::Lines) {
-        count = std::max(index, count);
     } else if (kind_ == SplitKind::TwoPart) {
         count = 2;
-    } else if (outcome_.pieceSize > 0) {
+    } else if (kind_ == SplitKind::Normal && outcome_.pieceSize > 0) {
         const int64_t left = total_ - done_;
         count += left / outcome_.pieceSize + (left % outcome_.pieceSize > 0 ? 1 : 0);
     }
