@@ -228,7 +228,7 @@ class JoinWindowTest : public QObject {
         main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
         QVERIFY(DropFiles(JoinList().viewport(), {QDir(folder).filePath("movie.sha256")}));
         QVERIFY(partivo::testing::SaveScreenshot(&main_->Window(),
-                                                 QStringLiteral("join_page4_whole_set")));
+                                                 QStringLiteral("join_page5_whole_set")));
         const QString into = dir_->filePath(QStringLiteral("joined"));
         QVERIFY(QDir().mkpath(into));
         FakeDialogs dialogs;
@@ -571,7 +571,7 @@ class JoinWindowTest : public QObject {
         QCOMPARE(second->text(2), dir_->filePath(QStringLiteral("a.txt")));
         // Typing the path also made it the source of the split pages.
         QCOMPARE(main_->Find<QLineEdit>("EditReadFrom1").text(), data);
-        partivo::testing::SaveScreenshot(&main_->Window(), QStringLiteral("join_page3_preview"));
+        partivo::testing::SaveScreenshot(&main_->Window(), QStringLiteral("join_page4_preview"));
 
         // Anything else: the line says so and the list is empty.
         main_->Find<QLineEdit>("EditReadFrom4").setText(paths_[0]);
@@ -593,7 +593,7 @@ class JoinWindowTest : public QObject {
         main_->AddJoinFiles(paths_);
         Select({2, 3});
         QVERIFY(
-            partivo::testing::SaveScreenshot(&main_->Window(), QStringLiteral("join_page4_rows")));
+            partivo::testing::SaveScreenshot(&main_->Window(), QStringLiteral("join_page5_rows")));
     }
 
     // ---- Execute -----------------------------------------------------------------------------

@@ -1037,7 +1037,7 @@ class SettingsTest : public QObject {
         QTest::mouseClick(&w.Find<QPushButton>("btnDefaultDir"), Qt::LeftButton);
         QCOMPARE(w.Find<QLineEdit>("txtDefaultDir").text(), QStringLiteral("/srv/pieces"));
         QVERIFY(partivo::testing::SaveScreenshot(&w.Window(),
-                                                 QStringLiteral("main_5_tbsSetting_defaultdir")));
+                                                 QStringLiteral("main_6_tbsSetting_defaultdir")));
         dialogs.ExpectFolder(std::nullopt);
         QTest::mouseClick(&w.Find<QPushButton>("btnDefaultDir"), Qt::LeftButton);
         QCOMPARE(w.Find<QLineEdit>("txtDefaultDir").text(), QStringLiteral("/srv/pieces"));
@@ -1096,7 +1096,7 @@ class SettingsTest : public QObject {
         QVERIFY(thenDelete.isChecked());
         QCOMPARE(command.text(), QStringLiteral("cp \"$PARTIVO_PIECE\" /media/usb/"));
         QVERIFY(partivo::testing::SaveScreenshot(&w.Window(),
-                                                 QStringLiteral("main_5_tbsSetting_each")));
+                                                 QStringLiteral("main_6_tbsSetting_each")));
         QVERIFY(dialogs.Shown().isEmpty());
     }
 
