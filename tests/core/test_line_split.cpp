@@ -566,9 +566,13 @@ TEST(RestoreBatch, HeaderLinesReadBack) {
     }
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[1], "COPY /B \"it's 100%%.1000\" \"it's 100%%.csv\"");
-    EXPECT_EQ(lines[2].substr(0, 123),
-              "powershell -NoProfile -ExecutionPolicy Bypass -Command \"$h=42;$o=[IO.File]::Open("
-              "'it''s 100%%.csv','Append');foreach($n in ");
+    const std::string head =
+        "powershell -NoProfile -ExecutionPolicy Bypass -Command \"$ErrorActionPreference='Stop';"
+        "$h=42;$b=New-Object byte[] 1048576;$o=[IO.File]::Open('it''s 100%%.csv','Append');"
+        "foreach($n in 'it''s 100%%.1001',";
+    EXPECT_EQ(lines[2].substr(0, head.size()), head);
+    const std::string tail = "{$o.Write($b,0,$r)};$i.Close()};$o.Close()\"";
+    EXPECT_EQ(lines.back().substr(lines.back().size() - tail.size()), tail);
     for (size_t i = 2; i < lines.size(); ++i) EXPECT_LE(lines[i].size(), 1024u) << i;
     std::vector<std::string> pieces;
     std::string target;

@@ -7,12 +7,16 @@ namespace partivo {
 namespace {
 
 // The line's fixed parts. -NoProfile keeps the user's profile from running first, Bypass lets
-// the line run where scripts are not allowed; Seek(h, 0) counts from the piece's start.
-const std::string kHead = "powershell -NoProfile -ExecutionPolicy Bypass -Command \"$h=";
-const std::string kOpen = ";$o=[IO.File]::Open(";
+// the line run where scripts are not allowed, and Stop makes a piece that cannot be read end the
+// line with an error instead of leaving it out. The copy loop is PowerShell 2's (Windows 7 has
+// no Stream.CopyTo); Seek(h, 0) counts from the piece's start.
+const std::string kHead =
+    "powershell -NoProfile -ExecutionPolicy Bypass -Command \"$ErrorActionPreference='Stop';$h=";
+const std::string kOpen = ";$b=New-Object byte[] 1048576;$o=[IO.File]::Open(";
 const std::string kLoop = ",'Append');foreach($n in ";
 const std::string kTail =
-    "){$i=[IO.File]::OpenRead($n);[void]$i.Seek($h,0);$i.CopyTo($o);$i.Close()};$o.Close()\"";
+    "){$i=[IO.File]::OpenRead($n);[void]$i.Seek($h,0);"
+    "while(($r=$i.Read($b,0,$b.Length)) -gt 0){$o.Write($b,0,$r)};$i.Close()};$o.Close()\"";
 
 std::string Quoted(const std::string& name) {
     std::string quoted = "'";
