@@ -18,6 +18,7 @@ const Command kCommands[] = {
     {"split", "ファイルを指定したサイズで分割します (単純分割)", partivo::RunSplitCommand},
     {"equal", "ファイルを指定した個数に等しく分割します (等分割)", partivo::RunEqualCommand},
     {"two", "ファイルを指定したバイト位置で2つに分割します (2分割)", partivo::RunTwoCommand},
+    {"lines", "テキストや CSV を行の途中で切らずに分割します (行分割)", partivo::RunLinesCommand},
     {"join", "ファイルを指定した順に1つに結合します (＋結合)", partivo::RunJoinCommand},
     {"restore", "結合用設定ファイルから元のファイルを復元します (特殊復元)",
      partivo::RunRestoreCommand},

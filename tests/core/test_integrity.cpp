@@ -31,16 +31,7 @@ using testing::RunCli;
 using testing::TempDir;
 using testing::WriteFile;
 
-// Runs a shell command line in folder; its exit code, and its output in *out when asked.
-int Shell(const std::string& folder, const std::string& command, std::string* out = nullptr) {
-    const TempDir captureDir;  // its own, so that tests running side by side never share it
-    const std::string capture = captureDir / "out.txt";
-    const std::string line = "cd " + ShellQuoted(folder) + " && { " + command + " ; } > " +
-                             ShellQuoted(capture) + " 2>&1";
-    const int status = std::system(line.c_str());
-    if (out != nullptr) *out = ReadFile(capture);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing::Shell;
 
 void FlipByte(const std::string& path, int64_t at) {
     std::string bytes = ReadFile(path);

@@ -67,6 +67,13 @@ const Key kKeys[] = {
     {kExecute, "EachCommandOn", &Settings::EachCommandOn, Rule::Bool},
     {kExecute, "EachCommand", &Settings::EachCommand, Rule::Text},
     {kExecute, "EachThenDelete", &Settings::EachThenDelete, Rule::Bool},
+    {kExecute, "LineSplitType", &Settings::LineSplitType, Rule::Index, 3},
+    {kExecute, "LineSplitSize", &Settings::LineSplitSize, Rule::IntegerText},
+    {kExecute, "LineSplitSizeUnit", &Settings::LineSplitSizeUnit, Rule::Index, 4},
+    {kExecute, "LineSplitLines", &Settings::LineSplitLines, Rule::IntegerText},
+    {kExecute, "LineSplitCount", &Settings::LineSplitCount, Rule::Integer32},
+    {kExecute, "LineSplitCsv", &Settings::LineSplitCsv, Rule::Bool},
+    {kExecute, "LineSplitHeader", &Settings::LineSplitHeader, Rule::Bool},
     {kWindow, "FileDialogWidth", &Settings::FileDialogWidth, Rule::Integer},
     {kWindow, "FileDialogHeight", &Settings::FileDialogHeight, Rule::Integer},
 };

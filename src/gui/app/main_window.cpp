@@ -28,12 +28,14 @@
 #include "gui/join/restore_page.h"
 #include "gui/settings/settings_page.h"
 #include "gui/split/equal_split_page.h"
+#include "gui/split/lines_page.h"
 #include "gui/split/normal_split_page.h"
 #include "gui/split/two_part_page.h"
 
 using partivo::gui::Dialogs;
 using partivo::gui::EqualSplitPage;
 using partivo::gui::JoinPage;
+using partivo::gui::LinesPage;
 using partivo::gui::LoadControls;
 using partivo::gui::NormalSplitPage;
 using partivo::gui::RestorePage;
@@ -92,6 +94,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     normalPage_ = new NormalSplitPage(session_, kPageCutNorm);
     equalPage_ = new EqualSplitPage(session_, kPageCutN);
     twoPartPage_ = new TwoPartPage(session_, kPageCutHurf);
+    linesPage_ = new LinesPage(session_, kPageCutLine);
     restorePage_ = new RestorePage(session_);
     joinPage_ = new JoinPage(session_);
     settingsPage_ = new SettingsPage;
@@ -103,6 +106,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
         {normalPage_, "tbsCutNorm", QStringLiteral("単純分割")},
         {equalPage_, "tbsCutN", QStringLiteral("等分割")},
         {twoPartPage_, "tbsCutHurf", QStringLiteral("2分割")},
+        {linesPage_, "tbsCutLine", QStringLiteral("行分割")},
         {restorePage_, "tbsJoinNorm", QStringLiteral("特殊復元")},
         {joinPage_, "tbsJoinPlus", QStringLiteral("＋結合")},
         {settingsPage_, "tbsSetting", QStringLiteral("設定")},
@@ -116,16 +120,18 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     const QString outputHint = QStringLiteral("処理の予測や情報");
     auto* label = new QLabel(QStringLiteral("[情報]"), client);
     label->setObjectName(QStringLiteral("lblOutPut"));
-    label->setGeometry(8, 259, 44, 18);
+    label->setGeometry(8, 259, 34, 18);
     label->setToolTip(outputHint);
-    // A long file name gives way in the middle, so that the count and the verb stay whole.
+    // A long file name gives way in the middle, so that the count and the verb stay whole. The
+    // line is as wide as the caption and Execute leave room for: the line page's
+    // "10,000行ごとに11個に分割 (見出し付き)" takes 217 pixels in the UI font.
     information_ = new TElidedLabel(QStringLiteral("0"), client);
     information_->setObjectName(QStringLiteral("lblVirtual"));
-    information_->setGeometry(54, 259, 206, 18);
+    information_->setGeometry(44, 259, 226, 18);
     information_->setToolTip(outputHint);
     execute_ = new QPushButton(QStringLiteral("処理実行(&E)"), client);
     execute_->setObjectName(QStringLiteral("btnCut"));
-    execute_->setGeometry(264, 255, 94, 26);
+    execute_->setGeometry(274, 255, 84, 26);
     execute_->setToolTip(QStringLiteral("分割・結合処理を実行します"));
     execute_->setDefault(true);
     auto* exit = new QPushButton(QStringLiteral("終了(&X)"), client);
@@ -272,6 +278,9 @@ void TfrmMain::PageShow(int index) {
         case kPageCutHurf:
             twoPartPage_->Show();
             break;
+        case kPageCutLine:
+            linesPage_->Show();
+            break;
         case kPageJoinNorm:
             restorePage_->Show();
             break;
@@ -316,6 +325,9 @@ void TfrmMain::Execute() {
             break;
         case kPageCutHurf:
             TwoPartSplit();
+            break;
+        case kPageCutLine:
+            LineSplit();
             break;
         case kPageJoinNorm:
             RunSpecialRestore();
@@ -366,7 +378,7 @@ bool LoadForWriting(partivo::IniFile& ini) {
 }  // namespace
 
 // The presets first, so that a stored line index finds its line; then the window's place, the
-// dialogs' folders, and each page's options (settings, equal, two-part, normal).
+// dialogs' folders, and each page's options (settings, equal, two-part, line ends, normal).
 void TfrmMain::LoadSettings() {
     const std::string folder = ConfigFolder();
 
@@ -388,8 +400,8 @@ void TfrmMain::LoadSettings() {
     session_.OpenDialog().initialDir = QString::fromStdString(s.ReadInitDir);
     session_.SaveDialog().initialDir = QString::fromStdString(s.WriteInitDir);
     session_.RunSaveDialog().initialDir = QString::fromStdString(s.CombinePlusInitDir);
-    for (QWidget* page :
-         std::initializer_list<QWidget*>{settingsPage_, equalPage_, twoPartPage_, normalPage_})
+    for (QWidget* page : std::initializer_list<QWidget*>{settingsPage_, equalPage_, twoPartPage_,
+                                                         linesPage_, normalPage_})
         LoadControls(*page, s);
 }
 
@@ -409,8 +421,8 @@ void TfrmMain::SaveSettings() {
         s.FileDialogWidth = dialogSize.width();
         s.FileDialogHeight = dialogSize.height();
     }
-    for (const QWidget* page : std::initializer_list<const QWidget*>{settingsPage_, equalPage_,
-                                                                     twoPartPage_, normalPage_})
+    for (const QWidget* page : std::initializer_list<const QWidget*>{
+             settingsPage_, equalPage_, twoPartPage_, linesPage_, normalPage_})
         SaveControls(*page, s);
 
     partivo::DialogFolders folders;
