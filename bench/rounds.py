@@ -214,6 +214,11 @@ def main():
             failed.append(name)
     clean(out)
 
+    # The medians for a script that reckons more from them (a speed, say): name, tab, seconds.
+    with open(os.path.join(work, "medians.tsv"), "w") as f:
+        for name in names:
+            f.write(f"{name}\t{statistics.median(wall[name])}\n")
+
     width = max(len(n) for n in names)
     print()
     print(f"{'command':{width}}  median s   min s  cpu s (median)  peak MiB  disk MiB")

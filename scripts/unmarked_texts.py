@@ -21,34 +21,44 @@ def Unquote(text):
     return re.sub(r'\\(.)', lambda m: escapes.get(m.group(1), m.group(0)), text)
 
 
-def Places(path):
-    """msgid -> set of "file:line" where it stands."""
+def Places(path, plurals=None):
+    """msgid -> set of "file:line" where it stands; plurals, when given, gets msgid_plural ->
+    set of files (the plural form stands a line or more below its msgid)."""
     places = {}
     for block in open(path, encoding="utf-8").read().split("\n\n"):
-        where, msgid, field = [], [], None
+        where, msgid, plural, field = [], [], [], None
         for line in block.splitlines():
             if line.startswith("#:"):
                 where += line[2:].split()
             elif line.startswith("msgid "):
                 field = msgid
                 field.append(line[6:].strip()[1:-1])
-            elif line.startswith('"') and field is msgid:
-                msgid.append(line.strip()[1:-1])
+            elif line.startswith("msgid_plural "):
+                field = plural
+                field.append(line[13:].strip()[1:-1])
+            elif line.startswith('"') and field is not None:
+                field.append(line.strip()[1:-1])
             else:
                 field = None
         text = Unquote("".join(msgid))
         if text:
             places.setdefault(text, set()).update(where)
+        if plurals is not None and plural:
+            files = {place.rsplit(":", 1)[0] for place in where}
+            plurals.setdefault(Unquote("".join(plural)), set()).update(files)
     return places
 
 
 def main():
-    everything, marked = Places(sys.argv[1]), Places(sys.argv[2])
+    plurals = {}
+    everything, marked = Places(sys.argv[1]), Places(sys.argv[2], plurals)
     found = []
     for text, where in everything.items():
         if not JAPANESE.search(text) or text in KEPT:
             continue
         for place in sorted(where - marked.get(text, set())):
+            if place.rsplit(":", 1)[0] in plurals.get(text, set()):
+                continue
             if not place.startswith(KEPT_FILES):
                 found.append(f"{place}: {text!r}")
     for line in sorted(found):

@@ -25,6 +25,8 @@ const Command kCommands[] = {
      partivo::RunEqualCommand},
     {"two", TrNoop("ファイルを指定したバイト位置で2つに分割します (2分割)"),
      partivo::RunTwoCommand},
+    {"lines", TrNoop("テキストや CSV を行の途中で切らずに分割します (行分割)"),
+     partivo::RunLinesCommand},
     {"join", TrNoop("ファイルを指定した順に1つに結合します (＋結合)"), partivo::RunJoinCommand},
     {"restore", TrNoop("結合用設定ファイルから元のファイルを復元します (特殊復元)"),
      partivo::RunRestoreCommand},

@@ -1,4 +1,5 @@
-// partivo-cli split / equal / two: the three split engines from a terminal.
+// partivo-cli split / equal / two / lines: the split engines from a terminal.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -74,6 +75,10 @@ struct Options {
     // two
     std::string offset;
     bool fromBack = false;
+    // lines: one of size, lineCount and count, and the CSV and header options
+    std::string lineCount;
+    bool csv = false;
+    bool header = false;
 };
 
 Options ParseOptions(SplitKind kind, int argc, char** argv) {
@@ -122,6 +127,13 @@ Options ParseOptions(SplitKind kind, int argc, char** argv) {
             parser.Value("--offset", [&](const std::string& value) { options.offset = value; });
             parser.Flag("--from-back", [&] { options.fromBack = true; });
             break;
+        case SplitKind::Lines:
+            parser.Value("--size", [&](const std::string& value) { options.size = value; });
+            parser.Value("--lines", [&](const std::string& value) { options.lineCount = value; });
+            parser.Value("--count", [&](const std::string& value) { options.count = value; });
+            parser.Flag("--csv", [&] { options.csv = true; });
+            parser.Flag("--header", [&] { options.header = true; });
+            break;
     }
     const std::vector<std::string> files = parser.Parse(argc, argv);
     if (files.size() > 1)
@@ -164,6 +176,26 @@ void PrintHelp(SplitKind kind) {
                           "  --from-back          区切りバイト数を後ろから数える\n"),
                        stdout);
             break;
+        case SplitKind::Lines:
+            std::fputs(
+                Tr("使い方: partivo-cli lines FILE (--size SIZE | --lines N | --count N) [--csv]\n"
+                   "                          [--header] [OPTIONS]\n\n"
+                   "FILE を行の途中で切らずに分割します (行分割)。\n"
+                   "行は改行 (LF, CR LF) の後で区切ります。\n"
+                   "  --size SIZE          SIZE 以下ずつ、行の区切りで分割する。\n"
+                   "                       SIZE より長い行は SIZE で区切る (ログに行番号と長さ)\n"
+                   "  --lines N            N 行ごとに分割する (--header では見出し行のほかに N "
+                   "行)\n"
+                   "  --count N            行の区切りでほぼ等しい N 個 (1-100000) に分割する\n"
+                   "  --csv                CSV のレコードで数える。引用符 (\") の中の改行は\n"
+                   "                       区切りにしない\n"
+                   "  --header             先頭行 (CSV では最初のレコード、UTF-8 の BOM も) を\n"
+                   "                       各ファイルに付ける。分割サイズに含める。\n"
+                   "                       結合・バッチファイル・復元スクリプトは2個目からの\n"
+                   "                       先頭行を除いてつなぐ\n"
+                   "UTF-16 のテキストは分割しません (UTF-8 に変換してください)。\n"),
+                stdout);
+            break;
     }
     std::printf("%s%s\n%s%s", Tr(kSplitHelp), Tr(cli::kRunOptionsHelp), Tr(kSizeHelp),
                 Tr(cli::kExitCodesHelp));
@@ -191,6 +223,28 @@ int64_t PresetBytes(const std::string& text) {
                  {text, std::to_string(lines - 1)})};
     }
     return PresetLineBytes(static_cast<int>(line), user);
+}
+
+void MakeLineInputs(const Options& options, SplitInputs& inputs) {
+    LineSplitSettings& lines = inputs.lines;
+    const int given = (options.size.empty() ? 0 : 1) + (options.lineCount.empty() ? 0 : 1) +
+                      (options.count.empty() ? 0 : 1);
+    if (given != 1)
+        throw UsageError{Tr("--size, --lines, --count のどれか1つを指定してください。")};
+    if (!options.size.empty()) {
+        lines.mode = LineSplitMode::UnderSize;
+        if (!ParseSizeWithUnit(options.size, inputs.pieceSize) || inputs.pieceSize < 1)
+            throw UsageError{Tr("--size は1以上の整数と単位 (B, KB, MB, GB) で指定してください: ") +
+                             options.size};
+    } else if (!options.lineCount.empty()) {
+        lines.mode = LineSplitMode::LineCount;
+        lines.lineCount = cli::ParseRange("--lines", options.lineCount, 1, INT64_MAX);
+    } else {
+        lines.mode = LineSplitMode::Equal;
+        inputs.pieceCount = cli::ParseRange("--count", options.count, 1, limits::kMaxPieceCount);
+    }
+    lines.csv = options.csv;
+    lines.header = options.header;
 }
 
 SplitInputs MakeInputs(SplitKind kind, const Options& options) {
@@ -248,6 +302,9 @@ SplitInputs MakeInputs(SplitKind kind, const Options& options) {
                                                 inputs.cutUnit, inputs.fromBack);
             break;
         }
+        case SplitKind::Lines:
+            MakeLineInputs(options, inputs);
+            break;
     }
     return inputs;
 }
@@ -285,6 +342,9 @@ int RunEqualCommand(int argc, char** argv) {
 }
 int RunTwoCommand(int argc, char** argv) {
     return RunSplitKind(SplitKind::TwoPart, "two", argc, argv);
+}
+int RunLinesCommand(int argc, char** argv) {
+    return RunSplitKind(SplitKind::Lines, "lines", argc, argv);
 }
 
 }  // namespace partivo

@@ -113,11 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CompletionCase{"Commands",
                        {"partivo-cli", ""},
-                       "split|equal|two|join|restore|verify|repair|--help|--version|"},
+                       "split|equal|two|lines|join|restore|verify|repair|--help|--version|"},
         CompletionCase{"CommandPrefix", {"partivo-cli", "sp"}, "split|"},
         CompletionCase{"RepairCommand", {"partivo-cli", "rep"}, "repair|"},
         CompletionCase{"SplitFlag", {"partivo-cli", "split", "a", "--k"}, "--keep-extension|"},
         CompletionCase{"RecoveryFlag", {"partivo-cli", "two", "a", "--rec"}, "--recovery|"},
+        CompletionCase{
+            "LinesFlags", {"partivo-cli", "lines", "a", "--c"}, "--count|--csv|--checksum|"},
         // Its number is optional: a file may follow it.
         CompletionCase{
             "FileAfterRecovery", {"partivo-cli", "split", "--recovery", "my"}, "my movie.avi|"},

@@ -18,7 +18,6 @@
 #include "core/split/shell_script.h"
 #include "core/text/messages.h"
 #include "core/text/paths.h"
-#include "shell_runner.h"
 #include "test_util.h"
 
 namespace partivo {

@@ -17,7 +17,6 @@
 #include "core/text/encoding.h"
 #include "core/text/messages.h"
 #include "core/text/translate.h"
-#include "shell_runner.h"
 
 namespace partivo {
 namespace {
@@ -275,6 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "  split    Split a file into pieces of a given size\n"
                 "  equal    Split a file into a given number of equal pieces\n"
                 "  two      Split a file in two at a given position\n"
+                "  lines    Split text or CSV at line ends, never inside a line\n"
                 "  join     Join files into one in the order given\n"
                 "  restore  Restore the original files from a join data file\n"
                 "  verify   Check the files listed in a checksum file (.sha256)\n"

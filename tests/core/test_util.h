@@ -67,6 +67,24 @@ inline bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// Runs a shell command line in folder; its exit code, and its output and errors in *out when
+// asked. The folder goes between single quotes, each "'" in it written as '\''.
+inline int Shell(const std::string& folder, const std::string& command,
+                 std::string* out = nullptr) {
+    const TempDir captureDir;  // its own, so that tests running side by side never share it
+    const std::string capture = captureDir / "out.txt";
+    auto quoted = [](const std::string& text) {
+        std::string q = "'";
+        for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    };
+    const std::string line =
+        "cd " + quoted(folder) + " && { " + command + " ; } > " + quoted(capture) + " 2>&1";
+    const int status = std::system(line.c_str());
+    if (out != nullptr) *out = ReadFile(capture);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 inline bool Exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;

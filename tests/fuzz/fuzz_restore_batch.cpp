@@ -1,7 +1,8 @@
 // Any bytes as a restore batch: the reader must neither crash nor read past the end, and a batch
 // it accepts names only plain names beside it (no folder, not "." or ".."), the target among
 // them never. The same input also gives a list of names that the writer lays out (CP932 or UTF-8,
-// over as many lines as it takes): the reader gives back that list and that target exactly.
+// over as many lines as it takes, and for half the inputs with a header that the pieces after
+// the first repeat): the reader gives back that list, that target and that header exactly.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -63,9 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     partivo::RestoreBatch batch;
     batch.BeginBatch();
     for (const std::string& name : names) batch.AddBatchPiece(name);
+    const int64_t header = size % 2 == 1 ? static_cast<int64_t>(size) * 7919 : 0;
+    batch.NoteRepeatedHeader(header);
     std::vector<std::string> read;
     std::string readTarget;
-    if (!partivo::ParseRestoreBatch(batch.BatchFileBytes(written), read, readTarget)) std::abort();
+    int64_t readHeader = -1;
+    if (!partivo::ParseRestoreBatch(batch.BatchFileBytes(written), read, readTarget, readHeader))
+        std::abort();
     if (read != names || readTarget != written) std::abort();
+    // A header is written only where a piece repeats it.
+    if (readHeader != (names.size() > 1 ? header : 0)) std::abort();
     return 0;
 }

@@ -228,7 +228,7 @@ class JoinWindowTest : public QObject {
         main_->Find<TPageControl>("pgcMain").SetActivePageIndex(MainFixture::kPageJoinPlus);
         QVERIFY(DropFiles(JoinList().viewport(), {QDir(folder).filePath("movie.sha256")}));
         QVERIFY(partivo::testing::SaveScreenshot(&main_->Window(),
-                                                 QStringLiteral("join_page4_whole_set")));
+                                                 QStringLiteral("join_page5_whole_set")));
         const QString into = dir_->filePath(QStringLiteral("joined"));
         QVERIFY(QDir().mkpath(into));
         FakeDialogs dialogs;
@@ -422,10 +422,15 @@ class JoinWindowTest : public QObject {
         QTest::addColumn<int>("fileCount");
         QTest::addColumn<int>("expectedPage");
         QTest::addColumn<int>("expectedRows");
-        QTest::newRow("one file goes back to the two-part page") << 2 << 1 << 2 << 0;
-        QTest::newRow("one file from the join page goes to page 0") << 4 << 1 << 0 << 0;
-        QTest::newRow("one file goes back to the restore page") << 3 << 1 << 3 << 0;
-        QTest::newRow("two files go to the join list") << 1 << 2 << 4 << 2;
+        const int twoPart = MainFixture::kPageCutHurf;
+        const int lines = MainFixture::kPageCutLine;
+        const int restore = MainFixture::kPageJoinNorm;
+        const int join = MainFixture::kPageJoinPlus;
+        QTest::newRow("one file goes back to the two-part page") << twoPart << 1 << twoPart << 0;
+        QTest::newRow("one file goes back to the line page") << lines << 1 << lines << 0;
+        QTest::newRow("one file from the join page goes to page 0") << join << 1 << 0 << 0;
+        QTest::newRow("one file goes back to the restore page") << restore << 1 << restore << 0;
+        QTest::newRow("two files go to the join list") << 1 << 2 << join << 2;
     }
 
     void dropOnTheSettingsPage() {
@@ -442,7 +447,8 @@ class JoinWindowTest : public QObject {
         QCOMPARE(main_->SourceFileName(), paths_[0]);
         for (QLineEdit* edit :
              {&main_->Find<QLineEdit>("EditReadFrom1"), &main_->Find<QLineEdit>("EditReadFrom2"),
-              &main_->Find<QLineEdit>("EditReadFrom3"), &main_->Find<QLineEdit>("EditReadFrom4")})
+              &main_->Find<QLineEdit>("EditReadFrom3"), &main_->Find<QLineEdit>("EditReadFrom4"),
+              &main_->Find<QLineEdit>("EditReadFrom5")})
             QCOMPARE(edit->text(), paths_[0]);
     }
 
@@ -565,7 +571,7 @@ class JoinWindowTest : public QObject {
         QCOMPARE(second->text(2), dir_->filePath(QStringLiteral("a.txt")));
         // Typing the path also made it the source of the split pages.
         QCOMPARE(main_->Find<QLineEdit>("EditReadFrom1").text(), data);
-        partivo::testing::SaveScreenshot(&main_->Window(), QStringLiteral("join_page3_preview"));
+        partivo::testing::SaveScreenshot(&main_->Window(), QStringLiteral("join_page4_preview"));
 
         // Anything else: the line says so and the list is empty.
         main_->Find<QLineEdit>("EditReadFrom4").setText(paths_[0]);
@@ -587,7 +593,7 @@ class JoinWindowTest : public QObject {
         main_->AddJoinFiles(paths_);
         Select({2, 3});
         QVERIFY(
-            partivo::testing::SaveScreenshot(&main_->Window(), QStringLiteral("join_page4_rows")));
+            partivo::testing::SaveScreenshot(&main_->Window(), QStringLiteral("join_page5_rows")));
     }
 
     // ---- Execute -----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // shown, and every control the keyboard reaches named for those who listen.
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -150,6 +151,7 @@ const QStringList kWordsOfJapanese = {
     QStringLiteral("Version"),
     QStringLiteral("CD"),
     QStringLiteral("BD"),
+    QStringLiteral("CSV"),
     QStringLiteral("Ver"),
 };
 
@@ -216,6 +218,13 @@ QStringList AccessibilityProblems(QWidget* window) {
     return problems;
 }
 
+// The information line shortened to fit (for a short file name it shows whole).
+QStringList InformationCut(const MainFixture& main) {
+    const auto& information = main.Find<TElidedLabel>("lblVirtual");
+    if (information.ShownText() == information.text()) return {};
+    return {QStringLiteral("information line cut: ") + information.ShownText()};
+}
+
 // Shortcut letters ("&F") that two visible controls of window share: Alt and the letter would
 // reach only one of them.
 QStringList ShortcutClashes(QWidget* window) {
@@ -266,7 +275,7 @@ class LanguageTest : public QObject {
             pages.setCurrentIndex(page);
             seen << TextsOf(&main.Window());
             problems << AccessibilityProblems(&main.Window());
-            problems << ShortcutClashes(&main.Window());
+            problems << ShortcutClashes(&main.Window()) << InformationCut(main);
         }
         // The normal split's other two size panels.
         pages.setCurrentIndex(0);
@@ -276,6 +285,15 @@ class LanguageTest : public QObject {
             problems << AccessibilityProblems(&main.Window());
         }
         main.Find<TXPRadioGroup>("rgSet1").SetItemIndex(0);
+        // The split at line ends in each of its modes, with a header: its longest lines.
+        pages.setCurrentWidget(&main.Find<TXPTabSheet>("tbsCutLine"));
+        main.Find<QCheckBox>("chkLineHeader5").setChecked(true);
+        for (int mode : {0, 1, 2}) {
+            main.Find<TXPRadioGroup>("rgSet5").SetItemIndex(mode);
+            seen << TextsOf(&main.Window());
+            problems << AccessibilityProblems(&main.Window()) << InformationCut(main);
+        }
+        main.Find<QCheckBox>("chkLineHeader5").setChecked(false);
         // The information line shows what the core forecasts, in the same language.
         const QString information = main.Find<TElidedLabel>("lblVirtual").text();
         QVERIFY2(!information.isEmpty(), "no information line");

@@ -40,6 +40,7 @@ class RecordingMain : public TfrmMain {
     void NormalSplit() override { ran << QStringLiteral("NormalSplit"); }
     void EqualSplit() override { ran << QStringLiteral("EqualSplit"); }
     void TwoPartSplit() override { ran << QStringLiteral("TwoPartSplit"); }
+    void LineSplit() override { ran << QStringLiteral("LineSplit"); }
     void RunSpecialRestore() override { ran << QStringLiteral("RunSpecialRestore"); }
     void RunJoin() override { ran << QStringLiteral("RunJoin"); }
 };
@@ -51,10 +52,11 @@ QStringList Texts(const MainFixture& w, const QStringList& names) {
     return texts;
 }
 QStringList SourceFields(const MainFixture& w) {
-    return Texts(w, {"EditReadFrom1", "EditReadFrom2", "EditReadFrom3", "EditReadFrom4"});
+    return Texts(
+        w, {"EditReadFrom1", "EditReadFrom2", "EditReadFrom3", "EditReadFrom4", "EditReadFrom5"});
 }
 QStringList TargetFields(const MainFixture& w) {
-    return Texts(w, {"EditSaveTo1", "EditSaveTo2", "EditSaveTo3"});
+    return Texts(w, {"EditSaveTo1", "EditSaveTo2", "EditSaveTo3", "EditSaveTo5"});
 }
 
 // Selects all of an edit's text and types text over it.
@@ -94,9 +96,9 @@ class MainWindowTest : public QObject {
         MainFixture w({QStringLiteral("movie.avi")});
         QVERIFY(ShowAndWait(w.Window()));
         const QString movie = Path("movie.avi");
-        QCOMPARE(SourceFields(w), QStringList(4, movie));
+        QCOMPARE(SourceFields(w), QStringList(5, movie));
         QCOMPARE(w.SourceFileName(), movie);
-        QCOMPARE(TargetFields(w), QStringList(3, Path("movie.bat")));
+        QCOMPARE(TargetFields(w), QStringList(4, Path("movie.bat")));
         QCOMPARE(w.SaveDirectory(), Path("movie.bat"));
         QCOMPARE(w.Find<TPageControl>("pgcMain").currentIndex(), 0);
         QCOMPARE(w.Find<TXPRadioGroup>("rgSet1").ItemIndex(), 0);
@@ -113,8 +115,8 @@ class MainWindowTest : public QObject {
         MainFixture w;
         QVERIFY(ShowAndWait(w.Window()));
         QCOMPARE(w.Find<TPageControl>("pgcMain").currentIndex(), 0);
-        QCOMPARE(SourceFields(w), QStringList(4, QString()));
-        QCOMPARE(TargetFields(w), QStringList(3, QString()));
+        QCOMPARE(SourceFields(w), QStringList(5, QString()));
+        QCOMPARE(TargetFields(w), QStringList(4, QString()));
         QCOMPARE(w.Find<QLabel>("lblVirtual").text(), kCannot);
     }
 
@@ -122,7 +124,7 @@ class MainWindowTest : public QObject {
         FakeDialogs dialogs;
         MainFixture w({Path("two.bin"), Path("one.bin"), Path("two.bin")});
         QVERIFY(ShowAndWait(w.Window()));
-        QCOMPARE(w.Find<TPageControl>("pgcMain").currentIndex(), 4);
+        QCOMPARE(w.Find<TPageControl>("pgcMain").currentIndex(), int(MainFixture::kPageJoinPlus));
         QCOMPARE(w.Find<QTreeWidget>("lvCombine").topLevelItemCount(), 3);
         QCOMPARE(w.Find<QTreeWidget>("lvCombine").topLevelItem(0)->text(0),
                  QStringLiteral("two.bin"));
@@ -143,8 +145,8 @@ class MainWindowTest : public QObject {
         ClickTab(w, 2);
         QCOMPARE(w.Find<TPageControl>("pgcMain").currentIndex(), 2);
         TypeInto(&w.Find<QLineEdit>("EditReadFrom3"), Path("archive.tar.gz"));
-        QCOMPARE(SourceFields(w), QStringList(4, Path("archive.tar.gz")));
-        QCOMPARE(TargetFields(w), QStringList(3, Path("archive.tar.bat")));
+        QCOMPARE(SourceFields(w), QStringList(5, Path("archive.tar.gz")));
+        QCOMPARE(TargetFields(w), QStringList(4, Path("archive.tar.bat")));
         QCOMPARE(w.Find<QLabel>("lblVirtual").text(), QStringLiteral("1KBで2個に分割"));
         // Cutting 1 KB from the back of the 3 KB file leaves 2 KB in front.
         QTest::mouseClick(w.Find<TXPRadioGroup>("rgSet3").Button(1), Qt::LeftButton);
@@ -229,7 +231,7 @@ class MainWindowTest : public QObject {
         }
         QCOMPARE(w.Find<QLabel>("lblVirtual").text(), line);
         // Leaving for another page and coming back writes the same line again.
-        ClickTab(w, 5);
+        ClickTab(w, MainFixture::kPageSetting);
         QCOMPARE(w.Find<QLabel>("lblVirtual").text(),
                  line);  // the settings page keeps the last text
         w.Find<QLabel>("lblVirtual").setText(QStringLiteral("stale"));
@@ -243,7 +245,7 @@ class MainWindowTest : public QObject {
         MainFixture w({Path("movie.avi")});
         QVERIFY(ShowAndWait(w.Window()));
         QCOMPARE(w.Find<QLabel>("lblVirtual").text(), QStringLiteral("1.39MBで3個に分割"));
-        ClickTab(w, 4);
+        ClickTab(w, MainFixture::kPageJoinPlus);
         QCOMPARE(w.Find<QLabel>("lblVirtual").text(), kCannot);
         QCOMPARE(w.PieceSize(), int64_t{0});
     }
@@ -252,9 +254,9 @@ class MainWindowTest : public QObject {
         FakeDialogs dialogs;
         LoneMainFixture<RecordingMain> w;
         QVERIFY(ShowAndWait(w.Window()));
-        const QStringList engines = {"NormalSplit", "EqualSplit", "TwoPartSplit",
-                                     "RunSpecialRestore", "RunJoin"};
-        for (int page = 0; page < 5; ++page) {
+        const QStringList engines = {"NormalSplit", "EqualSplit",        "TwoPartSplit",
+                                     "LineSplit",   "RunSpecialRestore", "RunJoin"};
+        for (int page = 0; page < engines.size(); ++page) {
             ClickTab(w, page);
             w.Window().ran.clear();
             QTest::mouseClick(&w.Find<QPushButton>("btnCut"), Qt::LeftButton);
@@ -291,12 +293,12 @@ class MainWindowTest : public QObject {
         LoneMainFixture<RecordingMain> w({Path("archive.tar.gz")});
         QVERIFY(ShowAndWait(w.Window()));
         ClickTab(w, 2);
-        ClickTab(w, 3);
-        ClickTab(w, 5);
-        QCOMPARE(w.LastTaskPage(), 3);
+        ClickTab(w, MainFixture::kPageJoinNorm);
+        ClickTab(w, MainFixture::kPageSetting);
+        QCOMPARE(w.LastTaskPage(), int(MainFixture::kPageJoinNorm));
         ClickTab(w, 0);
         ClickTab(w, 2);
-        ClickTab(w, 5);
+        ClickTab(w, MainFixture::kPageSetting);
         QCOMPARE(w.LastTaskPage(), 2);
         w.Find<QLabel>("lblVirtual").setText(QStringLiteral("stale"));
         w.Window().ran.clear();
@@ -313,10 +315,10 @@ class MainWindowTest : public QObject {
         QVERIFY(ShowAndWait(w.Window()));
         // A destination typed before the source is replaced as soon as the source changes.
         TypeInto(&w.Find<QLineEdit>("EditSaveTo2"), QStringLiteral("/somewhere/else.bat"));
-        QCOMPARE(TargetFields(w), QStringList(3, QStringLiteral("/somewhere/else.bat")));
+        QCOMPARE(TargetFields(w), QStringList(4, QStringLiteral("/somewhere/else.bat")));
         QCOMPARE(w.SaveDirectory(), QStringLiteral("/somewhere/else.bat"));
         TypeInto(&w.Find<QLineEdit>("EditReadFrom1"), Path("movie.avi"));
-        QCOMPARE(TargetFields(w), QStringList(3, Path("movie.bat")));
+        QCOMPARE(TargetFields(w), QStringList(4, Path("movie.bat")));
 
         // On, with an existing folder: the batch goes there (with a separator added).
         QTest::mouseClick(&w.Find<QCheckBox>("chkUseDefaultDir"), Qt::LeftButton);
@@ -349,19 +351,19 @@ class MainWindowTest : public QObject {
         QTest::mouseClick(&w.Find<QPushButton>("btnReadFromOpen2"), Qt::LeftButton);
         QCOMPARE(dialogs.Shown().last().fileName, Path("movie.avi"));
         QCOMPARE(dialogs.Shown().last().filter, QStringLiteral("全てのファイル(*.*)|*.*"));
-        QCOMPARE(SourceFields(w), QStringList(4, Path("ten.bin")));
+        QCOMPARE(SourceFields(w), QStringList(5, Path("ten.bin")));
         QCOMPARE(w.Find<QLabel>("lblVirtual").text(), QStringLiteral("5Bで2個に分割"));
         // Cancelled: nothing changes.
         dialogs.ExpectOpen(std::nullopt);
         QTest::mouseClick(&w.Find<QPushButton>("btnRead"), Qt::LeftButton);
-        QCOMPARE(SourceFields(w), QStringList(4, Path("ten.bin")));
+        QCOMPARE(SourceFields(w), QStringList(5, Path("ten.bin")));
         // The save dialog: batch files, default extension "bat", page 0's destination.
         dialogs.ExpectSave(Path("outbox/pieces.bat"));
         QTest::mouseClick(&w.Find<QPushButton>("btnSave3"), Qt::LeftButton);
         QCOMPARE(dialogs.Shown().last().fileName, Path("ten.bat"));
         QCOMPARE(dialogs.Shown().last().filter, QStringLiteral("バッチファイル(*.bat)|*.bat"));
         QCOMPARE(dialogs.Shown().last().defaultExtension, QStringLiteral("bat"));
-        QCOMPARE(TargetFields(w), QStringList(3, Path("outbox/pieces.bat")));
+        QCOMPARE(TargetFields(w), QStringList(4, Path("outbox/pieces.bat")));
         QCOMPARE(w.SaveDirectory(), Path("outbox/pieces.bat"));
         dialogs.ExpectSave(std::nullopt);
         QTest::mouseClick(&w.Find<QPushButton>("btnSave1"), Qt::LeftButton);

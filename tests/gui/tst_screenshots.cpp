@@ -1,5 +1,7 @@
 // Renders every page of the main window and every other window to PNG, and checks that the
 // controls of each page lie inside the page and do not overlap their neighbours.
+#include <iterator>
+
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
@@ -127,8 +129,9 @@ class ScreenshotTest : public QObject {
         QVERIFY(ShowAndWait(main.Window()));
         QCOMPARE(main.Window().size(), QSize(440, 285));
 
-        const char* const names[] = {"tbsCutNorm",  "tbsCutN",     "tbsCutHurf",
+        const char* const names[] = {"tbsCutNorm",  "tbsCutN",     "tbsCutHurf", "tbsCutLine",
                                      "tbsJoinNorm", "tbsJoinPlus", "tbsSetting"};
+        QCOMPARE(main.Find<TPageControl>("pgcMain").count(), int(std::size(names)));
         QStringList problems =
             LayoutProblems(main.Window().centralWidget(), QStringLiteral("window"));
         TPageControl& pages = main.Find<TPageControl>("pgcMain");
@@ -151,6 +154,16 @@ class ScreenshotTest : public QObject {
                                    QStringLiteral("main_0_tbsCutNorm_mode%1").arg(mode)));
         }
         main.Find<TXPRadioGroup>("rgSet1").SetItemIndex(0);
+        // The line page's other two modes, each with its own field.
+        pages.setCurrentIndex(MainFixture::kPageCutLine);
+        for (int mode : {0, 2}) {
+            main.Find<TXPRadioGroup>("rgSet5").SetItemIndex(mode);
+            problems << LayoutProblems(&main.Find<TXPTabSheet>("tbsCutLine"),
+                                       QStringLiteral("tbsCutLine mode %1").arg(mode));
+            QVERIFY(SaveScreenshot(&main.Window(),
+                                   QStringLiteral("main_3_tbsCutLine_mode%1").arg(mode)));
+        }
+        main.Find<TXPRadioGroup>("rgSet5").SetItemIndex(1);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 
         // The program's other windows, whose captions and labels must fit as the main window's.

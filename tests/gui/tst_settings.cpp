@@ -121,6 +121,13 @@ const OptionRow kEveryOption[] = {
     {"speCutSize3", qlonglong{1099511627776}, "Execute", "CutHurfSize"},
     {"cboCutHurf", 3, "Execute", "CutHurfCount"},
     {"rgSet3", 1, "Execute", "CutHurfType"},
+    {"speLineSize5", 650, "Execute", "LineSplitSize"},
+    {"cboLineSize5", 1, "Execute", "LineSplitSizeUnit"},
+    {"speLineCount5", qlonglong{1048575}, "Execute", "LineSplitLines"},
+    {"speLinePieces5", 12, "Execute", "LineSplitCount"},
+    {"chkLineCsv5", true, "Execute", "LineSplitCsv"},
+    {"chkLineHeader5", true, "Execute", "LineSplitHeader"},
+    {"rgSet5", 2, "Execute", "LineSplitType"},
     {"cboExtFormat", 4, "Execute", "ExtFormat"},
     {"speExtInit", 12, "Execute", "ExtInit"},
     {"chkUseDefaultDir", true, "Execute", "UseDefaultDir"},
@@ -395,6 +402,13 @@ class SettingsTest : public QObject {
                                       "EachCommandOn",
                                       "EachCommand",
                                       "EachThenDelete",
+                                      "LineSplitType",
+                                      "LineSplitSize",
+                                      "LineSplitSizeUnit",
+                                      "LineSplitLines",
+                                      "LineSplitCount",
+                                      "LineSplitCsv",
+                                      "LineSplitHeader",
                                       "WindowPosX",
                                       "WindowPosY",
                                       "StayOnTop",
@@ -1025,7 +1039,7 @@ class SettingsTest : public QObject {
         QTest::mouseClick(&w.Find<QPushButton>("btnDefaultDir"), Qt::LeftButton);
         QCOMPARE(w.Find<QLineEdit>("txtDefaultDir").text(), QStringLiteral("/srv/pieces"));
         QVERIFY(partivo::testing::SaveScreenshot(&w.Window(),
-                                                 QStringLiteral("main_5_tbsSetting_defaultdir")));
+                                                 QStringLiteral("main_6_tbsSetting_defaultdir")));
         dialogs.ExpectFolder(std::nullopt);
         QTest::mouseClick(&w.Find<QPushButton>("btnDefaultDir"), Qt::LeftButton);
         QCOMPARE(w.Find<QLineEdit>("txtDefaultDir").text(), QStringLiteral("/srv/pieces"));
@@ -1112,7 +1126,7 @@ class SettingsTest : public QObject {
         QVERIFY(thenDelete.isChecked());
         QCOMPARE(command.text(), QStringLiteral("cp \"$PARTIVO_PIECE\" /media/usb/"));
         QVERIFY(partivo::testing::SaveScreenshot(&w.Window(),
-                                                 QStringLiteral("main_5_tbsSetting_each")));
+                                                 QStringLiteral("main_6_tbsSetting_each")));
         QVERIFY(dialogs.Shown().isEmpty());
     }
 

@@ -49,6 +49,15 @@ struct Settings {
     bool EachCommandOn = false;
     std::string EachCommand;
     bool EachThenDelete = false;
+    // The split at line ends: its mode (0 under a size, 1 lines a piece, 2 pieces), the size as a
+    // number and unit (0 "B" ... 3 "GB"), the lines, the pieces, and the CSV and header options.
+    int LineSplitType = 1;
+    int64_t LineSplitSize = 100;
+    int LineSplitSizeUnit = 2;
+    int64_t LineSplitLines = 10000;
+    int64_t LineSplitCount = 2;
+    bool LineSplitCsv = false;
+    bool LineSplitHeader = false;
     // [Window]: the size the file dialogs open at, as the user last left one; 0: the program's
     // own size, at which names, sizes and dates show whole.
     int64_t FileDialogWidth = 0;

@@ -36,6 +36,7 @@ void SliceHasher::Publish(int64_t count) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         slots_[produced_ % kSlots].count = count;
+        slots_[produced_ % kSlots].partOnly = partOnly_;
         ++produced_;
     }
     changed_.notify_all();
@@ -62,7 +63,7 @@ void SliceHasher::Work(int worker) {
         // The slot stays the producer's to leave alone until consumed_ moves past it.
         try {
             if (slot->count >= 0) {
-                hasher.Update(slot->data.get(), slot->count);
+                if (worker == 0 || !slot->partOnly) hasher.Update(slot->data.get(), slot->count);
             } else if (worker == 0) {
                 std::string digest = hasher.Finish();
                 std::lock_guard<std::mutex> lock(mutex_);

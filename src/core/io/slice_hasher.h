@@ -40,6 +40,9 @@ class SliceHasher {
     void Submit(int64_t count);
     // The current part ends here; its digest is the next in PartDigests().
     void EndPart();
+    // On: the slices submitted from now on belong to the current part but not to the whole (the
+    // header that a split at line ends repeats in a piece is in the piece, not in the source).
+    void PartOnly(bool on) { partOnly_ = on; }
     // Waits until every slice is hashed. The digests of the parts ended so far, in order, and
     // the digest of every byte submitted (empty without whole).
     std::vector<std::string> PartDigests();
@@ -50,6 +53,7 @@ class SliceHasher {
     struct Slot {
         std::unique_ptr<char[]> data;
         int64_t count = 0;  // -1: the end of a part
+        bool partOnly = false;
     };
     void Publish(int64_t count);
     void Work(int worker);
@@ -63,6 +67,7 @@ class SliceHasher {
     int64_t produced_ = 0;
     int64_t consumed_[2] = {0, 0};
     bool stop_ = false;
+    bool partOnly_ = false;  // the producer's, copied into each slot it publishes
     std::exception_ptr error_;
     Sha256 part_;
     Sha256 whole_;

@@ -11,9 +11,11 @@
 
 #include "core/io/file_status.h"
 #include "core/io/run_error.h"
+#include "core/io/slice_hasher.h"
 #include "core/join/combine_data.h"
 #include "core/join/join_repair.h"
 #include "core/join/join_verify.h"
+#include "core/join/piece_set.h"
 #include "core/run/placement.h"
 #include "core/run/transfer_loop.h"
 #include "core/text/messages.h"
@@ -28,6 +30,14 @@ std::string TargetIsInput(const std::string& path) {
 }
 std::string InvalidSizeText(const std::string& sizeText) {
     return Fill(Tr("'%s' は正しいファイルサイズではありません。"), {sizeText});
+}
+std::string HeaderLeftOut(int64_t header) {
+    return Fill(Tr("2個目からのファイルは先頭の見出し行 (%sバイト) を除いて結合します。"),
+                {std::to_string(header)});
+}
+std::string NoRepeatedHeader(const std::string& path) {
+    return Fill(Tr("ファイル %s は1個目と同じ見出し行で始まっていないので、結合を中止しました。"),
+                {path});
 }
 std::string SameNameJoined(const std::string& name) {
     return Fill(Tr("同じ名前のファイル %1$s が複数あるので、この結合元データで特殊復元すると %1$s "
@@ -84,16 +94,18 @@ void CutBackToVerified(Host& host, Stream& out, const std::string& target, int64
     }
 }
 
-// The sum of the listed sizes. A text that is not a whole number of bytes cannot be planned for
-// (free space, resume point, combine data), so it ends the run before the target is touched.
-int64_t ListedTotal(const std::vector<JoinRow>& rows) {
+// The sum of the listed sizes, less the header that the rows after the first leave out. A text
+// that is not a whole number of bytes cannot be planned for (free space, resume point, combine
+// data), so it ends the run before the target is touched.
+int64_t ListedTotal(const std::vector<JoinRow>& rows, int64_t header) {
     int64_t total = 0;
-    for (const JoinRow& row : rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const JoinRow& row = rows[i];
         int64_t size = 0;
         if (!ParseSizeText(row.sizeText, size) || size > INT64_MAX - total) {
             throw RunError(text::InvalidSizeText(row.sizeText));
         }
-        total += size;
+        total += i > 0 ? std::max<int64_t>(size - header, 0) : size;
     }
     return total;
 }
@@ -144,7 +156,10 @@ class JoinRun {
 
         ProgressScope progress(host_);
         if (inputs_.useRecoveryData && !RepairFirst(*plan)) return RunEnding::Stopped;
-        total_ = ListedTotal(rows_);
+        // A set cut at line ends with its header: the later pieces' copies of it are left out.
+        header_ = RepeatedHeaderOf(rows_);
+        if (header_ > 0 && !CheckRepeatedHeaders()) return RunEnding::Stopped;
+        total_ = ListedTotal(rows_, header_);
         plan->size = total_;
         const Placement placement = PlaceTarget(host_, *plan);
         if (placement.decision != PlacementDecision::Write) {
@@ -157,6 +172,7 @@ class JoinRun {
         host_.AddLog(
             Fill(TrN("%sファイル＋結合", "%sファイル＋結合", count), {std::to_string(count)}));
         host_.AddLog(Tr(text::kSaveTo) + target_);
+        if (header_ > 0) host_.AddLog(text::HeaderLeftOut(header_));
 
         Appending appending(inputs_.bufferSize);
         StartAppending(placement.mode, appending);
@@ -231,8 +247,14 @@ class JoinRun {
         const JoinRow& row = rows_[index];
         host_.AddLog(Tr("結合中... ") + FileNamePart(row.path));
         std::unique_ptr<Stream> in = streams_.OpenRead(row.path);
-        const int64_t size = in->Size();
+        const int64_t whole = in->Size();
         const FileSnapshot opened = TakeSnapshot(row.path);
+        // The rows after the first start with the header the first one brought.
+        const int64_t skip = index > 0 ? header_ : 0;
+        // A row cut short since the check cannot hold its header.
+        if (whole < skip) throw RunError(text::NoRepeatedHeader(row.path));
+        if (skip > 0) PassHeader(*in, appending);
+        const int64_t size = whole - skip;
         appending.copied[index].sizeText = std::to_string(size);
         appending.copiedTotal =
             size > INT64_MAX - appending.copiedTotal ? INT64_MAX : appending.copiedTotal + size;
@@ -240,8 +262,9 @@ class JoinRun {
         // Done runs as doneBefore + fileDone, which is what the progress display shows.
         int64_t done = appending.doneBefore;
         if (appending.resuming &&
-            !CompareWithTarget(*in, size, out, existing, done, fileDone, appending))
+            !CompareWithTarget(*in, skip, size, out, existing, done, fileDone, appending))
             return false;
+        in->Seek(skip + fileDone);
         if (fileDone < size &&
             !TransferLoop(host_, done, fileDone, size, total_, *in, out, appending.buffer))
             return false;
@@ -258,18 +281,62 @@ class JoinRun {
         host_.UpdateProgress(total_, appending.doneBefore);
         // Reached only when every byte of this file was written: a short write raised above.
         if (inputs_.deleteInputsAfterJoin && !appending.usedLater[index])
-            DeleteAppended(row, size, opened, out, appending);
+            DeleteAppended(row, whole, opened, out, appending);
         return true;
+    }
+
+    // The rows after the first of a set with a header start with the first row's header, or
+    // leaving it out would lose bytes of the source: each is compared before anything is
+    // written. False when the run stopped.
+    bool CheckRepeatedHeaders() {
+        TransferBuffer buffer(inputs_.bufferSize);
+        std::unique_ptr<Stream> first = streams_.OpenRead(rows_.front().path);
+        for (size_t index = 1; index < rows_.size(); ++index) {
+            std::unique_ptr<Stream> in = streams_.OpenRead(rows_[index].path);
+            if (in->Size() < header_ || first->Size() < header_)
+                throw RunError(text::NoRepeatedHeader(in->Path()));
+            first->Seek(0);
+            int64_t shown = 0;
+            int64_t same = 0;
+            if (!CompareLoop(host_, shown, same, header_, header_, *first, 0, *in, 0, buffer))
+                return false;
+            in->Close();
+            if (same < header_) throw RunError(text::NoRepeatedHeader(rows_[index].path));
+        }
+        first->Close();
+        return true;
+    }
+
+    // A row after the first of a set with a header: its header goes to the row's digest, not to
+    // the joined file's; in stands after it.
+    void PassHeader(Stream& in, Appending& appending) {
+        SliceHasher* hasher = appending.buffer.Hasher();
+        if (hasher == nullptr) {
+            in.Seek(header_);
+            return;
+        }
+        hasher->PartOnly(true);
+        for (int64_t read = 0; read < header_;) {
+            const int64_t slice = std::min(header_ - read, hasher->SliceSize());
+            char* data = hasher->NextBuffer();
+            if (in.Read(data, slice) != slice) {
+                hasher->PartOnly(false);
+                throw RunError(text::CannotRead(in.Path()));
+            }
+            hasher->Submit(slice);
+            read += slice;
+        }
+        hasher->PartOnly(false);
     }
 
     // The bytes the target already holds count only where they equal this file's: the file is
     // compared as far as they reach, and copied from the first byte that differs or from the
     // resume point. False when the run stopped.
-    bool CompareWithTarget(Stream& in, int64_t size, Stream& out, int64_t existing, int64_t& done,
-                           int64_t& fileDone, Appending& appending) {
+    bool CompareWithTarget(Stream& in, int64_t skip, int64_t size, Stream& out, int64_t existing,
+                           int64_t& done, int64_t& fileDone, Appending& appending) {
         const int64_t doneBefore = appending.doneBefore;
         const int64_t kept = std::min(size, existing - doneBefore);
-        if (!CompareLoop(host_, done, fileDone, kept, total_, in, 0, out, doneBefore,
+        if (!CompareLoop(host_, done, fileDone, kept, total_, in, skip, out, doneBefore,
                          appending.buffer))
             return false;
         if (fileDone < kept) {
@@ -320,7 +387,8 @@ class JoinRun {
     // A repair before the join may bring back pieces that the list lacked.
     std::vector<JoinRow> rows_;
     std::string target_;
-    int64_t total_ = 0;  // the sum of the listed sizes
+    int64_t header_ = 0;  // what the rows after the first leave out (RepeatedHeaderOf)
+    int64_t total_ = 0;   // the bytes the target gets
 };
 
 }  // namespace

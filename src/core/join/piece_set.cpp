@@ -9,6 +9,7 @@
 #include "core/io/checksum_file.h"
 #include "core/io/file_status.h"
 #include "core/io/folder_names.h"
+#include "core/io/header_join_line.h"
 #include "core/io/regular_file.h"
 #include "core/io/run_error.h"
 #include "core/recovery/par2_index.h"
@@ -115,6 +116,7 @@ bool EndsWithNoCase(const std::string& text, const std::string& tail) {
 struct ListedSet {
     std::vector<std::string> pieces;  // names beside the companion, in order, each once
     std::string sourceName;
+    int64_t header = 0;              // the header the pieces after the first repeat
     std::vector<std::string> notes;  // the pieces it named more than once
 };
 
@@ -154,7 +156,7 @@ std::optional<ListedSet> ReadBatchSet(const std::string& path) {
     std::string bytes;
     if (ReadRegularFile(path, kBatchFileLimit, bytes) != RegularFileStatus::Ok) return std::nullopt;
     ListedSet set;
-    if (!ParseRestoreBatch(bytes, set.pieces, set.sourceName)) return std::nullopt;
+    if (!ParseRestoreBatch(bytes, set.pieces, set.sourceName, set.header)) return std::nullopt;
     KeepEachOnce(set, FileNamePart(path));
     return set;
 }
@@ -174,6 +176,21 @@ std::optional<ListedSet> ReadChecksumSet(const std::string& path) {
     set.sourceName = list.entries.back().name;
     KeepEachOnce(set, FileNamePart(path));
     return set;
+}
+
+// The restore script's record of the header: its line "header_bytes=N" (0 without one).
+int64_t ReadScriptHeader(const std::string& path) {
+    std::string bytes;
+    if (ReadRegularFile(path, kBatchFileLimit, bytes) != RegularFileStatus::Ok) return 0;
+    const std::string key = std::string("\n") + kScriptHeaderKey;
+    const size_t at = bytes.find(key);
+    if (at == std::string::npos) return 0;
+    int64_t header = 0;
+    for (size_t i = at + key.size(); i < bytes.size() && bytes[i] != '\n'; ++i) {
+        if (bytes[i] < '0' || bytes[i] > '9' || header > (INT64_MAX - 9) / 10) return 0;
+        header = header * 10 + (bytes[i] - '0');
+    }
+    return header;
 }
 
 // The recovery data's index lists the pieces it covers in the order of their file ids, not of
@@ -313,6 +330,7 @@ std::optional<PieceSet> FindPieceSet(const std::string& path) {
                 continue;
             names = std::move(list.pieces);
             set.sourceName = std::move(list.sourceName);
+            set.repeatedHeader = list.header;
             set.notes = std::move(list.notes);
             companionStem = candidate;
             listed = true;
@@ -326,6 +344,11 @@ std::optional<PieceSet> FindPieceSet(const std::string& path) {
         names = ScannedPieces(found, stem, picked);
         // A lone numbered file that nothing lists is a file like any other.
         if (names.size() == 1) return std::nullopt;
+    }
+    // Without the batch, the restore script tells what the pieces repeat.
+    if (set.repeatedHeader == 0) {
+        const std::string script = CompanionName(FolderNames(folder), companionStem, ".sh");
+        if (!script.empty()) set.repeatedHeader = ReadScriptHeader(folder + script);
     }
     for (const std::string& piece : names) {
         set.pieces.push_back(folder + piece);
@@ -375,14 +398,30 @@ ExpandedPaths ExpandPieceSets(const std::vector<std::string>& paths) {
     return expanded;
 }
 
-std::optional<std::string> ProposedJoinTarget(const std::vector<JoinRow>& rows) {
+namespace {
+
+// The set whose pieces the rows are, exactly and in order.
+std::optional<PieceSet> SetOfRows(const std::vector<JoinRow>& rows) {
     if (rows.empty()) return std::nullopt;
-    const std::optional<PieceSet> set = FindPieceSet(rows.front().path);
+    std::optional<PieceSet> set = FindPieceSet(rows.front().path);
     if (!set || set->pieces.size() != rows.size()) return std::nullopt;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].path != set->pieces[i]) return std::nullopt;
     }
+    return set;
+}
+
+}  // namespace
+
+std::optional<std::string> ProposedJoinTarget(const std::vector<JoinRow>& rows) {
+    const std::optional<PieceSet> set = SetOfRows(rows);
+    if (!set) return std::nullopt;
     return set->folder + (set->sourceName.empty() ? set->stem : set->sourceName);
+}
+
+int64_t RepeatedHeaderOf(const std::vector<JoinRow>& rows) {
+    const std::optional<PieceSet> set = SetOfRows(rows);
+    return set ? set->repeatedHeader : 0;
 }
 
 namespace {
@@ -452,12 +491,34 @@ bool IsBatchComment(const std::string& line) {
 
 bool ParseRestoreBatch(const std::string& bytes, std::vector<std::string>& pieces,
                        std::string& target) {
+    int64_t header = 0;
+    return ParseRestoreBatch(bytes, pieces, target, header);
+}
+
+bool ParseRestoreBatch(const std::string& bytes, std::vector<std::string>& pieces,
+                       std::string& target, int64_t& header) {
     std::vector<std::string> found;
     std::string foundTarget;
+    int64_t foundHeader = 0;
     for (const std::string& line : TextLines(DecodeText(bytes))) {
         if (line.find_first_not_of(' ') == std::string::npos || IsBatchComment(line)) continue;
         std::vector<std::string> names;
         std::string lineTarget;
+        int64_t lineHeader = 0;
+        // The pieces after the first of a set with a header: after its COPY line, for its
+        // target, all with one header, and no COPY line after them.
+        if (ParseHeaderJoinLine(line, lineHeader, lineTarget, names)) {
+            const bool afterCopy = foundHeader == 0 && found.size() == 1;
+            const bool sameHeader = foundHeader != 0 && lineHeader == foundHeader;
+            if (lineTarget != foundTarget || !(afterCopy || sameHeader)) return false;
+            for (const std::string& name : names) {
+                if (SafeStoredName(name) != name) return false;
+            }
+            foundHeader = lineHeader;
+            found.insert(found.end(), names.begin(), names.end());
+            continue;
+        }
+        if (foundHeader != 0) return false;
         if (!ParseCopyLine(line, names, lineTarget)) return false;
         if (foundTarget.empty()) {
             foundTarget = lineTarget;
@@ -471,6 +532,7 @@ bool ParseRestoreBatch(const std::string& bytes, std::vector<std::string>& piece
     if (found.empty()) return false;
     pieces = std::move(found);
     target = std::move(foundTarget);
+    header = foundHeader;
     return true;
 }
 

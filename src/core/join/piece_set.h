@@ -31,6 +31,10 @@ struct PieceSet {
     // The name of the file the pieces rebuild: the batch's COPY target or the checksum file's
     // last line; empty when neither is there.
     std::string sourceName;
+    // The header a split at line ends repeated at the start of every piece after the first, as
+    // the batch's PowerShell line or the restore script's "header_bytes=" records it: a join of
+    // the whole set leaves it out of those pieces. 0 when the pieces are plain slices.
+    int64_t repeatedHeader = 0;
     // Lines for the log: a list that named a piece more than once (the set takes it once, at its
     // first place).
     std::vector<std::string> notes;
@@ -71,5 +75,13 @@ std::optional<std::string> ProposedJoinTarget(const std::vector<JoinRow>& rows);
 // open, lines for two targets, or a name that would reach outside the batch's folder.
 bool ParseRestoreBatch(const std::string& bytes, std::vector<std::string>& pieces,
                        std::string& target);
+// The same, also reading the lines that append pieces without their header (HeaderJoinLine)
+// after the COPY line of the first: header receives their header's length (0 without them).
+bool ParseRestoreBatch(const std::string& bytes, std::vector<std::string>& pieces,
+                       std::string& target, int64_t& header);
+
+// The header that the rows, when they are exactly one set's pieces in order, repeat after the
+// first (PieceSet::repeatedHeader); 0 for any other list.
+int64_t RepeatedHeaderOf(const std::vector<JoinRow>& rows);
 
 }  // namespace partivo

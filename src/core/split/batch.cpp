@@ -1,6 +1,7 @@
 #include "core/split/batch.h"
 
 #include "core/io/file_status.h"
+#include "core/io/header_join_line.h"
 #include "core/io/run_error.h"
 #include "core/io/whole_file.h"
 #include "core/run/placement.h"
@@ -63,6 +64,25 @@ std::vector<std::string> Layout(const std::vector<std::string>& pieces,
     return lines;
 }
 
+// The pieces after the first in lines that append them without their header, as many on a line
+// as the line limit allows.
+std::vector<std::string> HeaderJoinLines(int64_t header, const std::vector<std::string>& pieces,
+                                         const std::string& targetName, TextEncoding encoding) {
+    std::vector<std::string> lines;
+    std::vector<std::string> group;
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        group.push_back(pieces[i]);
+        if (group.size() > 1 &&
+            Bytes(HeaderJoinLine(header, targetName, group), encoding) > kBatchLineLimit) {
+            group.pop_back();
+            lines.push_back(HeaderJoinLine(header, targetName, group));
+            group.assign(1, pieces[i]);
+        }
+    }
+    if (!group.empty()) lines.push_back(HeaderJoinLine(header, targetName, group));
+    return lines;
+}
+
 // A double quote ends the quoted name early and a line break starts a new command: a file name
 // holding either (Linux allows both) would make the batch run something other than COPY.
 bool FitsBatchLine(const std::string& name) {
@@ -86,6 +106,7 @@ std::string BatchQuotedName(const std::string& name) {
 void RestoreBatch::BeginBatch() {
     pieces_.clear();
     recoverySet_.clear();
+    header_ = 0;
 }
 
 std::string RestoreBatch::RecoveryNoteLines() const {
@@ -100,23 +121,39 @@ std::string RestoreBatch::RecoveryNoteLines() const {
            " Linux/macOS: par2 r " + set + "\r\n";
 }
 
+std::string RestoreBatch::Lines(const std::string& targetName, TextEncoding encoding) const {
+    std::string text = RecoveryNoteLines();
+    if (header_ > 0 && pieces_.size() > 1) {
+        text += "REM " +
+                Fill(Tr("2個目からの分割ファイルは先頭の見出し行 (%sバイト) を除いて PowerShell "
+                        "でつなぎます。"),
+                     {std::to_string(header_)}) +
+                "\r\n";
+        const std::vector<std::string> first(pieces_.begin(), pieces_.begin() + 1);
+        for (const std::string& line : Layout(first, targetName, encoding, true))
+            text += line + "\r\n";
+        for (const std::string& line : HeaderJoinLines(header_, pieces_, targetName, encoding))
+            text += line + "\r\n";
+        return text;
+    }
+    for (const std::string& line : Layout(pieces_, targetName, encoding, true))
+        text += line + "\r\n";
+    return text;
+}
+
 void RestoreBatch::AddBatchPiece(const std::string& pieceName) { pieces_.push_back(pieceName); }
 
 TextEncoding RestoreBatch::BatchEncoding(const std::string& targetName) const {
     // CP932 only when the whole file, laid out for it, reads back from it as it was written: a
     // "¥" would come back as a path separator, a "〜" as another tilde.
-    std::string text = RecoveryNoteLines();
-    for (const std::string& line : Layout(pieces_, targetName, TextEncoding::Cp932, true))
-        text += line + "\r\n";
+    const std::string text = Lines(targetName, TextEncoding::Cp932);
     std::string unused;
     return EncodeCp932Faithfully(text, unused) ? TextEncoding::Cp932 : TextEncoding::Utf8;
 }
 
 std::string RestoreBatch::BatchFileBytes(const std::string& targetName) const {
     const TextEncoding encoding = BatchEncoding(targetName);
-    std::string text = RecoveryNoteLines();
-    for (const std::string& line : Layout(pieces_, targetName, encoding, true))
-        text += line + "\r\n";
+    const std::string text = Lines(targetName, encoding);
     if (encoding == TextEncoding::Utf8) return kUtf8FirstLine + text;
     return EncodeAs(text, encoding);
 }

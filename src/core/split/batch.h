@@ -28,6 +28,10 @@ class RestoreBatch {
     // The recovery data made beside the pieces (its file name; empty: none): the file then opens
     // with REM lines that say how to repair a piece with it before the copy.
     void NoteRecoverySet(const std::string& setName) { recoverySet_ = setName; }
+    // The split at line ends repeated the source's first bytes at the start of every piece
+    // after the first (0: none): COPY /B then takes only the first piece, and PowerShell lines
+    // (HeaderJoinLine) append the others from byte header on.
+    void NoteRepeatedHeader(int64_t header) { header_ = header; }
 
     // The encoding the file is written in: CP932 when the whole file reads back from it
     // unchanged, else UTF-8, which then opens with a line that marks it as UTF-8 and switches
@@ -46,8 +50,11 @@ class RestoreBatch {
 
   private:
     std::string RecoveryNoteLines() const;
+    // Every line after the first bytes, laid out for encoding.
+    std::string Lines(const std::string& targetName, TextEncoding encoding) const;
     std::vector<std::string> pieces_;
     std::string recoverySet_;
+    int64_t header_ = 0;
 };
 
 // A name as it stands between the double quotes of a batch line: "%" doubled, because the

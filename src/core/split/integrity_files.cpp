@@ -43,10 +43,11 @@ void WriteChecksumFile(Host& host, const std::string& path,
 
 void WriteRestoreScript(Host& host, const std::string& path, const std::vector<std::string>& pieces,
                         const std::string& sourceFileName, const std::string& checksumPath,
-                        const std::string& recoverySetName, StreamFactory& streams) {
+                        const std::string& recoverySetName, int64_t header,
+                        StreamFactory& streams) {
     host.AddLog(Tr("復元用スクリプトを作成しています... "));
     const std::string text = RestoreScriptText(pieces, FileNamePart(sourceFileName),
-                                               FileNamePart(checksumPath), recoverySetName);
+                                               FileNamePart(checksumPath), recoverySetName, header);
     WriteTextFile(host, path, text, sourceFileName, streams);
 }
 

@@ -2,6 +2,7 @@
 // (NAME.sha256) and the restore script (NAME.sh), both beside the batch file's path.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,10 @@ void WriteChecksumFile(Host& host, const std::string& path,
 
 // The same for the restore script of pieces (in order) that rebuild sourceFileName's name and
 // are checked against checksumPath's file; recoverySetName names the recovery data beside them
-// (empty: none).
+// (empty: none); header is the header the pieces after the first repeat (RestoreScriptText).
 void WriteRestoreScript(Host& host, const std::string& path, const std::vector<std::string>& pieces,
                         const std::string& sourceFileName, const std::string& checksumPath,
-                        const std::string& recoverySetName = std::string(),
+                        const std::string& recoverySetName = std::string(), int64_t header = 0,
                         StreamFactory& streams = DefaultStreamFactory());
 
 namespace text {

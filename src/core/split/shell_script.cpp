@@ -261,8 +261,23 @@ std::string InRunLanguage(std::string script) {
 
 }  // namespace
 
+// $@ pieces (each after "./") appended to the temporary file without their first header_bytes
+// bytes, the header that the first piece already brought.
+const char* const kRest = R"sh(rest() {
+    for f do
+        if ! tail -c +"$((header_bytes + 1))" -- "$f" >> "$tmp"; then
+            printf 'ファイル %s を読み込めないので、復元を中止しました。\n' "$f" >&2
+            rm -f -- "$tmp"
+            exit 1
+        fi
+    done
+}
+
+)sh";
+
 std::string RestoreScriptText(const std::vector<std::string>& pieces, const std::string& targetName,
-                              const std::string& checksumName, const std::string& recoverySetName) {
+                              const std::string& checksumName, const std::string& recoverySetName,
+                              int64_t header) {
     std::string s = InRunLanguage(kHead);
     // A name with a line break would end its comment line: the lines then name no file.
     bool nameFits = true;
@@ -287,7 +302,16 @@ std::string RestoreScriptText(const std::vector<std::string>& pieces, const std:
     for (const std::string& piece : pieces) s += ListedKey(piece) + "\n";
     s += std::string(kKeysEnd) + "\n}\n\n";
     s += "target=" + ShellQuoted(targetName) + "\n";
-    s += "sums=" + ShellQuoted(checksumName) + "\n\n";
+    s += "sums=" + ShellQuoted(checksumName) + "\n";
+    if (header > 0 && pieces.size() > 1) {
+        s += std::string("# ") +
+             Tr("2個目からの分割ファイルは、先頭の見出し行 (header_bytes バイト) "
+                "を除いてつなぎます。") +
+             "\n";
+        s += std::string(kScriptHeaderKey) + std::to_string(header) + "\n\n" + InRunLanguage(kRest);
+    } else {
+        s += "\n";
+    }
 
     s += GroupedLines("need", pieces);
     s += InRunLanguage(R"(if [ "$status" -ne 0 ]; then
@@ -357,7 +381,12 @@ trap 'rm -f -- "$tmp"; exit 130' HUP INT TERM
 )");
     std::vector<std::string> local;
     for (const std::string& piece : pieces) local.push_back("./" + piece);
-    s += GroupedLines("add", local);
+    if (header > 0 && local.size() > 1) {
+        s += GroupedLines("add", {local.front()});
+        s += GroupedLines("rest", std::vector<std::string>(local.begin() + 1, local.end()));
+    } else {
+        s += GroupedLines("add", local);
+    }
     std::string before;
     std::string after;
     ListedLine(targetName, before, after);

@@ -39,9 +39,19 @@ std::string RunHeading(SplitKind kind, int64_t pieceSize) {
         case SplitKind::TwoPart:
             pattern = Tr("%sByte2分割");
             break;
+        case SplitKind::Lines:
+            pattern = Tr("%sByte行分割");
+            break;
     }
     return Fill(pattern, {std::to_string(pieceSize)});
 }
+
+// The bytes the split at line ends reads at a time to find line ends: within the memory setting,
+// and small enough to stay in the processor's cache while it is searched.
+constexpr int64_t kLineSearchWindow = 256 * 1024;
+
+// The stop button, pressed while the split at line ends searched a piece's end.
+struct LineSearchStopped {};
 
 // path names one of the pieces a run with this naming makes: a numbered name from the first
 // number on that is this split's piece of that number.
@@ -122,11 +132,11 @@ RunEnding SplitRun::Run() {
     total_ = source->Size();
     const FileSnapshot sourceAtStart = TakeSnapshot(inputs_.sourceFileName);
     Sizing sizing;
-    if (!SizePieces(offset, largest, sizing)) {
+    if (!SizePieces(*source, offset, largest, sizing)) {
         source->Close();
         return RunEnding::Refused;
     }
-    host_.AddLog(RunHeading(kind_, outcome_.pieceSize));
+    host_.AddLog(Heading());
     host_.AddLog(Tr(text::kReadFrom) + inputs_.sourceFileName);
     host_.AddLog(Tr(text::kSaveTo) + DirectoryPart(inputs_.batchPath));
 
@@ -141,16 +151,50 @@ RunEnding SplitRun::Run() {
     return Finish(pieces, sourceAtStart);
 }
 
+std::string SplitRun::Heading() const {
+    if (kind_ != SplitKind::Lines) return RunHeading(kind_, outcome_.pieceSize);
+    const LineSplitSettings& lines = inputs_.lines;
+    std::string heading;
+    switch (lines.mode) {
+        case LineSplitMode::UnderSize:
+            heading = RunHeading(kind_, inputs_.pieceSize);
+            break;
+        case LineSplitMode::LineCount: {
+            const auto n = static_cast<unsigned long>(lines.lineCount);
+            heading = Fill(TrN("%s行ごとに行分割", "%s行ごとに行分割", n), {std::to_string(n)});
+            break;
+        }
+        case LineSplitMode::Equal: {
+            const auto n = static_cast<unsigned long>(inputs_.pieceCount);
+            heading = Fill(TrN("%s個に行分割", "%s個に行分割", n), {std::to_string(n)});
+            break;
+        }
+    }
+    if (lines.csv) heading += " (CSV)";
+    if (lines.header) heading += Tr(" (見出し付き)");
+    return heading;
+}
+
 bool SplitRun::CheckInputs(int64_t& offset, int64_t& largest) {
     const std::string& batchPath = inputs_.batchPath;
     const std::string& source = inputs_.sourceFileName;
     if (source.empty()) return Refused(InputError::NoSourceFile);
     if (batchPath.empty()) return Refused(InputError::NoBatchTarget);
-    if (kind_ == SplitKind::Equal && !IsRegularFile(source))
+    // The split at line ends reads its source twice (to find the ends, to copy): a pipe or a
+    // device would give other bytes the second time.
+    if ((kind_ == SplitKind::Equal || kind_ == SplitKind::Lines) && !IsRegularFile(source))
         return Refused(InputError::SourceNotValid);
-    // A piece size of 0 would never move the run forward.
-    if (kind_ == SplitKind::Normal && inputs_.pieceSize <= 0)
+    const bool underSize =
+        kind_ == SplitKind::Normal ||
+        (kind_ == SplitKind::Lines && inputs_.lines.mode == LineSplitMode::UnderSize);
+    // A piece size of 0 would never move the run forward, nor would 0 lines.
+    if (underSize && inputs_.pieceSize <= 0) return Refused(InputError::ZeroPieceSize);
+    if (kind_ == SplitKind::Lines && inputs_.lines.mode == LineSplitMode::LineCount &&
+        inputs_.lines.lineCount < 1)
         return Refused(InputError::ZeroPieceSize);
+    if (kind_ == SplitKind::Lines && inputs_.lines.mode == LineSplitMode::Equal &&
+        inputs_.pieceCount < 1)
+        throw std::invalid_argument("LineSplit: the piece count must be at least 1");
     if (kind_ == SplitKind::TwoPart && !TwoPartOffset(inputs_.cutSize, inputs_.cutUnit, offset))
         return Refused(InputError::OffsetOutOfRange);
     if (kind_ == SplitKind::Equal && inputs_.pieceCount < 1)
@@ -175,7 +219,7 @@ bool SplitRun::CheckInputs(int64_t& offset, int64_t& largest) {
     // A piece that the destination's file system cannot hold (FAT's 4 GiB) is refused before
     // anything is written; a size the user chose is never changed unasked.
     largest = host_.LargestFileSize(batchPath);
-    if (kind_ == SplitKind::Normal && std::min(inputs_.pieceSize, GetFileSize64(source)) > largest)
+    if (underSize && std::min(inputs_.pieceSize, GetFileSize64(source)) > largest)
         return Refused(InputError::PieceTooLargeForFileSystem, largest);
     return true;
 }
@@ -187,7 +231,7 @@ void SplitRun::Start() {
     done_ = 0;
 }
 
-bool SplitRun::SizePieces(int64_t offset, int64_t largest, Sizing& sizing) {
+bool SplitRun::SizePieces(Stream& source, int64_t offset, int64_t largest, Sizing& sizing) {
     int64_t& pieceSize = outcome_.pieceSize;
     const int64_t count = inputs_.pieceCount;
     // A refusal here is shown while the progress is up; nothing has been written.
@@ -199,6 +243,16 @@ bool SplitRun::SizePieces(int64_t offset, int64_t largest, Sizing& sizing) {
         // Beyond the end, the pieces would hold bytes that are not in the source.
         if (offset > total_) return Refused(InputError::OffsetOutOfRange);
         sizing.thisSize = inputs_.fromBack ? total_ - offset : offset;
+    } else if (kind_ == SplitKind::Lines) {
+        linePlan_.reset(new LinePlan(inputs_.lines, inputs_.pieceSize, inputs_.pieceCount, source,
+                                     total_, std::min(inputs_.bufferSize, kLineSearchWindow)));
+        linePlan_->Start();
+        // The search reads ahead of the copy, a whole piece of lines at a time: the pump and the
+        // stop button go on meanwhile, as between two chunks.
+        linePlan_->AfterEachWindow([this] {
+            host_.Pump();
+            if (host_.AbortRequested()) throw LineSearchStopped();
+        });
     }
     // The equal and two-part pieces are known once the source's size is.
     const int64_t largestPiece = kind_ == SplitKind::Equal ? pieceSize
@@ -214,24 +268,44 @@ bool SplitRun::CutPieces(Stream& source, Sizing& sizing, Pieces& pieces) {
     int64_t& thisSize = sizing.thisSize;
     int64_t piecesDone = 0;
     while (done_ < total_) {
-        if (kind_ != SplitKind::TwoPart) thisSize = std::min(pieceSize, total_ - done_);
+        // The header goes before the source's bytes of every piece but the first, which holds it
+        // where it is.
+        int64_t header = 0;
+        if (kind_ == SplitKind::Lines) {
+            std::string note;
+            try {
+                thisSize = linePlan_->NextEnd(done_, note) - done_;
+            } catch (const LineSearchStopped&) {
+                host_.AddLog(Tr(text::kStopped));
+                return false;
+            }
+            if (!note.empty()) host_.AddLog(note);
+            if (piecesDone > 0) header = linePlan_->HeaderBytes();
+            source.Seek(done_);
+        } else if (kind_ != SplitKind::TwoPart) {
+            thisSize = std::min(pieceSize, total_ - done_);
+        }
         const std::string pieceName =
             numbering_.NextPieceName(inputs_.batchPath, inputs_.sourceFileName);
         outcome_.pieceNumber = numbering_.PieceNumber();
         batch_.AddBatchPiece(pieceName);
         pieces.names.push_back(pieceName);
 
-        const KeptPiece whole = UseWholePiece(pieceName, thisSize, source, pieces);
+        const KeptPiece whole = UseWholePiece(pieceName, header, thisSize, source, pieces);
         if (whole == KeptPiece::Stopped) return false;
         if (whole == KeptPiece::Differs) {
-            const Placement placement = PlacePiece(pieceName, thisSize);
+            int64_t planned = header + thisSize;
+            const Placement placement = PlacePiece(pieceName, planned);
+            // Only the normal split lets the disk-change window resize a piece.
+            if (kind_ == SplitKind::Normal) thisSize = planned;
             if (placement.decision == PlacementDecision::Stop) {
                 host_.AddLog(Tr(text::kStopped));
                 return false;
             }
-            const bool goOn = placement.decision == PlacementDecision::Skip
-                                  ? KeepFoundPiece(pieceName, thisSize, source, pieces)
-                                  : WritePiece(pieceName, placement, thisSize, source, pieces);
+            const bool goOn =
+                placement.decision == PlacementDecision::Skip
+                    ? KeepFoundPiece(pieceName, header, thisSize, source, pieces)
+                    : WritePiece(pieceName, placement, header, thisSize, source, pieces);
             if (!goOn) return false;
         }
         if (!StartPieceCommand(pieceName, static_cast<int64_t>(pieces.names.size()), pieces)) {
@@ -239,8 +313,8 @@ bool SplitRun::CutPieces(Stream& source, Sizing& sizing, Pieces& pieces) {
             return false;
         }
 
+        ++piecesDone;
         if (kind_ == SplitKind::Equal) {
-            ++piecesDone;
             if (piecesDone == sizing.remainder) --pieceSize;
         } else if (kind_ == SplitKind::TwoPart) {
             thisSize = total_ - thisSize;
@@ -249,8 +323,8 @@ bool SplitRun::CutPieces(Stream& source, Sizing& sizing, Pieces& pieces) {
     return true;
 }
 
-bool SplitRun::KeepFoundPiece(const std::string& pieceName, int64_t size, Stream& source,
-                              Pieces& pieces) {
+bool SplitRun::KeepFoundPiece(const std::string& pieceName, int64_t header, int64_t size,
+                              Stream& source, Pieces& pieces) {
     pieces.skipped = true;
     if (pieces.unclaimed.empty()) pieces.unclaimed = pieceName;
     pieces.buffer.HashWith(nullptr);
@@ -259,7 +333,7 @@ bool SplitRun::KeepFoundPiece(const std::string& pieceName, int64_t size, Stream
     const std::string piecePath = PiecePath(inputs_.batchPath, pieceName);
     HeldLock notTheSetsLock;
     HeldLock& lock = pieces.setLockGiven ? notTheSetsLock : pieces.setLock;
-    switch (CompareKeptPiece(piecePath, size, source, pieces.buffer, lock)) {
+    switch (CompareKeptPiece(piecePath, header, size, source, pieces.buffer, lock)) {
         case KeptPiece::Stopped:
             return false;
         case KeptPiece::Differs:
@@ -275,14 +349,14 @@ bool SplitRun::KeepFoundPiece(const std::string& pieceName, int64_t size, Stream
     return true;
 }
 
-bool SplitRun::WritePiece(const std::string& pieceName, const Placement& placement, int64_t size,
-                          Stream& source, Pieces& pieces) {
+bool SplitRun::WritePiece(const std::string& pieceName, const Placement& placement, int64_t header,
+                          int64_t size, Stream& source, Pieces& pieces) {
     const std::string piecePath = PiecePath(inputs_.batchPath, pieceName);
     if (!pieces.writtenPaths.empty() &&
         DirectoryPart(pieces.writtenPaths.front()) != DirectoryPart(piecePath))
         pieces.oneFolder = false;
     pieces.writtenPaths.push_back(piecePath);
-    pieces.writtenSizes.push_back(size);
+    pieces.writtenSizes.push_back(header + size);
     int64_t pieceDone = 0;
     host_.AddLog(Tr("分割中... ") + pieceName);
     std::unique_ptr<Stream> target = OpenTarget(streams_, piecePath, placement.mode);
@@ -291,8 +365,28 @@ bool SplitRun::WritePiece(const std::string& pieceName, const Placement& placeme
     if (!pieces.setLock.Held() && !pieces.setLockGiven) pieces.setLock = target->KeepLock();
     // The bytes already in a piece that is continued count only once they were compared with the
     // source's; then they are hashed like copied ones.
-    if (!SeekForResume(host_, placement.mode, pieceDone, placement.existing, *target, source, done_,
-                       total_, pieces.buffer) ||
+    bool resumed = true;
+    if (header > 0) {
+        bool keepBody = false;
+        resumed = PutHeader(placement, header, *target, source, pieces, keepBody);
+        if (resumed && keepBody) {
+            // The bytes after the header are compared with the source's from this piece's start.
+            const int64_t kept = placement.existing - header;
+            source.Seek(done_);
+            target->Seek(header);
+            resumed = CompareLoop(host_, done_, pieceDone, std::min(kept, size), total_, source,
+                                  done_, *target, header, pieces.buffer);
+            if (resumed)
+                host_.AddLog(pieceDone < kept ? text::ResumeDiffers(piecePath, header + pieceDone)
+                                              : text::ResumeMatches(piecePath, placement.existing));
+        }
+        source.Seek(done_);
+        target->Seek(header + pieceDone);
+    } else {
+        resumed = SeekForResume(host_, placement.mode, pieceDone, placement.existing, *target,
+                                source, done_, total_, pieces.buffer);
+    }
+    if (!resumed ||
         !TransferLoop(host_, done_, pieceDone, size, total_, source, *target, pieces.buffer)) {
         // The piece keeps what was written; a later run can continue it.
         target->Close();
@@ -307,6 +401,46 @@ bool SplitRun::WritePiece(const std::string& pieceName, const Placement& placeme
         pieces.hasher->EndPart();
         // The piece is finished once its digest is, before its command may move it away.
         if (inputs_.eachPiece.Enabled()) pieces.hasher->PartDigests();
+    }
+    return true;
+}
+
+bool SplitRun::PutHeader(const Placement& placement, int64_t header, Stream& target, Stream& source,
+                         Pieces& pieces, bool& keepBody) {
+    TransferBuffer& buffer = pieces.buffer;
+    // The progress counts the source's bytes: the header's copies move it only while they go.
+    int64_t shown = done_;
+    int64_t headerDone = 0;
+    keepBody = false;
+    // The header is in this piece's digest, not in the source's.
+    if (buffer.Hasher() != nullptr) buffer.Hasher()->PartOnly(true);
+    struct WholeAgain {
+        SliceHasher* hasher;
+        ~WholeAgain() {
+            if (hasher != nullptr) hasher->PartOnly(false);
+        }
+    } wholeAgain{buffer.Hasher()};
+    if (placement.mode == OpenMode::Continue) {
+        const int64_t kept = std::min(placement.existing, header);
+        source.Seek(0);
+        target.Seek(0);
+        if (!CompareLoop(host_, shown, headerDone, kept, total_, source, 0, target, 0, buffer))
+            return false;
+        keepBody = headerDone == header && placement.existing > header;
+        if (!keepBody)
+            host_.AddLog(headerDone < placement.existing
+                             ? text::ResumeDiffers(target.Path(), headerDone)
+                             : text::ResumeMatches(target.Path(), placement.existing));
+    }
+    source.Seek(headerDone);
+    target.Seek(headerDone);
+    while (headerDone < header) {
+        CopyChunk(shown, headerDone, header, source, target, buffer);
+        host_.Pump();
+        if (host_.AbortRequested()) {
+            host_.AddLog(Tr(text::kStopped));
+            return false;
+        }
     }
     return true;
 }
@@ -335,6 +469,8 @@ RunEnding SplitRun::Finish(const Pieces& pieces, const FileSnapshot& sourceAtSta
                 break;
         }
     }
+    if (linePlan_)
+        for (const std::string& note : linePlan_->EndNotes()) host_.AddLog(note);
     WriteSetFiles(pieces, recoverySetName);
     if (!FinishCommands(pieces)) {
         host_.AddLog(Tr(text::kStopped));
@@ -373,7 +509,9 @@ RecoveryMade SplitRun::MakeRecoveryData(const Pieces& pieces, std::string& setNa
 void SplitRun::WriteSetFiles(const Pieces& pieces, const std::string& recoverySetName) {
     const std::string& batchPath = inputs_.batchPath;
     const std::string& source = inputs_.sourceFileName;
+    const int64_t header = linePlan_ ? linePlan_->HeaderBytes() : 0;
     batch_.NoteRecoverySet(recoverySetName);
+    batch_.NoteRepeatedHeader(pieces.names.size() > 1 ? header : 0);
     batch_.WriteBatchFile(host_, inputs_.writeRestoreBatch, source, batchPath, streams_);
     const std::string checksumPath = ChecksumPathFor(batchPath);
     if (pieces.hasher && !pieces.unclaimed.empty()) {
@@ -388,7 +526,12 @@ void SplitRun::WriteSetFiles(const Pieces& pieces, const std::string& recoverySe
     }
     if (inputs_.writeRestoreScript)
         WriteRestoreScript(host_, RestoreScriptPathFor(batchPath), pieces.names, source,
-                           checksumPath, recoverySetName, streams_);
+                           checksumPath, recoverySetName, pieces.names.size() > 1 ? header : 0,
+                           streams_);
+    // Only these two files tell a join what to leave out of the pieces after the first.
+    if (header > 0 && pieces.names.size() > 1 && !inputs_.writeRestoreBatch &&
+        !inputs_.writeRestoreScript)
+        host_.AddLog(Tr(text::kHeaderNotRecorded));
 }
 
 void SplitRun::DeleteSourceWhenWhole(const Pieces& pieces, bool recoveryMissing,
@@ -405,13 +548,13 @@ void SplitRun::DeleteSourceWhenWhole(const Pieces& pieces, bool recoveryMissing,
     }
 }
 
-SplitRun::KeptPiece SplitRun::CompareKeptPiece(const std::string& path, int64_t size,
-                                               Stream& source, TransferBuffer& buffer,
+SplitRun::KeptPiece SplitRun::CompareKeptPiece(const std::string& path, int64_t header,
+                                               int64_t size, Stream& source, TransferBuffer& buffer,
                                                HeldLock& setLock) {
     // Only a regular file of the piece's size can hold its bytes; a link there is not followed.
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<int64_t>(st.st_size) != size)
+        static_cast<int64_t>(st.st_size) != header + size)
         return KeptPiece::Differs;
     std::unique_ptr<Stream> kept;
     try {
@@ -422,45 +565,57 @@ SplitRun::KeptPiece SplitRun::CompareKeptPiece(const std::string& path, int64_t 
     // A kept first piece holds the set's lock as a written one does, shared as a reader's.
     if (!setLock.Held()) setLock = kept->KeepLock();
     int64_t done = done_;
+    int64_t headerDone = 0;
     int64_t pieceDone = 0;
-    const bool finished =
-        CompareLoop(host_, done, pieceDone, size, total_, source, done_, *kept, 0, buffer);
+    // The kept piece is hashed by nothing (KeepFoundPiece), so its header needs no care here.
+    source.Seek(0);
+    bool finished =
+        CompareLoop(host_, done, headerDone, header, total_, source, 0, *kept, 0, buffer);
+    if (finished && headerDone == header) {
+        source.Seek(done_);
+        kept->Seek(header);
+        finished =
+            CompareLoop(host_, done, pieceDone, size, total_, source, done_, *kept, header, buffer);
+    }
     kept->Close();
     if (!finished) return KeptPiece::Stopped;
-    return pieceDone == size ? KeptPiece::Same : KeptPiece::Differs;
+    return headerDone == header && pieceDone == size ? KeptPiece::Same : KeptPiece::Differs;
 }
 
-SplitRun::KeptPiece SplitRun::UseWholePiece(const std::string& pieceName, int64_t size,
-                                            Stream& source, Pieces& pieces) {
+SplitRun::KeptPiece SplitRun::UseWholePiece(const std::string& pieceName, int64_t header,
+                                            int64_t size, Stream& source, Pieces& pieces) {
     const std::string piecePath = PiecePath(inputs_.batchPath, pieceName);
+    SliceHasher* const hasher = pieces.buffer.Hasher();
     struct stat st;
     // An empty piece proves nothing, and a file another run holds is its to decide: both go to
-    // the question (which stops at a held one).
-    if (size <= 0 || ::lstat(piecePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<int64_t>(st.st_size) != size || LockedByAnother(piecePath))
+    // the question (which stops at a held one). A repeated header counts in its piece's digest
+    // only, which the copy's hashing keeps apart (PutHeader) and a comparison does not: such a
+    // piece is asked about too when a checksum file is made.
+    if (size <= 0 || (header > 0 && hasher != nullptr) || ::lstat(piecePath.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode) || static_cast<int64_t>(st.st_size) != header + size ||
+        LockedByAnother(piecePath))
         return KeptPiece::Differs;
     if (SameFile(piecePath, inputs_.sourceFileName))
         throw RunError(text::TargetIsSource(piecePath));
     const int64_t start = done_;
-    SliceHasher* const hasher = pieces.buffer.Hasher();
     // The comparison's lock is this run's only once the piece is; a lock kept on a file that is
     // written anew next would stand in the way of the writer's own.
     HeldLock lock;
     // Compared without hashing first: a piece that differs halfway must not leave its equal
     // bytes in the checksum's digests.
     pieces.buffer.HashWith(nullptr);
-    KeptPiece found = CompareKeptPiece(piecePath, size, source, pieces.buffer, lock);
+    KeptPiece found = CompareKeptPiece(piecePath, header, size, source, pieces.buffer, lock);
     pieces.buffer.HashWith(hasher);
     if (found == KeptPiece::Same && hasher != nullptr) {
         // The digests need the bytes once more; they come from the page cache as a rule.
         source.Seek(start);
         HeldLock again;
-        found = CompareKeptPiece(piecePath, size, source, pieces.buffer, again);
+        found = CompareKeptPiece(piecePath, header, size, source, pieces.buffer, again);
         if (found == KeptPiece::Differs) throw RunError(text::ChangedWhileRead(piecePath));
         if (found == KeptPiece::Same) hasher->EndPart();
     }
     if (found == KeptPiece::Stopped) {
-        host_.AddLog(text::kStopped);
+        host_.AddLog(Tr(text::kStopped));
         return found;
     }
     if (found == KeptPiece::Differs) {
@@ -481,7 +636,7 @@ SplitRun::KeptPiece SplitRun::UseWholePiece(const std::string& pieceName, int64_
         DirectoryPart(pieces.writtenPaths.front()) != DirectoryPart(piecePath))
         pieces.oneFolder = false;
     pieces.writtenPaths.push_back(piecePath);
-    pieces.writtenSizes.push_back(size);
+    pieces.writtenSizes.push_back(header + size);
     done_ += size;
     source.Seek(done_);
     host_.UpdateProgress(total_, done_);
@@ -490,13 +645,16 @@ SplitRun::KeptPiece SplitRun::UseWholePiece(const std::string& pieceName, int64_
 
 bool SplitRun::StartPieceCommand(const std::string& pieceName, int64_t index, Pieces& pieces) {
     if (!inputs_.eachPiece.Enabled()) return true;
-    // The count as far as it is known now: a disk change may resize the normal split's pieces.
+    // The count as far as it is known now: a disk change may resize the normal split's pieces,
+    // and the split at line ends knows its pieces only as it finds their ends (its equal mode
+    // makes at most the count asked for), so it tells the pieces so far.
     int64_t count = index;
-    if (kind_ == SplitKind::Equal) {
+    if (kind_ == SplitKind::Equal ||
+        (kind_ == SplitKind::Lines && inputs_.lines.mode == LineSplitMode::Equal)) {
         count = inputs_.pieceCount;
     } else if (kind_ == SplitKind::TwoPart) {
         count = 2;
-    } else if (outcome_.pieceSize > 0) {
+    } else if (kind_ == SplitKind::Normal && outcome_.pieceSize > 0) {
         const int64_t left = total_ - done_;
         count += left / outcome_.pieceSize + (left % outcome_.pieceSize > 0 ? 1 : 0);
     }
@@ -572,6 +730,12 @@ SplitOutcome EqualSplit(const SplitInputs& inputs, Host& host, StreamFactory& st
 
 SplitOutcome TwoPartSplit(const SplitInputs& inputs, Host& host, StreamFactory& streams) {
     SplitRun run(SplitKind::TwoPart, inputs, host, streams);
+    run.Run();
+    return run.Outcome();
+}
+
+SplitOutcome LineSplit(const SplitInputs& inputs, Host& host, StreamFactory& streams) {
+    SplitRun run(SplitKind::Lines, inputs, host, streams);
     run.Run();
     return run.Outcome();
 }

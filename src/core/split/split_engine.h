@@ -1,10 +1,12 @@
-// The three split engines: the normal split (pieces of one size), the equal split (N pieces whose
-// sizes differ by at most one byte) and the two-part split (two pieces cut at an offset). They
-// are one split run that differs only in its checks, its piece sizes and the disk-change
+// The split engines: the normal split (pieces of one size), the equal split (N pieces whose sizes
+// differ by at most one byte), the two-part split (two pieces cut at an offset) and the split at
+// line ends (pieces that end after a line or CSV record, perhaps each with the file's header).
+// They are one split run that differs only in its checks, its piece sizes and the disk-change
 // window's size option.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/io/chunk_copy.h"
@@ -15,6 +17,7 @@
 #include "core/run/piece_commands.h"
 #include "core/run/placement.h"
 #include "core/split/batch.h"
+#include "core/split/line_plan.h"
 #include "core/text/naming.h"
 
 namespace partivo {
@@ -40,8 +43,10 @@ struct SplitInputs {
     // Recovery data (NAME.par2 and its volumes, made by par2) that rebuilds this many lost or
     // damaged pieces; 0 for none.
     int recoveryPieces = 0;
-    // Equal split: the piece count (2 to 100000).
+    // Equal split and the split at line ends in equal pieces: the piece count (2 to 100000).
     int64_t pieceCount = 2;
+    // The split at line ends: its mode (with pieceSize or pieceCount), CSV and header.
+    LineSplitSettings lines;
     // Two-part split: the offset is cutSize × 1024^cutUnit (cutUnit 0 "B" to 3 "GB"), counted
     // from the back when fromBack.
     int64_t cutSize = 1;
@@ -59,7 +64,7 @@ struct SplitOutcome {
     int32_t pieceNumber = 0;  // advanced by one per piece begun, skipped pieces included
 };
 
-enum class SplitKind { Normal, Equal, TwoPart };
+enum class SplitKind { Normal, Equal, TwoPart, Lines };
 
 // One split run. Platform errors (a file that cannot be opened, created, read or written) raise
 // RunError after every stream is closed and EndProgress has run; the source is then kept and no
@@ -88,12 +93,21 @@ class SplitRun {
     bool CheckInputs(int64_t& offset, int64_t& largest);
     void Start();  // numbering and batch from the beginning
     // The equal and two-part pieces, once the source's size (total_) is known.
-    bool SizePieces(int64_t offset, int64_t largest, Sizing& sizing);
+    // The split at line ends reads the source's start for its header there.
+    bool SizePieces(Stream& source, int64_t offset, int64_t largest, Sizing& sizing);
     // Every piece in turn: named, placed, then written or kept as found.
     bool CutPieces(Stream& source, Sizing& sizing, Pieces& pieces);
-    bool KeepFoundPiece(const std::string& pieceName, int64_t size, Stream& source, Pieces& pieces);
-    bool WritePiece(const std::string& pieceName, const Placement& placement, int64_t size,
-                    Stream& source, Pieces& pieces);
+    // size counts the source's bytes of the piece; header the bytes of the source's start put
+    // before them (the split at line ends with its header option, from the second piece on).
+    bool KeepFoundPiece(const std::string& pieceName, int64_t header, int64_t size, Stream& source,
+                        Pieces& pieces);
+    bool WritePiece(const std::string& pieceName, const Placement& placement, int64_t header,
+                    int64_t size, Stream& source, Pieces& pieces);
+    // The header of a piece: copied, or in a continued piece compared first and copied from the
+    // first byte that differs. keepBody tells whether the piece's bytes after it may still be
+    // the run's (the whole header matched and the piece goes on). False after a stop.
+    bool PutHeader(const Placement& placement, int64_t header, Stream& target, Stream& source,
+                   Pieces& pieces, bool& keepBody);
     // After the last piece: the recovery data, the set's files, the source's deletion.
     RunEnding Finish(const Pieces& pieces, const FileSnapshot& sourceAtStart);
     RecoveryMade MakeRecoveryData(const Pieces& pieces, std::string& setName);
@@ -116,13 +130,15 @@ class SplitRun {
     // A regular file of the piece's size already at the piece's place that holds the source's
     // bytes there is the piece: it is left as it is and counted as written, with no question
     // (Same). Differs leaves the source and the counts where they were, for the question.
-    KeptPiece UseWholePiece(const std::string& pieceName, int64_t size, Stream& source,
-                            Pieces& pieces);
+    KeptPiece UseWholePiece(const std::string& pieceName, int64_t header, int64_t size,
+                            Stream& source, Pieces& pieces);
     // A piece left as it was found (the overwrite question answered No) is compared with the
     // source's size bytes from done_ on; source stands anywhere afterwards. Takes setLock for the
     // kept file when the run holds none yet.
-    KeptPiece CompareKeptPiece(const std::string& path, int64_t size, Stream& source,
-                               TransferBuffer& buffer, HeldLock& setLock);
+    KeptPiece CompareKeptPiece(const std::string& path, int64_t header, int64_t size,
+                               Stream& source, TransferBuffer& buffer, HeldLock& setLock);
+    // The first line of the log, which says what the run does.
+    std::string Heading() const;
 
     SplitKind kind_;
     SplitInputs inputs_;
@@ -136,6 +152,8 @@ class SplitRun {
     PieceNaming naming_;
     PieceNumbering numbering_;
     RestoreBatch batch_;
+    // The split at line ends: where its pieces end, once the source is open.
+    std::unique_ptr<LinePlan> linePlan_;
     int64_t total_ = 0;
     int64_t done_ = 0;
 };
@@ -146,5 +164,7 @@ SplitOutcome EqualSplit(const SplitInputs& inputs, Host& host,
                         StreamFactory& streams = DefaultStreamFactory());
 SplitOutcome TwoPartSplit(const SplitInputs& inputs, Host& host,
                           StreamFactory& streams = DefaultStreamFactory());
+SplitOutcome LineSplit(const SplitInputs& inputs, Host& host,
+                       StreamFactory& streams = DefaultStreamFactory());
 
 }  // namespace partivo

@@ -29,12 +29,14 @@
 #include "gui/join/restore_page.h"
 #include "gui/settings/settings_page.h"
 #include "gui/split/equal_split_page.h"
+#include "gui/split/lines_page.h"
 #include "gui/split/normal_split_page.h"
 #include "gui/split/two_part_page.h"
 
 using partivo::gui::Dialogs;
 using partivo::gui::EqualSplitPage;
 using partivo::gui::JoinPage;
+using partivo::gui::LinesPage;
 using partivo::gui::LoadControls;
 using partivo::gui::NormalSplitPage;
 using partivo::gui::QTr;
@@ -94,6 +96,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     normalPage_ = new NormalSplitPage(session_, kPageCutNorm);
     equalPage_ = new EqualSplitPage(session_, kPageCutN);
     twoPartPage_ = new TwoPartPage(session_, kPageCutHurf);
+    linesPage_ = new LinesPage(session_, kPageCutLine);
     restorePage_ = new RestorePage(session_);
     joinPage_ = new JoinPage(session_);
     settingsPage_ = new SettingsPage;
@@ -102,11 +105,9 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
         const char* name;
         QString caption;
     } tabs[] = {
-        {normalPage_, "tbsCutNorm", QTr("単純分割")},
-        {equalPage_, "tbsCutN", QTr("等分割")},
-        {twoPartPage_, "tbsCutHurf", QTr("2分割")},
-        {restorePage_, "tbsJoinNorm", QTr("特殊復元")},
-        {joinPage_, "tbsJoinPlus", QTr("＋結合")},
+        {normalPage_, "tbsCutNorm", QTr("単純分割")},   {equalPage_, "tbsCutN", QTr("等分割")},
+        {twoPartPage_, "tbsCutHurf", QTr("2分割")},     {linesPage_, "tbsCutLine", QTr("行分割")},
+        {restorePage_, "tbsJoinNorm", QTr("特殊復元")}, {joinPage_, "tbsJoinPlus", QTr("＋結合")},
         {settingsPage_, "tbsSetting", QTr("設定")},
     };
     for (const auto& tab : tabs) {
@@ -118,16 +119,18 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     const QString outputHint = QTr("処理の予測や情報");
     auto* label = new QLabel(QTr("[情報]"), client);
     label->setObjectName(QStringLiteral("lblOutPut"));
-    label->setGeometry(8, 259, 44, 18);
+    label->setGeometry(8, 259, 34, 18);
     label->setToolTip(outputHint);
-    // A long file name gives way in the middle, so that the count and the verb stay whole.
+    // A long file name gives way in the middle, so that the count and the verb stay whole. The
+    // line is as wide as the caption and Execute leave room for: the line page's
+    // "10,000行ごとに11個に分割 (見出し付き)" takes 217 pixels in the UI font.
     information_ = new TElidedLabel(QStringLiteral("0"), client);
     information_->setObjectName(QStringLiteral("lblVirtual"));
-    information_->setGeometry(54, 259, 206, 18);
+    information_->setGeometry(44, 259, 226, 18);
     information_->setToolTip(outputHint);
     execute_ = new QPushButton(QTr("処理実行(&E)"), client);
     execute_->setObjectName(QStringLiteral("btnCut"));
-    execute_->setGeometry(264, 255, 94, 26);
+    execute_->setGeometry(274, 255, 84, 26);
     execute_->setToolTip(QTr("分割・結合処理を実行します"));
     execute_->setDefault(true);
     auto* exit = new QPushButton(QTr("終了(&X)"), client);
@@ -274,6 +277,9 @@ void TfrmMain::PageShow(int index) {
         case kPageCutHurf:
             twoPartPage_->Show();
             break;
+        case kPageCutLine:
+            linesPage_->Show();
+            break;
         case kPageJoinNorm:
             restorePage_->Show();
             break;
@@ -318,6 +324,9 @@ void TfrmMain::Execute() {
             break;
         case kPageCutHurf:
             TwoPartSplit();
+            break;
+        case kPageCutLine:
+            LineSplit();
             break;
         case kPageJoinNorm:
             RunSpecialRestore();
@@ -368,7 +377,7 @@ bool LoadForWriting(partivo::IniFile& ini) {
 }  // namespace
 
 // The presets first, so that a stored line index finds its line; then the window's place, the
-// dialogs' folders, and each page's options (settings, equal, two-part, normal).
+// dialogs' folders, and each page's options (settings, equal, two-part, line ends, normal).
 void TfrmMain::LoadSettings() {
     const std::string folder = ConfigFolder();
 
@@ -390,8 +399,8 @@ void TfrmMain::LoadSettings() {
     session_.OpenDialog().initialDir = QString::fromStdString(s.ReadInitDir);
     session_.SaveDialog().initialDir = QString::fromStdString(s.WriteInitDir);
     session_.RunSaveDialog().initialDir = QString::fromStdString(s.CombinePlusInitDir);
-    for (QWidget* page :
-         std::initializer_list<QWidget*>{settingsPage_, equalPage_, twoPartPage_, normalPage_})
+    for (QWidget* page : std::initializer_list<QWidget*>{settingsPage_, equalPage_, twoPartPage_,
+                                                         linesPage_, normalPage_})
         LoadControls(*page, s);
 }
 
@@ -411,8 +420,8 @@ void TfrmMain::SaveSettings() {
         s.FileDialogWidth = dialogSize.width();
         s.FileDialogHeight = dialogSize.height();
     }
-    for (const QWidget* page : std::initializer_list<const QWidget*>{settingsPage_, equalPage_,
-                                                                     twoPartPage_, normalPage_})
+    for (const QWidget* page : std::initializer_list<const QWidget*>{
+             settingsPage_, equalPage_, twoPartPage_, linesPage_, normalPage_})
         SaveControls(*page, s);
 
     partivo::DialogFolders folders;

@@ -1,4 +1,4 @@
-// The main window: the page control with its six pages, the information line and the Execute
+// The main window: the page control with its seven pages, the information line and the Execute
 // and Exit buttons. The pages are classes of their own (split/, join/, settings/); the
 // window composes them, carries the session they share, loads and saves the settings, and
 // starts the run of the active page.
@@ -24,6 +24,7 @@ namespace partivo::gui {
 class WindowSlot;
 class EqualSplitPage;
 class JoinPage;
+class LinesPage;
 class NormalSplitPage;
 class RestorePage;
 class SettingsPage;
@@ -48,6 +49,7 @@ class TfrmMain : public QMainWindow, public partivo::gui::RunOwner {
         kPageCutNorm = 0,
         kPageCutN,
         kPageCutHurf,
+        kPageCutLine,
         kPageJoinNorm,
         kPageJoinPlus,
         kPageSetting
@@ -96,6 +98,7 @@ class TfrmMain : public QMainWindow, public partivo::gui::RunOwner {
     virtual void NormalSplit();
     virtual void EqualSplit();
     virtual void TwoPartSplit();
+    virtual void LineSplit();
     virtual void RunSpecialRestore();
     virtual void RunJoin();
 
@@ -120,6 +123,7 @@ class TfrmMain : public QMainWindow, public partivo::gui::RunOwner {
     partivo::gui::NormalSplitPage* normalPage_ = nullptr;
     partivo::gui::EqualSplitPage* equalPage_ = nullptr;
     partivo::gui::TwoPartPage* twoPartPage_ = nullptr;
+    partivo::gui::LinesPage* linesPage_ = nullptr;
     partivo::gui::RestorePage* restorePage_ = nullptr;
     partivo::gui::JoinPage* joinPage_ = nullptr;
     partivo::gui::SettingsPage* settingsPage_ = nullptr;

@@ -13,6 +13,7 @@
 #include "gui/run/gui_host.h"
 #include "gui/settings/settings_page.h"
 #include "gui/split/equal_split_page.h"
+#include "gui/split/lines_page.h"
 #include "gui/split/two_part_page.h"
 
 using partivo::gui::QTr;
@@ -73,6 +74,15 @@ void TfrmMain::TwoPartSplit() {
     inputs.cutUnit = cut.unit;
     inputs.fromBack = cut.fromBack;
     RunSplit(*this, partivo::SplitKind::TwoPart, inputs);
+}
+
+void TfrmMain::LineSplit() {
+    partivo::SplitInputs inputs = CommonInputs(session_, settingsPage_->Options());
+    const partivo::gui::LinesPage::Cut cut = linesPage_->Inputs();
+    inputs.lines = cut.lines;
+    inputs.pieceSize = cut.pieceSize;
+    inputs.pieceCount = cut.pieceCount;
+    RunSplit(*this, partivo::SplitKind::Lines, inputs);
 }
 
 // The data file named now, the settings as they are now, the windows as host. A platform error

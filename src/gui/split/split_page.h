@@ -1,4 +1,4 @@
-// What the three split pages have in common: a heading, the file to split with its browse
+// What the split pages have in common: a heading, the file to split with its browse
 // button, and the destination of the batch and the pieces with its save button. The fields show
 // the session's source and destination; typing into either changes them for every page.
 #pragma once

@@ -19,6 +19,7 @@ namespace partivo::testing {
 const int MainFixture::kPageCutNorm = TfrmMain::kPageCutNorm;
 const int MainFixture::kPageCutN = TfrmMain::kPageCutN;
 const int MainFixture::kPageCutHurf = TfrmMain::kPageCutHurf;
+const int MainFixture::kPageCutLine = TfrmMain::kPageCutLine;
 const int MainFixture::kPageJoinNorm = TfrmMain::kPageJoinNorm;
 const int MainFixture::kPageJoinPlus = TfrmMain::kPageJoinPlus;
 const int MainFixture::kPageSetting = TfrmMain::kPageSetting;

@@ -54,6 +54,7 @@ class MainFixture {
     static const int kPageCutNorm;
     static const int kPageCutN;
     static const int kPageCutHurf;
+    static const int kPageCutLine;
     static const int kPageJoinNorm;
     static const int kPageJoinPlus;
     static const int kPageSetting;
