@@ -3,7 +3,8 @@
 # TrNoop (the core and partivo-cli) and QTr (the window) mark them for xgettext.
 #   scripts/catalog.sh update   extracts the texts into po/partivo.pot and merges them into every
 #                               po/LANG.po (new texts untranslated, vanished ones obsolete)
-#   scripts/catalog.sh check    fails when a Japanese text of the sources is not marked, or a
+#   scripts/catalog.sh check    fails when a Japanese text of the sources is not marked (or a
+#                               TrNoop constant is shown without Tr), or a
 #                               marked one has no translation in a
 #                               po/LANG.po, when one is fuzzy or obsolete, or when msgfmt --check
 #                               finds a placeholder or line end that does not match its text

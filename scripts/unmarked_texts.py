@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Japanese texts of the sources that no Tr, TrN, TrNoop or QTr marks for the catalog.
+"""Japanese texts of the sources that no Tr, TrN, TrNoop or QTr marks for the catalog, and
+constants marked with TrNoop that are shown without Tr.
 
 Reads two catalogs that xgettext extracted with full locations: every string literal of the
 sources (--extract-all) and the marked ones; prints each Japanese literal whose place is not among
@@ -49,6 +50,33 @@ def Places(path, plurals=None):
     return places
 
 
+def UntranslatedConstants(root="src"):
+    """Constants defined as TrNoop(...) given to a call other than Tr or QTr, or added to a
+    text, which would show the Japanese message id in every language. (Tables that hold them,
+    translated where they are read, are no such use.)"""
+    import pathlib
+    texts = {str(f): f.read_text(encoding="utf-8")
+             for f in sorted(pathlib.Path(root).rglob("*")) if f.suffix in (".cpp", ".h")}
+    defined = set()
+    for text in texts.values():
+        defined.update(re.findall(r"\b(k\w+)\s*=\s*TrNoop\(", text))
+    if not defined:
+        return []
+    names = "|".join(sorted(defined))
+    called = re.compile(r"\b(\w+)\(\s*(?:\w+::)*(%s)\b" % names)
+    added = re.compile(r"(?:\+\s*(?:\w+::)*(%s)\b|\b(?:\w+::)*(%s)\s*\+)" % (names, names))
+    found = []
+    for name, text in texts.items():
+        for number, line in enumerate(text.splitlines(), 1):
+            code = line.split("//")[0]
+            for use in called.finditer(code):
+                if use.group(1) not in ("Tr", "QTr", "TrNoop"):
+                    found.append(f"{name}:{number}: {use.group(2)} given to {use.group(1)} without Tr")
+            for use in added.finditer(code):
+                found.append(f"{name}:{number}: {use.group(1) or use.group(2)} added without Tr")
+    return found
+
+
 def main():
     plurals = {}
     everything, marked = Places(sys.argv[1]), Places(sys.argv[2], plurals)
@@ -61,11 +89,13 @@ def main():
                 continue
             if not place.startswith(KEPT_FILES):
                 found.append(f"{place}: {text!r}")
-    for line in sorted(found):
+    constants = UntranslatedConstants()
+    for line in sorted(found) + constants:
         print(line)
+    found += constants
     if found:
-        print("Japanese texts above are not marked for the catalog (Tr, TrN, TrNoop, QTr)",
-              file=sys.stderr)
+        print("Japanese texts above are not marked for the catalog (Tr, TrN, TrNoop, QTr), or "
+              "a TrNoop constant is shown without Tr", file=sys.stderr)
     return 1 if found else 0
 
 
