@@ -187,7 +187,7 @@ class ProgressPaceTest : public QObject {
     }
 
     // 16 MiB at 1 KB: 16384 chunks. The count of bytes done is painted and events are let
-    // through once a frame, not once a chunk: a run would have to last over four seconds to
+    // through once a frame, not once a chunk: a run would have to last over twelve seconds to
     // reach a sixty-fourth of the chunks.
     void paintsAndTurnsStayFewerThanChunks() {
         constexpr int64_t size = 16 * 1024 * 1024;

@@ -166,7 +166,8 @@ void GuiHost::ServeRun() {
         }
         if (changed_.wait_until(lock, nextFrame_) == std::cv_status::no_timeout) continue;
         lock.unlock();
-        Frame();
+        Frame(logFrame_);
+        logFrame_ = !logFrame_;
         nextFrame_ = Clock::now() + frameInterval_;
         lock.lock();
     }
@@ -361,15 +362,15 @@ void GuiHost::Pump() {
 
 bool GuiHost::AbortRequested() { return progress_->AbortRequested.load(std::memory_order_relaxed); }
 
-void GuiHost::Frame() {
-    ShowPending();
+void GuiHost::Frame(bool withLog) {
+    ShowPending(withLog);
     QCoreApplication::processEvents();
 }
 
-void GuiHost::ShowPending() {
+void GuiHost::ShowPending(bool withLog) {
     std::string lines;
     bool logPending = false;
-    {
+    if (withLog) {
         std::lock_guard<std::mutex> lock(mutex_);
         std::swap(lines, pendingLog_);
         std::swap(logPending, logPending_);

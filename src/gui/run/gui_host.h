@@ -92,8 +92,10 @@ class GuiHost : public partivo::Host {
     using Clock = std::chrono::steady_clock;
     LargestFileSizes largestFiles_;
     // 20 frames a second: counts that change faster cannot be read, and every frame's painting
-    // takes processor time from the copy on a busy machine. At 60 frames the window's thread took
-    // 12 % of a core beside a 1 KB-buffer split (perf, cpu-clock samples), at 20 frames 5 %.
+    // takes processor time from the copy on a busy machine. Beside a 1 KB-buffer split into
+    // floppy pieces (a log line every few frames) the window's thread took 12 % of a core at 60
+    // frames (perf, cpu-clock samples), 5 % at 20, and 3.5 % with the log's lines every other
+    // frame (logFrame_).
     static constexpr int64_t kFrameNanoseconds = 1000000000 / 20;
     static int64_t FrameInterval();
     // Runs work on the window's thread, after the work handed over before, and waits for it; at
@@ -110,11 +112,12 @@ class GuiHost : public partivo::Host {
     // The window's thread during a run: does the work the engine hands over and shows a frame
     // each frame's time while the progress window shows, until the engine has returned.
     void ServeRun();
-    // One frame: the gathered lines and counts into the controls, then the window's events,
-    // painting among them.
-    void Frame();
-    // Puts the lines and counts gathered since the last frame into the window's controls.
-    void ShowPending();
+    // One frame: the gathered lines (with withLog) and counts into the controls, then the
+    // window's events, painting among them.
+    void Frame(bool withLog = true);
+    // Puts the lines (with withLog) and counts gathered since the last frame into the window's
+    // controls.
+    void ShowPending(bool withLog = true);
     // The pause at the end of a run that keeps the last log line readable: one second, or a
     // short moment when PARTIVO_TEST_FAST_END is set for the window tests.
     static int EndPauseMilliseconds();
@@ -167,6 +170,9 @@ class GuiHost : public partivo::Host {
     std::string decimalSeparator_;
     Clock::duration frameInterval_;
     Clock::time_point nextFrame_;
+    // The log takes its new lines every other frame of a run: a line scrolls and lays out the
+    // whole visible log, the costliest paint of a frame, while the counts are cheap.
+    bool logFrame_ = true;
 };
 
 // The overwrite and resume questions' texts (CR LF line breaks).
