@@ -215,6 +215,7 @@ class SplitRunTest : public QObject {
         QVERIFY(progress->isVisible());
         QPushButton& button = FindIn<QPushButton>(progress, "btnStopCut");
         QCOMPARE(button.text(), QStringLiteral("閉じる"));
+        QCOMPARE(progress->windowTitle(), QStringLiteral("Partivo 処理終了"));
         QVERIFY(partivo::testing::SaveScreenshot(progress, QStringLiteral("TfrmDlgCut_ended")));
         QTest::keyClick(progress, Qt::Key_Escape);
         QVERIFY(!progress->isVisible());
@@ -225,6 +226,7 @@ class SplitRunTest : public QObject {
         QCOMPARE(LogLines().last(), QStringLiteral("処理が終了しました。"));
         QVERIFY(!progress->isVisible());
         QCOMPARE(button.text(), QStringLiteral("中止"));
+        QCOMPARE(progress->windowTitle(), QStringLiteral("Partivo 処理中..."));
     }
 
     // Each run starts its lines with a separator that names the job and the time; a long line

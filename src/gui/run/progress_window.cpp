@@ -126,12 +126,15 @@ void TfrmDlgCut::SetRunning(bool running) {
     if (running && ended_) {
         ended_ = false;
         btnStopCut->setText(QTr("中止"));
+        setWindowTitle(QTr("Partivo 処理中..."));
         setCursor(Qt::BusyCursor);
     }
 }
 
 void TfrmDlgCut::ShowEnded() {
     ended_ = true;
+    // The run is over: the caption no longer says it works.
+    setWindowTitle(QTr("Partivo 処理終了"));
     btnStopCut->setText(QTr("閉じる"));
     btnStopCut->setEnabled(true);
     unsetCursor();
