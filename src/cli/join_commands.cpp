@@ -11,7 +11,7 @@
 #include "cli/term_host.h"
 #include "core/io/file_status.h"
 #include "core/join/join_engine.h"
-#include "core/join/special_restore.h"
+#include "core/join/unjoin.h"
 #include "core/text/byte_sizes.h"
 #include "core/text/paths.h"
 #include "core/text/translate.h"

@@ -24,7 +24,7 @@
 #include "core/join/combine_data.h"
 #include "core/join/join_engine.h"
 #include "core/join/piece_list.h"
-#include "core/join/special_restore.h"
+#include "core/join/unjoin.h"
 #include "core/split/split_engine.h"
 #include "core/text/messages.h"
 #include "scripted_host.h"

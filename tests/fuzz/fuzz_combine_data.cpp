@@ -6,7 +6,7 @@
 
 #include "core/io/inifile.h"
 #include "core/join/combine_data.h"
-#include "core/join/special_restore.h"
+#include "core/join/unjoin.h"
 #include "core/text/paths.h"
 #include "scratch_file.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/join/piece_list.h"
-#include "core/join/special_restore.h"
+#include "core/join/unjoin.h"
 #include "core/text/encoding.h"
 #include "core/text/paths.h"
 #include "scratch_file.h"

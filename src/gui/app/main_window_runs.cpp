@@ -4,7 +4,7 @@
 // size) comes back into the session.
 #include "core/join/join_engine.h"
 #include "core/join/piece_set.h"
-#include "core/join/special_restore.h"
+#include "core/join/unjoin.h"
 #include "core/split/split_engine.h"
 #include "gui/app/main_window.h"
 #include "gui/common/ui_text.h"

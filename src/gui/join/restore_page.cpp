@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "core/join/special_restore.h"
+#include "core/join/unjoin.h"
 #include "gui/common/dialogs.h"
 #include "gui/common/session.h"
 #include "gui/common/ui_text.h"

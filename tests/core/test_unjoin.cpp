@@ -10,7 +10,7 @@
 
 #include "core/io/file_status.h"
 #include "core/io/run_error.h"
-#include "core/join/special_restore.h"
+#include "core/join/unjoin.h"
 #include "core/text/encoding.h"
 #include "core/text/messages.h"
 #include "fault_streams.h"

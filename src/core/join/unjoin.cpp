@@ -1,4 +1,4 @@
-#include "core/join/special_restore.h"
+#include "core/join/unjoin.h"
 
 #include <sys/stat.h>
 

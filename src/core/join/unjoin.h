@@ -1,5 +1,5 @@
-// Special restore: a joined file cut back into the files of its combine-data file, or the pieces
-// named by a piece list file joined into one file.
+// Special restore, the join undone: a joined file cut back into the files of its combine-data file,
+// or the pieces named by a piece list file joined into one file.
 #pragma once
 
 #include <cstdint>
