@@ -3,7 +3,9 @@
 # the bench's own (Xvfb) with a window manager (openbox), the file given on the command line and
 # Alt+E (処理実行) pressed through xdotool. The window's time runs from the key until the batch
 # file, written after the last piece, appears (bench/gui_run.py); partivo-cli's is its whole run,
-# its start included. Shuffled interleaved rounds, medians and their ratios, processor times,
+# its start included, with its folder watched for the batch file as the window's is
+# (bench/watched_run.py): the watcher wakes for every piece, on the same cores, and so costs both
+# sides alike. Shuffled interleaved rounds, medians and their ratios, processor times,
 # peak memory, and every output checked against its source.
 #
 #   bench/gui_bench.sh            (settings: see bench/bench_common.sh; BENCH_SIZE_MB=1024;
@@ -68,12 +70,13 @@ src=$q_work/source.bin
 small=$q_work/small.bin
 o=$q_out
 run_gui="python3 $(printf %q "$bench_root/bench/gui_run.py") $(printf %q "$gui")"
+run_cli="python3 $(printf %q "$bench_root/bench/watched_run.py")"
 
 # The commands, in one place: name, command line, what to check.
 bench_command "window 1MB" "PARTIVO_CONFIG_DIR=$q_work/config-1mb $run_gui $src $o/source.bat" "pieces:source."
-bench_command "partivo-cli 1MB" "$q_cli split $src --size ${floppy}B --to $o/p.bat >/dev/null" "pieces:p."
+bench_command "partivo-cli 1MB" "$run_cli $o/p.bat $q_cli split $src --size ${floppy}B --to $o/p.bat" "pieces:p."
 bench_command "window 1KB" "PARTIVO_CONFIG_DIR=$q_work/config-1kb $run_gui $small $o/small.bat" "pieces:small.:small.bin"
-bench_command "partivo-cli 1KB" "$q_cli split $small --size ${floppy}B --buffer 1KB --to $o/q.bat >/dev/null" "pieces:q.:small.bin"
+bench_command "partivo-cli 1KB" "$run_cli $o/q.bat $q_cli split $small --size ${floppy}B --buffer 1KB --to $o/q.bat" "pieces:q.:small.bin"
 
 bench_ratio "window 1MB" "partivo-cli 1MB" 1.10
 bench_ratio "window 1KB" "partivo-cli 1KB" 1.10

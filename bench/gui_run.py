@@ -5,10 +5,8 @@
 
 Starts PROGRAM with SOURCE on its command line on the X display in $DISPLAY (a window manager
 running there), waits until its main window shows and has the focus, then presses Alt+E
-(処理実行) through xdotool and waits, woken by inotify, until BATCH, which the program writes
-after the last piece, appears. A poll loop every half millisecond, as first written, took 6 % of
-a core: beside the window only, on the same cores, which the window's time then paid for. Once
-the run has ended (the main window is back after the end pause), the window is closed with Alt+F4
+(処理実行) through xdotool and waits, woken by inotify (folder_watch.py), until BATCH, which
+the program writes after the last piece, appears. Once the run has ended (the main window is back after the end pause), the window is closed with Alt+F4
 and the program must end.
 
 The key goes to an xdotool started beforehand that reads its commands from its input: a new
@@ -18,51 +16,15 @@ Writes "WALL CPU PEAK_KIB" into $BENCH_REPORT (see rounds.py): the seconds from 
 batch file, the processor seconds of the program's threads in that time, and the program's peak
 resident size.
 """
-import ctypes
-import ctypes.util
 import glob
 import os
-import select
-import struct
 import subprocess
 import sys
 import time
 
+from folder_watch import FolderWatch
+
 TIMEOUT = 600  # seconds, for any one wait
-
-
-class FolderWatch:
-    """Wakes when a name is created in, or moved into, a folder (inotify, through libc)."""
-
-    IN_CREATE = 0x100
-    IN_MOVED_TO = 0x80
-
-    def __init__(self, folder):
-        self.libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
-        self.fd = self.libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
-        if self.fd < 0:
-            raise OSError(ctypes.get_errno(), "inotify_init1")
-        if self.libc.inotify_add_watch(self.fd, os.fsencode(folder),
-                                       self.IN_CREATE | self.IN_MOVED_TO) < 0:
-            os.close(self.fd)
-            raise OSError(ctypes.get_errno(), f"inotify_add_watch {folder}")
-
-    def names(self, timeout):
-        """The names that came within timeout seconds (empty when none did)."""
-        ready, _, _ = select.select([self.fd], [], [], timeout)
-        if not ready:
-            return []
-        data = os.read(self.fd, 65536)
-        names = []
-        at = 0
-        while at + 16 <= len(data):
-            _, _, _, length = struct.unpack_from("iIII", data, at)
-            names.append(data[at + 16:at + 16 + length].rstrip(b"\0").decode(errors="replace"))
-            at += 16 + length
-        return names
-
-    def close(self):
-        os.close(self.fd)
 
 
 def fail(message, program=None):
@@ -143,12 +105,10 @@ def main():
     start = time.perf_counter()
     keys.stdin.write("key alt+e\n")
     keys.stdin.flush()
-    deadline = time.monotonic() + TIMEOUT
-    while batch_name not in watch.names(0.05) and not os.path.exists(batch):
+    if not watch.wait_for(batch_name, lambda: program.poll() is None, TIMEOUT):
         if program.poll() is not None:
             fail(f"the program ended (exit code {program.returncode}) before {batch}")
-        if time.monotonic() > deadline:
-            fail(f"no {batch} within {TIMEOUT} s", program)
+        fail(f"no {batch} within {TIMEOUT} s", program)
     wall = time.perf_counter() - start
     watch.close()
     cpu = processor_seconds(pid) - cpu_before

@@ -15,11 +15,13 @@ for its peak resident size (a process started from Python would count Python's p
 output is checked against the source.
 
 A command that times only a part of itself (the window bench: from the key to the batch file)
-writes "WALL CPU PEAK_KIB" (seconds, seconds, KiB) into the file named by $BENCH_REPORT; these
-figures then stand for the run instead of those of the whole command.
+writes "WALL CPU PEAK_KIB" (seconds, seconds, KiB; nan for a peak it could not take) into the
+file named by $BENCH_REPORT; these figures then stand for the run instead of those of the whole
+command.
 """
 import glob
 import hashlib
+import math
 import os
 import random
 import shutil
@@ -111,12 +113,12 @@ def peak_kib(command, work):
     if not os.access("/usr/bin/time", os.X_OK):
         subprocess.run(["bash", "-c", command], check=True)
         report = self_report(work)
-        return int(report[2]) if report is not None else None
+        return int(report[2]) if report is not None and not math.isnan(report[2]) else None
     path = os.path.join(work, "peak.txt")
     subprocess.run(["/usr/bin/time", "-f", "%M", "-o", path, "bash", "-c", command], check=True)
     report = self_report(work)
     if report is not None:
-        return int(report[2])
+        return None if math.isnan(report[2]) else int(report[2])
     return int(open(path).read().split()[-1])
 
 
