@@ -2,6 +2,8 @@
 // at that moment and runs its engine with the windows as host; what a split changed in the
 // shared state (the destination after a disk change, the piece number, the equal split's piece
 // size) comes back into the session.
+#include <optional>
+
 #include "core/join/join_engine.h"
 #include "core/join/piece_set.h"
 #include "core/join/unjoin.h"
@@ -44,15 +46,25 @@ partivo::SplitInputs CommonInputs(const partivo::gui::Session& session,
 // Runs a split with the windows as host. A platform error shows in the application's error box
 // after the progress window has closed. The destination follows a disk change as it happens
 // (the host's SetSaveTarget); the piece number, and the equal split's piece size, are taken over
-// when the run returns, however it ended.
+// when the run returns, however it ended. The run is made and ends on the engine's thread, which
+// keeps its files to itself (GuiHost::Run).
 void RunSplit(TfrmMain& main, partivo::SplitKind kind, const partivo::SplitInputs& inputs) {
     partivo::gui::GuiHost host(main);
     host.SetRunTitle(QTr("分割"), QString::fromStdString(inputs.sourceFileName));
-    partivo::SplitRun run(kind, inputs, host);
-    host.Run([&run](partivo::gui::GuiHost&) { run.Run(); });
-    const partivo::SplitOutcome& outcome = run.Outcome();
-    main.session().SetPieceNumber(outcome.pieceNumber);
-    if (kind == partivo::SplitKind::Equal) main.session().SetPieceSize(outcome.pieceSize);
+    std::optional<partivo::SplitOutcome> outcome;  // none when the run could not be made
+    host.Run([&](partivo::gui::GuiHost& runHost) {
+        partivo::SplitRun run(kind, inputs, runHost);
+        try {
+            run.Run();
+        } catch (...) {
+            outcome = run.Outcome();
+            throw;
+        }
+        outcome = run.Outcome();
+    });
+    if (!outcome) return;
+    main.session().SetPieceNumber(outcome->pieceNumber);
+    if (kind == partivo::SplitKind::Equal) main.session().SetPieceSize(outcome->pieceSize);
 }
 
 }  // namespace

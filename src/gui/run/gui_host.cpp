@@ -1,5 +1,7 @@
 #include "gui/run/gui_host.h"
 
+#include <sched.h>
+
 #include <new>
 #include <utility>
 
@@ -53,6 +55,13 @@ void ShowWindow(QWidget& window, bool atProgram) {
 }
 
 std::string DecimalSeparator() { return QLocale().decimalPoint().toStdString(); }
+
+// Gives the calling thread a descriptor table of its own, a copy of the process's. Every read,
+// write and splice looks its descriptor up; in a table that threads share, each lookup takes and
+// drops a reference on the file, atomically: 3 to 4 % of the engine's time in a 1 KB-buffer split
+// (perf), which a program with one thread does not pay. What the thread opens from then on exists in its table only and closes there, or when the
+// thread ends. Where the kernel refuses, the thread goes on sharing the table, only slower.
+void KeepFilesToThisThread() { ::unshare(CLONE_FILES); }
 
 }  // namespace
 
@@ -196,6 +205,7 @@ bool GuiHost::Run(const std::function<void(GuiHost&)>& engine) {
         RunSeparator(runName_.isEmpty() ? QTr("処理") : runName_, QDateTime::currentDateTime()));
     engineThreadRuns_ = true;
     std::thread engineThread([&] {
+        KeepFilesToThisThread();
         // The engine has run EndProgress before an error leaves it, so the box comes over the
         // main window that is back.
         try {

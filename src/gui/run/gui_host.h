@@ -10,6 +10,10 @@
 // question, the disk-change window), as it did when it ran there, but for the progress window's
 // showing; it also waits while the stop question is open. Called on the window's thread without
 // Run (as tests do), every call acts at once.
+//
+// The engine's thread has a descriptor table of its own: a file it opens is not open on the
+// window's thread. So whatever holds the engine's files (a run object, its streams, locks and
+// pipes) is made and ended inside the engine Run is given, never outside it.
 #pragma once
 
 #include <atomic>
