@@ -59,8 +59,9 @@ std::string DecimalSeparator() { return QLocale().decimalPoint().toStdString(); 
 // Gives the calling thread a descriptor table of its own, a copy of the process's. Every read,
 // write and splice looks its descriptor up; in a table that threads share, each lookup takes and
 // drops a reference on the file, atomically: 3 to 4 % of the engine's time in a 1 KB-buffer split
-// (perf), which a program with one thread does not pay. What the thread opens from then on exists in its table only and closes there, or when the
-// thread ends. Where the kernel refuses, the thread goes on sharing the table, only slower.
+// (perf), which a program with one thread does not pay. What the thread opens from then on exists
+// in its table only and closes there, or when the thread ends. Where the kernel refuses, the thread
+// goes on sharing the table, only slower.
 void KeepFilesToThisThread() { ::unshare(CLONE_FILES); }
 
 }  // namespace
