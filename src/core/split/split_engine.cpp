@@ -94,10 +94,17 @@ struct SplitRun::Pieces {
     // Pieces that were left as they were found: their bytes need not be the source's.
     bool skipped = false;
     std::string unclaimed;  // the first piece this run left as it found it
-    // The pieces written, for the recovery data, which covers them in one folder.
+    // The pieces written (or found whole), for the recovery data, which covers them in one
+    // folder.
     std::vector<std::string> writtenPaths;
     std::vector<int64_t> writtenSizes;
     bool oneFolder = true;
+    void NoteWritten(const std::string& path, int64_t size) {
+        if (!writtenPaths.empty() && DirectoryPart(writtenPaths.front()) != DirectoryPart(path))
+            oneFolder = false;
+        writtenPaths.push_back(path);
+        writtenSizes.push_back(size);
+    }
     HeldLock setLock;
     // The first piece was sent and deleted, and its lock with it: no later piece takes it over.
     bool setLockGiven = false;
@@ -352,11 +359,7 @@ bool SplitRun::KeepFoundPiece(const std::string& pieceName, int64_t header, int6
 bool SplitRun::WritePiece(const std::string& pieceName, const Placement& placement, int64_t header,
                           int64_t size, Stream& source, Pieces& pieces) {
     const std::string piecePath = PiecePath(inputs_.batchPath, pieceName);
-    if (!pieces.writtenPaths.empty() &&
-        DirectoryPart(pieces.writtenPaths.front()) != DirectoryPart(piecePath))
-        pieces.oneFolder = false;
-    pieces.writtenPaths.push_back(piecePath);
-    pieces.writtenSizes.push_back(header + size);
+    pieces.NoteWritten(piecePath, header + size);
     int64_t pieceDone = 0;
     host_.AddLog(Tr("分割中... ") + pieceName);
     std::unique_ptr<Stream> target = OpenTarget(streams_, piecePath, placement.mode);
@@ -632,11 +635,7 @@ SplitRun::KeptPiece SplitRun::UseWholePiece(const std::string& pieceName, int64_
         kept->Close();
     }
     host_.AddLog(text::WholePieceFound(piecePath));
-    if (!pieces.writtenPaths.empty() &&
-        DirectoryPart(pieces.writtenPaths.front()) != DirectoryPart(piecePath))
-        pieces.oneFolder = false;
-    pieces.writtenPaths.push_back(piecePath);
-    pieces.writtenSizes.push_back(header + size);
+    pieces.NoteWritten(piecePath, header + size);
     done_ += size;
     source.Seek(done_);
     host_.UpdateProgress(total_, done_);

@@ -60,7 +60,6 @@ class TfrmDlgCut : public QDialog {
     // The end of a run whose log holds a line to read (a warning): the window stays until the
     // user closes it, its button now 閉じる, while the main window is back for the next run.
     void ShowEnded();
-    bool Ended() const { return ended_; }
 
     // The pause at the end of a run: the window stays as it is for milliseconds, painted with
     // its last line also when the window manager puts it on the screen only now; no key or click
